@@ -1,0 +1,80 @@
+#include "core/GameObject.h"
+
+#include <algorithm>
+
+#include "core/Engine.h"
+
+namespace eng {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject::~GameObject() {
+  // Children are owned by the world, not by their parent; unhook them so no pointer dangles.
+  for (Transform* c : transform_.children_) c->parent_ = nullptr;
+  if (transform_.parent_) {
+    auto& s = transform_.parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), &transform_), s.end());
+  }
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (Engine* e = Engine::Current())
+    e->ObjectActiveChanged(this);
+  else
+    RefreshActive(transform_.parent() ? transform_.parent()->gameObject().activeInHierarchy() : true);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+  activeInHierarchy_ = parentActive && activeSelf_;
+  for (Transform* c : transform_.children()) c->gameObject().RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::Attach(std::shared_ptr<Component> c) {
+  c->owner_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  Engine::Get().ComponentAttached(raw);
+}
+
+bool GameObject::SendMessage(std::string_view operation, const std::string& arg) {
+  if (!activeInHierarchy_ || isDestroyed()) return false;
+  bool any = false;
+  auto snapshot = components_;
+  for (auto& c : snapshot) {
+    if (c->isDestroyed() || !c->HasOperation(operation)) continue;
+    c->CallOperation(operation, arg);
+    any = true;
+  }
+  return any;
+}
+
+void GameObject::BroadcastMessage(std::string_view operation, const std::string& arg) {
+  SendMessage(operation, arg);
+  auto kids = transform_.children();
+  for (Transform* c : kids) c->gameObject().BroadcastMessage(operation, arg);
+}
+
+bool GameObject::keptAlive() const {
+  const GameObject* g = this;
+  while (g->transform_.parent()) g = &g->transform_.parent()->gameObject();
+  return g->keepAlive_;
+}
+
+GameObject* GameObject::Find(std::string_view nameOrPath) { return Engine::Get().FindByName(nameOrPath, false); }
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+  for (auto& o : Engine::Get().objects())
+    if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (auto& o : Engine::Get().objects())
+    if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag == tag) out.push_back(o.get());
+  return out;
+}
+
+}  // namespace eng
