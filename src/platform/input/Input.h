@@ -1,0 +1,82 @@
+#pragma once
+// Mouse, touch and keys as the game reads them during a frame. Screen coordinates are pixels with
+// the origin at the bottom left and y up. Events fed between frames (by the window or the
+// automation driver) take effect at the next frame's start, so "down this frame" lasts one frame.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Engine.h"
+#include "core/Math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{0.f};
+  Vec2 deltaPosition{0.f};  // since the previous frame
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode { None, F, Z, Escape, Space, Return, LeftControl, P, R, F11 };
+
+// Parses "F", "Z", "Escape" (also "back"), ...; KeyCode::None when unknown.
+KeyCode KeyCodeFromName(std::string_view name);
+const char* KeyCodeName(KeyCode k);
+
+class Input {
+ public:
+  static Vec2 mousePosition();
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static int touchCount();
+  static Touch GetTouch(int index);
+  static const std::vector<Touch>& touches();
+  static bool multiTouchEnabled();
+  static void SetMultiTouchEnabled(bool enabled);
+  static bool GetKeyDown(KeyCode k);
+  static bool GetKey(KeyCode k);
+  static bool GetKeyUp(KeyCode k);
+  // "Fire1": left mouse button or left control.
+  static bool GetButtonDown(std::string_view button);
+  static bool GetButton(std::string_view button);
+  static bool GetButtonUp(std::string_view button);
+};
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static void SetSize(int width, int height);  // by the window or the headless runner
+};
+
+// The engine system behind Input; events are queued and applied at frame begin.
+class InputSystem : public EngineSystem {
+ public:
+  InputSystem();
+  ~InputSystem() override;
+  static InputSystem* Get();  // the current engine's, or null
+
+  void MouseDown(float x, float y, int button = 0);
+  void MouseMove(float x, float y);
+  void MouseUp(float x, float y, int button = 0);
+  void TouchDown(int fingerId, float x, float y);
+  void TouchMove(int fingerId, float x, float y);
+  void TouchUp(int fingerId, float x, float y);
+  void KeyDown(KeyCode k);
+  void KeyUp(KeyCode k);
+  // Press and release within one frame's events: down this frame, up the next.
+  void KeyPress(KeyCode k);
+
+  void OnFrameBegin() override;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  friend class Input;
+};
+
+}  // namespace eng
