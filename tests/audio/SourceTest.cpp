@@ -82,6 +82,14 @@ TEST_F(AudioSourceTest, PlayStartsFromTheTimeSetBeforeIt) {
   s->Play();  // nothing set since: from the start
   EXPECT_DOUBLE_EQ(audio->played().back().from, 0.0);
 
+  s->SetTime(0.5f);  // a seek followed by Play in the same frame starts there...
+  s->Play();
+  EXPECT_NEAR(audio->played().back().from, 0.5, 1e-6);
+  s->SetTime(0.7f);  // ...but not once the clip has moved on
+  Frames(1);
+  s->Play();
+  EXPECT_DOUBLE_EQ(audio->played().back().from, 0.0);
+
   s->Stop();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_FLOAT_EQ(s->time(), 0.f);

@@ -40,7 +40,8 @@ class AudioSource : public Component {
   bool isPlaying() const;
   bool isPaused() const;
 
-  // Starts the clip from the position set with SetTime since the last start, else from 0.
+  // Starts the clip from the position set with SetTime while stopped (or earlier this frame),
+  // else from 0; restarts it when playing.
   void Play();
   void PlayDelayed(float delaySeconds);
   // Plays `clip` once alongside anything else, at volume x volumeScale; it follows the source's

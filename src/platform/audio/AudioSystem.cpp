@@ -19,11 +19,9 @@ constexpr size_t kDumpRecent = 10;
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
-  AudioListener::Reset();
   g_system = this;
-  StateDump::Register(kDumpSection, [] {
-    return g_system ? g_system->Dump() : nlohmann::json{{"backend", "none"}};
-  });
+  AudioListener::Reset();
+  StateDump::Register(kDumpSection, [] { return g_system ? g_system->Dump() : nlohmann::json::object(); });
   Log::Info(std::string("audio: ") + backend_->name() + " backend");
 }
 
@@ -31,7 +29,10 @@ AudioSystem::~AudioSystem() {
   for (auto& v : voices_)
     if (v.started) backend_->Stop(v.id);
   voices_.clear();
-  if (g_system == this) g_system = nullptr;
+  if (g_system == this) {
+    g_system = nullptr;
+    StateDump::Unregister(kDumpSection);
+  }
 }
 
 AudioSystem* AudioSystem::Get() { return g_system; }
@@ -203,6 +204,8 @@ void AudioSystem::OnFrameBegin() {
         Begin(v);
       }
       v.position += dt * v.source->pitch();
+      // A seek is a start position only for a Play in the same frame.
+      if (!v.oneShot) v.source->cue_.reset();
     }
     // Clips that reached their end: loops wrap, the rest end.
     std::vector<uint64_t> ended;
