@@ -49,6 +49,7 @@ struct TweenSystem::Impl {
     TweenId id = 0;
     Kind kind = Kind::Value1;
     Ref<GameObject> target;
+    GameObject* raw = nullptr;  // for cheap matching; `target` says whether it lives
     bool hasTarget = false;
     TweenArgs args;
     Vec4 from{0.f}, to{0.f};
@@ -65,7 +66,6 @@ struct TweenSystem::Impl {
 
   std::vector<std::unique_ptr<State>> tweens;
   TweenId nextId = 1;
-  bool updating = false;
 
   static Vec3 Read(const State& s, GameObject& go) {
     Transform& t = go.transform();
@@ -105,6 +105,7 @@ struct TweenSystem::Impl {
     s->kind = kind;
     s->hasTarget = go != nullptr;
     s->target = go;
+    s->raw = go;
     for (float* v : {&args.time, &args.delay}) {
       if (!(*v >= 0.f)) {
         Log::Warning(std::string("Tween.") + KindName(kind) + ": " + (v == &args.time ? "time" : "delay") + " " +
@@ -153,7 +154,7 @@ struct TweenSystem::Impl {
     }
     if (int p = PropertyOf(s.kind)) {
       for (auto& o : tweens)
-        if (o.get() != &s && !o->ended && o->started && PropertyOf(o->kind) == p && o->target == go) o->ended = true;
+        if (o.get() != &s && !o->ended && o->started && PropertyOf(o->kind) == p && o->raw == go) o->ended = true;
     }
     if (s.args.onStart) s.args.onStart();
   }
@@ -229,22 +230,20 @@ struct TweenSystem::Impl {
     const long frame = e->frameCount();
     const double dt = e->deltaTime();
     const double realDt = std::min(e->unscaledDeltaTime(), e->maximumDeltaTime());
-    updating = true;
     // Tweens added by callbacks during the pass join at the next frame.
     const size_t n = tweens.size();
     for (size_t i = 0; i < n; ++i) {
       State* s = tweens[i].get();
       if (!s->ended) Step(*s, frame, dt, realDt);
     }
-    updating = false;
     std::erase_if(tweens, [](const std::unique_ptr<State>& s) { return s->ended; });
   }
 
   template <class Pred>
   void StopIf(Pred pred) {
+    // Only marked: the next update removes them, so a stop inside a tween's own step is safe.
     for (auto& s : tweens)
       if (!s->ended && pred(*s)) s->ended = true;
-    if (!updating) std::erase_if(tweens, [](const std::unique_ptr<State>& s) { return s->ended; });
   }
 };
 
@@ -307,10 +306,10 @@ TweenId TweenSystem::PunchScale(GameObject* go, const Vec3& amount, TweenArgs a)
 }
 
 void TweenSystem::Stop(GameObject* go) {
-  if (go) impl_->StopIf([go](const Impl::State& s) { return s.hasTarget && s.target == go; });
+  if (go) impl_->StopIf([go](const Impl::State& s) { return s.raw == go; });
 }
 void TweenSystem::Stop(GameObject* go, std::string_view name) {
-  if (go) impl_->StopIf([go, name](const Impl::State& s) { return s.hasTarget && s.target == go && s.args.name == name; });
+  if (go) impl_->StopIf([go, name](const Impl::State& s) { return s.raw == go && s.args.name == name; });
 }
 void TweenSystem::Stop(TweenId id) {
   impl_->StopIf([id](const Impl::State& s) { return s.id == id; });
@@ -326,7 +325,7 @@ int TweenSystem::Count(GameObject* go) const {
   if (!go) return 0;
   int n = 0;
   for (auto& s : impl_->tweens)
-    if (!s->ended && s->hasTarget && s->target == go) ++n;
+    if (!s->ended && s->raw == go && s->target) ++n;
   return n;
 }
 bool TweenSystem::IsRunning(TweenId id) const {
