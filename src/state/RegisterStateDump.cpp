@@ -1,0 +1,42 @@
+#include "state/RegisterStateDump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/ScriptCommands.h"
+#include "prefs/PlayerPrefs.h"
+#include "state/GameVar.h"
+#include "state/StaticVariables.h"
+
+using eng::PlayerPrefs;
+using SV = StaticVariables;
+
+namespace {
+
+nlohmann::json DumpStaticVariables() {
+  nlohmann::json j;
+  j["iTotalCoins"] = SV::iTotalCoins();
+  j["iTotalDiamond"] = SV::iTotalDiamond();
+  j["iSelectedGun"] = SV::iSelectedGun();
+  // As stored, so a malformed string shows as it is (and reading it logs nothing).
+  j["strUnlockedGun"] = PlayerPrefs::GetString(SV::str_UnlockedGun, SV::kDefaultUnlockedGun);
+  j["iUnlockLevels"] = SV::iUnlockLevels();
+  j["iCurrentLevel"] = SV::iCurrentLevel();
+  j["iSoundStatus"] = SV::iSoundStatus();
+  // The rifle-5 gift flag under the empty key; null while absent.
+  j["gun5unlocked"] = PlayerPrefs::HasKey(SV::gun5unlocked) ? nlohmann::json(PlayerPrefs::GetString(SV::gun5unlocked))
+                                                             : nlohmann::json(nullptr);
+  j["mGameState"] = std::string(eGameStateName(SV::mGameState));
+  j["mGameStateValue"] = static_cast<int32_t>(SV::mGameState);
+  j["mDeviceQuality"] = std::string(eDEVICEQUALITYName(SV::mDeviceQuality));
+  j["mDeviceQualityValue"] = static_cast<int32_t>(SV::mDeviceQuality);
+  j["str_SceneToLoad"] = SV::str_SceneToLoad;
+  j["i_EnemyHealth"] = SV::i_EnemyHealth;
+  j["isShowGuns"] = SV::isShowGuns;
+  j["str_DeathReason"] = SV::str_DeathReason;
+  j["GameControlles"] = GameVar::GameControlles;
+  return j;
+}
+
+}  // namespace
+
+void RegisterStateDump() { eng::StateDump::Register("StaticVariables", DumpStaticVariables); }
