@@ -9,6 +9,8 @@
 
 #include "app/Paths.h"
 #include "app/ScriptDriver.h"
+#include "audio/AudioSystem.h"
+#include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
@@ -90,6 +92,9 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     EngineOptions eo;
     eo.seed = o.seed;
     Engine engine(eo);
+    // Services in the order their frame hooks must run (input first, rendering last).
+    engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddSystem<AnimationSystem>();
     if (hooks.registerCommands) hooks.registerCommands();
     if (!o.script.empty()) {
       std::istream* in = &std::cin;
