@@ -171,7 +171,6 @@ struct WorldImpl {
   long syncedFrame = -1;
   long steps = 0;
   long syncs = 0;
-  bool inStep = false;
 
   // Registration (from the components' enable and disable hooks).
   void AddCollider(Collider* c);

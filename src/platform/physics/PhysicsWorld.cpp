@@ -435,7 +435,10 @@ void WorldImpl::MoveCollider(ColliderState& s) {
     BodyState& b = *s.body;
     if (s.tf == b.tf) return;  // on the body's own object: fixed in its frame
     btTransform rel = b.Frame(b.pose).inverse() * s.WorldTransform(s.pose);
-    if (rel == s.local) return;
+    // A part carried along by its moving body comes back with rounding noise only.
+    if ((rel.getOrigin() - s.local.getOrigin()).length2() < 1e-10f &&
+        std::abs(rel.getRotation().dot(s.local.getRotation())) > 1.f - 1e-7f)
+      return;
     s.local = rel;
     if (b.needsBuild || !b.compound) return;
     b.compound->updateChildTransform(s.part, rel, true);
@@ -661,9 +664,7 @@ void WorldImpl::Step(float dt) {
     ApplyPendingForces(*b);
     b->preStepVelocity = b->body ? ToVec(b->body->getLinearVelocity()) : Vec3(0.f);
   }
-  inStep = true;
   world.stepSimulation(dt, 0);
-  inStep = false;
   ++steps;
   for (auto& b : bodies) WriteBack(*b);
   std::map<PairKey, PairData> now;
