@@ -11,6 +11,7 @@
 #include "app/ScriptDriver.h"
 #include "audio/AudioSystem.h"
 #include "input/Input.h"
+#include "physics/PhysicsWorld.h"
 #include "input/InputCommands.h"
 #include "tween/Tween.h"
 #include "anim/AnimationSystem.h"
@@ -98,6 +99,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     // Services in the order their frame hooks must run (input first, rendering last).
     engine.AddSystem<InputSystem>();
     engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddSystem<PhysicsWorld>();
     engine.AddSystem<TweenSystem>();
     engine.AddSystem<AnimationSystem>();
     RegisterInputCommands();
