@@ -306,6 +306,12 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::DestroyNow(GameObject* go) {
   if (go->destroyed_) return;
   go->destroyPending_ = true;
+  // Unlink from the parent so no freed object is left in a children list.
+  if (Transform* p = go->transform_.parent_) {
+    auto& s = p->children_;
+    s.erase(std::remove(s.begin(), s.end(), &go->transform_), s.end());
+    go->transform_.parent_ = nullptr;
+  }
   // Disable the whole tree first, then destroy it, as a scene teardown does.
   auto kids = go->transform_.children_;
   bool wasActive = go->activeInHierarchy_;
@@ -337,11 +343,6 @@ void Engine::FlushDestroyed() {
     for (GameObject* go : q) {
       if (go->destroyed_) continue;
       graveyard.push_back(go->shared_from_this());
-      if (go->transform_.parent_) {
-        auto& s = go->transform_.parent_->children_;
-        s.erase(std::remove(s.begin(), s.end(), &go->transform_), s.end());
-        go->transform_.parent_ = nullptr;
-      }
       DestroyNow(go);
     }
   }

@@ -1,0 +1,113 @@
+#include "prefs/PlayerPrefs.h"
+
+#include <memory>
+#include <mutex>
+
+#include "core/Log.h"
+
+namespace eng {
+namespace {
+
+struct Shared {
+  std::mutex mutex;
+  std::unique_ptr<PrefsStore> store;
+  bool warnedClosed = false;
+};
+
+Shared& State() {
+  static Shared* shared = new Shared();  // never destroyed: game code may save during exit
+  return *shared;
+}
+
+// Runs `op` on the store under the lock; without a store returns `fallback`.
+template <typename Op, typename T>
+auto Read(Op op, T fallback) {
+  Shared& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.store ? op(*s.store) : fallback;
+}
+
+template <typename Op>
+bool Change(const char* name, Op op) {
+  Shared& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.store) return op(*s.store);
+  if (!s.warnedClosed) {
+    s.warnedClosed = true;
+    Log::Error(std::string("PlayerPrefs::") + name + " ignored: no preferences store is open (further ones not logged)");
+  }
+  return false;
+}
+
+void Install(std::unique_ptr<PrefsStore> store) {
+  Shared& s = State();
+  std::unique_ptr<PrefsStore> old;
+  std::lock_guard lock(s.mutex);
+  old = std::move(s.store);
+  s.store = std::move(store);
+  s.warnedClosed = false;
+}
+
+}  // namespace
+
+PlayerPrefs::OpenResult PlayerPrefs::Open(const std::string& dataDir) {
+  // The old store must release its lock first: reopening the same directory is the common case.
+  Install(nullptr);
+  PrefsStore::OpenResult opened = PrefsStore::Open(dataDir);
+  OpenResult result;
+  result.ok = static_cast<bool>(opened);
+  result.error = std::move(opened.error);
+  result.movedAside = std::move(opened.movedAside);
+  if (opened) Install(std::move(opened.store));
+  return result;
+}
+
+void PlayerPrefs::OpenInMemory() { Install(PrefsStore::OpenInMemory()); }
+
+void PlayerPrefs::Close() { Install(nullptr); }
+
+bool PlayerPrefs::IsOpen() {
+  return Read([](PrefsStore&) { return true; }, false);
+}
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  return Read([&](PrefsStore& p) { return p.GetInt(key, defaultValue); }, defaultValue);
+}
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+  return Read([&](PrefsStore& p) { return p.GetFloat(key, defaultValue); }, defaultValue);
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  return Read([&](PrefsStore& p) { return p.GetString(key, defaultValue); }, std::string(defaultValue));
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) {
+  return Read([&](PrefsStore& p) { return p.HasKey(key); }, false);
+}
+
+std::vector<PrefEntry> PlayerPrefs::All() {
+  return Read([](PrefsStore& p) { return p.All(); }, std::vector<PrefEntry>{});
+}
+
+bool PlayerPrefs::SetInt(std::string_view key, int value) {
+  return Change("SetInt", [&](PrefsStore& p) { return p.SetInt(key, value); });
+}
+
+bool PlayerPrefs::SetFloat(std::string_view key, float value) {
+  return Change("SetFloat", [&](PrefsStore& p) { return p.SetFloat(key, value); });
+}
+
+bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  return Change("SetString", [&](PrefsStore& p) { return p.SetString(key, value); });
+}
+
+bool PlayerPrefs::DeleteKey(std::string_view key) {
+  return Change("DeleteKey", [&](PrefsStore& p) { return p.DeleteKey(key); });
+}
+
+bool PlayerPrefs::DeleteAll() {
+  return Change("DeleteAll", [](PrefsStore& p) { return p.DeleteAll(); });
+}
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+
+using namespace eng;
+
+namespace {
+
+class Scenes : public ::testing::Test, public EngineFixture {
+ protected:
+  void SetUp() override {
+    engine.RegisterScene("Start", 0, [this] {
+      auto* svc = engine.CreateGameObject("Services");
+      svc->AddComponent<Recorder>(&log, "svc");
+      engine.DontDestroyOnLoad(svc);
+      engine.CreateGameObject("StartOnly");
+    });
+    engine.RegisterScene("MenuScene", 1, [this] {
+      auto* m = engine.CreateGameObject("Menu");
+      m->AddComponent<Recorder>(&log, "menu");
+    });
+  }
+};
+
+TEST_F(Scenes, KeptAliveObjectsSurviveALoadAndOthersGo) {
+  engine.LoadScene(0);
+  Frames(2);
+  ASSERT_NE(GameObject::Find("StartOnly"), nullptr);
+  Ref<GameObject> svc(GameObject::Find("Services"));
+  log.Clear();
+  std::vector<std::string> loaded;
+  engine.AddSceneLoadedHandler([&](const SceneInfo& s) { loaded.push_back(s.name); });
+  engine.LoadScene("MenuScene");
+  Frames(1);
+  EXPECT_TRUE(svc);
+  EXPECT_EQ(GameObject::Find("StartOnly"), nullptr);
+  EXPECT_NE(GameObject::Find("Menu"), nullptr);
+  EXPECT_EQ(engine.activeScene().name, "MenuScene");
+  EXPECT_EQ(engine.activeScene().buildIndex, 1);
+  EXPECT_EQ(loaded, std::vector<std::string>{"MenuScene"});
+  // The service kept running through the load and was not created again.
+  for (auto& e : log.entries) EXPECT_NE(e, "svc.Awake");
+}
+
+TEST_F(Scenes, RunTimeObjectsBelongToTheActiveScene) {
+  engine.LoadScene(0);
+  Frames(1);
+  engine.CreateGameObject("Spawned");
+  engine.LoadScene(1);
+  Frames(1);
+  EXPECT_EQ(GameObject::Find("Spawned"), nullptr);
+}
+
+TEST_F(Scenes, AsyncLoadReportsProgressThenActivatesWhenAllowed) {
+  auto op = engine.LoadSceneAsync("MenuScene");
+  ASSERT_TRUE(op);
+  op->allowSceneActivation = false;
+  std::vector<float> progress;
+  for (int i = 0; i < 6; ++i) {
+    Frames(1);
+    progress.push_back(op->progress());
+  }
+  EXPECT_FALSE(op->isDone());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+  EXPECT_EQ(GameObject::Find("Menu"), nullptr);
+  op->allowSceneActivation = true;
+  Frames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_NE(GameObject::Find("Menu"), nullptr);
+}
+
+TEST_F(Scenes, UnknownSceneIsAnErrorAndNothingChanges) {
+  engine.LoadScene(1);
+  Frames(1);
+  Log::Capture cap;
+  EXPECT_FALSE(engine.LoadScene("Nowhere"));
+  EXPECT_FALSE(engine.LoadSceneAsync("Nowhere"));
+  EXPECT_FALSE(engine.LoadScene(9));
+  Frames(1);
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "Nowhere"));
+  EXPECT_EQ(engine.activeScene().name, "MenuScene");
+}
+
+TEST_F(Scenes, AwaitingALoadFromARoutineOfAKeptObject) {
+  struct Loader : Component {
+    bool resumed = false;
+    Routine Go() {
+      auto op = SceneManager::LoadSceneAsync("MenuScene");
+      co_await WaitFor(op);
+      resumed = true;
+    }
+  };
+  auto* go = engine.CreateGameObject("Loader");
+  engine.DontDestroyOnLoad(go);
+  auto* l = go->AddComponent<Loader>();
+  l->StartCoroutine(l->Go());
+  Frames(8);
+  EXPECT_TRUE(l->resumed);
+  EXPECT_EQ(engine.activeScene().name, "MenuScene");
+}
+
+}  // namespace
