@@ -5,6 +5,7 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "input/Input.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Geometry.h"
@@ -114,11 +115,34 @@ void UISystem::UpdateLayout() {
 }
 
 void UISystem::OnFrameBegin() {
+  if (readInput && InputSystem::Get()) {
+    Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    if (screen != screen_) SetScreenSize(screen);
+  }
   UpdateLayout();
   if (readInput) ReadInput();
 }
 
-void UISystem::ReadInput() {}
+void UISystem::ReadInput() {
+  if (!InputSystem::Get()) return;
+  // The input system never reports a press and a release of one button in the same frame.
+  const Vec2 mouse = Input::mousePosition();
+  if (Input::GetMouseButtonDown(0))
+    PointerDown(kMousePointer, mouse);
+  else if (Input::GetMouseButton(0))
+    PointerMove(kMousePointer, mouse);
+  else if (Input::GetMouseButtonUp(0))
+    PointerUp(kMousePointer, mouse);
+  for (const Touch& t : Input::touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
+      case TouchPhase::Moved: PointerMove(t.fingerId, t.position); break;
+      case TouchPhase::Stationary: break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: PointerUp(t.fingerId, t.position); break;
+    }
+  }
+}
 
 // ---------------------------------------------------------------- hit testing
 
@@ -329,7 +353,14 @@ void UISystem::Draw(Renderer2D& r) {
     renderer_ = &r;
   }
   Vec2 size = r.screenSize();
-  if (size.x > 0 && size.y > 0) screen_ = size;
+  if (size.x > 0 && size.y > 0 && size != screen_) {
+    if (InputSystem::Get() && !warnedSize_)
+      Log::Warning("UI: the renderer draws " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                   " but the screen is " + std::to_string(int(screen_.x)) + "x" + std::to_string(int(screen_.y)) +
+                   "; laying out for the renderer");
+    warnedSize_ = true;
+    screen_ = size;
+  }
   UpdateLayout();
 
   stats_ = {};
