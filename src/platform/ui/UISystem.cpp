@@ -11,6 +11,7 @@
 #include "ui/Geometry.h"
 #include "ui/Graphic.h"
 #include "ui/RectMask2D.h"
+#include "ui/RectTransform.h"
 #include "ui/Texture.h"
 
 namespace eng::ui {
@@ -19,6 +20,7 @@ namespace {
 
 struct Node {
   Mat4 world{1.f};
+  Rect rect;  // the object's own rectangle
   float alpha = 1.f;
   bool blocks = true;
   bool clipped = false;
@@ -37,12 +39,17 @@ void Walk(GameObject& go, const Node& parent, bool root, F& visit, std::vector<G
                  : parent.world * detail::LocalMatrix(t.localPosition(), t.localRotation(), t.localScale());
   size_t first = scratch.size();
   bool masked = false;
+  const RectTransform* rt = nullptr;
   for (auto& c : go.components()) {
-    Component* comp = c.get();
-    if (comp->isDestroyed()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(comp)) {
-      scratch.push_back(g);
-    } else if (auto* cg = dynamic_cast<CanvasGroup*>(comp)) {
+    auto* u = dynamic_cast<UIComponent*>(c.get());
+    if (!u || u->isDestroyed()) continue;
+    const uint32_t k = u->uiKind();
+    if (k & UIComponent::kRect) {
+      rt = static_cast<const RectTransform*>(u);
+    } else if (k & UIComponent::kGraphic) {
+      scratch.push_back(static_cast<Graphic*>(u));
+    } else if (k & UIComponent::kGroup) {
+      auto* cg = static_cast<CanvasGroup*>(u);
       if (!cg->enabled()) continue;
       if (cg->ignoreParentGroups) {
         n.alpha = cg->alpha;
@@ -51,12 +58,13 @@ void Walk(GameObject& go, const Node& parent, bool root, F& visit, std::vector<G
         n.alpha *= cg->alpha;
         n.blocks = n.blocks && cg->blocksRaycasts;
       }
-    } else if (auto* m = dynamic_cast<RectMask2D*>(comp)) {
-      masked = masked || m->enabled();
+    } else if (k & UIComponent::kMask) {
+      masked = masked || u->enabled();
     }
   }
+  n.rect = root ? LocalRectOf(go) : rt ? rt->RectFor(parent.rect.size()) : parent.rect;
   if (masked) {
-    Rect r = detail::ScreenBounds(n.world, LocalRectOf(go));
+    Rect r = detail::ScreenBounds(n.world, n.rect);
     n.clip = n.clipped ? detail::Intersect(n.clip, r) : r;
     n.clipped = true;
   }
@@ -159,7 +167,7 @@ std::vector<RaycastHit> UISystem::RaycastAll(Vec2 pos) const {
         if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
         if (!projected) {
           projected = true;
-          inside = detail::ScreenToLocal(n.world, pos, &local) && LocalRectOf(go).Contains(local);
+          inside = detail::ScreenToLocal(n.world, pos, &local) && n.rect.Contains(local);
         }
         if (inside) hits.push_back({g, &go, canvas});
       }
@@ -386,7 +394,7 @@ void UISystem::Draw(Renderer2D& r) {
       for (Graphic* g : graphics) {
         if (!g->isActiveAndEnabled() || g->drawColor().w * n.alpha <= 0.f) continue;
         mesh.Clear();
-        g->Populate(mesh, ppu);
+        g->OnPopulateMesh(mesh, n.rect, ppu);
         if (mesh.vertices.empty()) continue;
         TextureHandle tex = mesh.texture ? Resolve(r, mesh.texture) : TextureHandle{};
         if (!(tex == batchTex) || !SameClip(clip, batchClip)) {
