@@ -1,6 +1,7 @@
 #include "state/GameStatics.h"
 
 #include "state/GameVar.h"
+#include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 
 void ResetStatics() {
@@ -15,4 +16,7 @@ void ResetStatics() {
   // GameVar
   GameVar::myScript = nullptr;
   GameVar::GameControlles = 0;
+
+  // SoundsHandler
+  SoundsHandler::Instance = nullptr;
 }

@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/AudioListener.h"
 #include "core/ScriptCommands.h"
 #include "prefs/PlayerPrefs.h"
 #include "state/GameVar.h"
+#include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 
 using eng::PlayerPrefs;
@@ -37,6 +39,28 @@ nlohmann::json DumpStaticVariables() {
   return j;
 }
 
+nlohmann::json DumpSoundsHandler() {
+  nlohmann::json j;
+  j["listenerVolume"] = eng::AudioListener::volume();
+  SoundsHandler* s = SoundsHandler::Instance;
+  j["Instance"] = s != nullptr;
+  if (!s) return j;
+  j["mState"] = std::string(eBGSoundSourceName(s->mState));
+  j["mStateValue"] = static_cast<int32_t>(s->mState);
+  j["BGVolume"] = s->BGVolume;
+  j["fading"] = s->fadeTween() != 0 && eng::Tween::IsRunning(s->fadeTween());
+  if (auto* bg = s->_BGSoundsource) {
+    j["musicVolume"] = bg->volume();
+    j["musicClip"] = bg->clip() ? nlohmann::json(bg->clip()->name()) : nlohmann::json(nullptr);
+    j["musicPlaying"] = bg->isPlaying();
+  }
+  if (auto* fx = s->_EffectsSoundssource) j["effectsVolume"] = fx->volume();
+  return j;
+}
+
 }  // namespace
 
-void RegisterStateDump() { eng::StateDump::Register("StaticVariables", DumpStaticVariables); }
+void RegisterStateDump() {
+  eng::StateDump::Register("StaticVariables", DumpStaticVariables);
+  eng::StateDump::Register("SoundsHandler", DumpSoundsHandler);
+}

@@ -10,6 +10,9 @@
 #include "app/Paths.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioSystem.h"
+#include "input/Input.h"
+#include "input/InputCommands.h"
+#include "tween/Tween.h"
 #include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
@@ -93,8 +96,11 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     eo.seed = o.seed;
     Engine engine(eo);
     // Services in the order their frame hooks must run (input first, rendering last).
+    engine.AddSystem<InputSystem>();
     engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddSystem<TweenSystem>();
     engine.AddSystem<AnimationSystem>();
+    RegisterInputCommands();
     if (hooks.registerCommands) hooks.registerCommands();
     if (!o.script.empty()) {
       std::istream* in = &std::cin;
