@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "anim/Animation.h"
 #include "anim/AnimationSystem.h"
 #include "anim/Animator.h"
+#include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/GameObject.h"
@@ -16,22 +18,27 @@
 #include "gameplay/AIHandler.h"
 #include "gameplay/BulletControl.h"
 #include "gameplay/CameraSmoothFollow.h"
+#include "gameplay/EnemyBulletController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayStatics.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/PoliceController.h"
 #include "gameplay/UIHandler.h"
 #include "gameplay/VehicleMovementHandler.h"
+#include "gameplay/playercontroller.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
 #include "gameplay/raycastfire.h"
+#include "gameplay/shell.h"
 #include "input/Input.h"
 #include "physics/Physics.h"
 #include "prefs/PlayerPrefs.h"
 #include "render/Camera.h"
+#include "render/MeshRenderer.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 #include "ui/Slider.h"
+#include "waypoints/PathContainer.h"
 #include "waypoints/PathMover.h"
 
 namespace gameplay_test {
@@ -76,6 +83,8 @@ class MissionFixture : public ::testing::Test {
  protected:
   static constexpr double kDt = 1.0 / 60;
   static constexpr float kEye = 1.5f;  // height of the firing point
+  static constexpr float kFireAnimSeconds = 0.1f;
+  static constexpr float kReloadSeconds = 1.f;
 
   MissionFixture() {
     eng::PlayerPrefs::OpenInMemory();
@@ -262,6 +271,24 @@ class MissionFixture : public ::testing::Test {
     camPos->transform().SetLocalPosition(Vec3(0.3f, 0.2f, -0.5f));
     shooter->CameraPosition = &camPos->transform();
     shooter->Bullet = [](GameObject& root) { root.AddComponent<BulletControl>(); };
+
+    auto* anim = gunObj.AddComponent<eng::Animation>();
+    shooter->fireAnim = std::make_shared<eng::AnimationClip>("fire", kFireAnimSeconds);
+    shooter->reloadAnim = std::make_shared<eng::AnimationClip>("reload", kReloadSeconds);
+    shooter->readyAnim = std::make_shared<eng::AnimationClip>("ready", 0.3f);
+    for (const auto& clip : {shooter->fireAnim, shooter->reloadAnim, shooter->readyAnim}) anim->AddClip(clip);
+    shooter->myAudioSource = gunObj.AddComponent<eng::AudioSource>();
+    shooter->fireAudioSource = gunObj.AddComponent<eng::AudioSource>();
+    shooter->myAudioSource->SetPlayOnAwake(false);
+    shooter->fireAudioSource->SetPlayOnAwake(false);
+    shooter->emptySound = eng::AudioClip::Silent("empty", 0.1);
+    shooter->fireSound = eng::AudioClip::Silent("shot", 0.3);
+    shooter->readySound = eng::AudioClip::Silent("ready", 0.3);
+    shooter->reloadSound = eng::AudioClip::Silent("reload", kReloadSeconds);
+    shooter->normalposition = Vec3(0.2f, -0.2f, 0.3f);
+    shooter->aimposition = Vec3(0.f, -0.1f, 0.2f);
+    shooter->speed = 1.f;
+    shooter->ZoomMiltiplier = 10.f;
   }
 };
 
