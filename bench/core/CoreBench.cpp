@@ -1,0 +1,66 @@
+// Per-frame cost of the core: components that do nothing, routines that wait, delayed calls pending.
+#include <benchmark/benchmark.h>
+
+#include "core/Engine.h"
+#include "core/Log.h"
+
+using namespace eng;
+
+namespace {
+
+struct Idle : Component {
+  void Update() override {}
+};
+
+struct Waiter : Component {
+  Routine Loop() {
+    for (;;) co_await WaitForSeconds(1000.f);
+  }
+  void Start() override { StartCoroutine(Loop()); }
+};
+
+void BM_FrameWithIdleComponents(benchmark::State& state) {
+  Log::SetQuiet(true);
+  Engine engine;
+  int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    auto* go = engine.CreateGameObject("o" + std::to_string(i));
+    go->AddComponent<Idle>();
+  }
+  engine.Step(1.0 / 60);
+  for (auto _ : state) engine.Step(1.0 / 60);
+  state.SetLabel(std::to_string(n) + " idle components");
+}
+BENCHMARK(BM_FrameWithIdleComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithWaitingRoutines(benchmark::State& state) {
+  Log::SetQuiet(true);
+  Engine engine;
+  for (int i = 0; i < 1000; ++i) engine.CreateGameObject("w")->AddComponent<Waiter>();
+  engine.Step(1.0 / 60);
+  for (auto _ : state) engine.Step(1.0 / 60);
+  state.SetLabel("1000 waiting routines");
+}
+BENCHMARK(BM_FrameWithWaitingRoutines)->Unit(benchmark::kMicrosecond);
+
+void BM_InstantiateAndDestroy(benchmark::State& state) {
+  Log::SetQuiet(true);
+  Engine engine;
+  Template t = [](GameObject& root) {
+    root.AddComponent<Idle>();
+    for (int i = 0; i < 5; ++i) {
+        auto* c = Engine::Get().CreateGameObject("part", &root.transform());
+        c->AddComponent<Idle>();
+      }
+  };
+  for (auto _ : state) {
+    auto* go = engine.Instantiate(t, vec3::zero, QuatIdentity());
+    engine.Destroy(go);
+    engine.Step(1.0 / 60);
+  }
+}
+BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#include "anim/AnimationSystem.h"
+
+#include <algorithm>
+
+#include "anim/Animation.h"
+#include "anim/Animator.h"
+
+namespace eng {
+
+AnimationSystem* AnimationSystem::Get() {
+  Engine* e = Engine::Current();
+  return e ? e->GetSystem<AnimationSystem>() : nullptr;
+}
+
+void AnimationSystem::Add(Component* c) {
+  if (std::find(players_.begin(), players_.end(), c) == players_.end()) players_.push_back(c);
+}
+
+void AnimationSystem::Remove(Component* c) { players_.erase(std::remove(players_.begin(), players_.end(), c), players_.end()); }
+
+void AnimationSystem::OnUpdate() {
+  float dt = Time::deltaTime();
+  auto snapshot = players_;
+  for (Component* c : snapshot) {
+    if (std::find(players_.begin(), players_.end(), c) == players_.end()) continue;  // removed meanwhile
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* a = dynamic_cast<Animation*>(c))
+      a->Advance(dt);
+    else if (auto* m = dynamic_cast<Animator*>(c))
+      m->Advance(dt);
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+#pragma once
+#include <vector>
+
+#include "core/Engine.h"
+
+namespace eng {
+
+// Advances every enabled Animation and Animator after the frame's updates (scaled time).
+class AnimationSystem : public EngineSystem {
+ public:
+  static AnimationSystem* Get();
+  void OnUpdate() override;
+  void Add(Component* c);
+  void Remove(Component* c);
+
+ private:
+  std::vector<Component*> players_;
+};
+
+}  // namespace eng
