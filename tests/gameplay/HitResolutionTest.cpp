@@ -1,6 +1,9 @@
 // Hit resolution: which shots start the bullet camera, vehicles, scenery, police, shots into the
 // void, the bullet camera's sequence frame by frame, and the enemies' bullets.
 #include "MissionFixture.h"
+#include "nav/NavMeshAgent.h"
+#include "nav/NavMeshBuilder.h"
+#include "nav/NavMeshSystem.h"
 
 namespace gameplay_test {
 namespace {
@@ -252,6 +255,30 @@ TEST_F(HitResolution, BulletCameraSequenceTimings) {
   ASSERT_TRUE(RunUntil([&] { return !gone; }, 60));
   EXPECT_NEAR(now() - readyAt, 0.1, kDt + 1e-6);
   EXPECT_FALSE(inGameUI->activeSelf()) << "the HUD stays hidden";
+}
+
+TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
+  auto* nav = engine.AddSystem<eng::NavMeshSystem>();
+  eng::NavMeshGeometry floor;
+  floor.AddFloor(-20, -20, 20, 20, 0);
+  eng::NavMeshBuildSettings settings;
+  settings.cellSize = 0.2f;
+  auto baked = eng::NavMeshBuilder::Build(floor, settings);
+  ASSERT_TRUE(baked.has_value());
+  ASSERT_TRUE(nav->Load(*baked));
+  RecordingAI* person = Person("Target", 10.f);
+  auto* targetAgent = person->gameObject().AddComponent<eng::NavMeshAgent>();
+  GameObject* walker = engine.CreateGameObject("Walker");
+  walker->transform().SetPosition(Vec3(8.f, 0.f, 4.f));
+  auto* walkerAgent = walker->AddComponent<eng::NavMeshAgent>();
+  Frames(2);
+  ASSERT_TRUE(walkerAgent->SetDestination(Vec3(-8.f, 0.f, 4.f)));
+  Frames(5);
+  AimAt(*Part(person, "Body"));
+  Shoot();
+  ASSERT_TRUE(BulletCameraRunning());
+  EXPECT_FALSE(targetAgent->enabled());
+  EXPECT_TRUE(walkerAgent->isStopped());
 }
 
 struct EnemyBulletCase {
