@@ -163,10 +163,11 @@ class City:
             for (u, v) in [(0.15, 0.15), (0.85, 0.15), (0.15, 0.85), (0.85, 0.85), (0.5, 0.12), (0.5, 0.88)]:
                 out.append({"kind": "tree", "at": [r2(x0 + (x1 - x0) * u), r2(z0 + (z1 - z0) * v)],
                             "height": r2(4.5 + rnd.random() * 2)})
-            for (u, v, yaw) in [(0.3, 0.3, 45), (0.7, 0.3, -45), (0.3, 0.7, 135), (0.7, 0.7, -135)]:
+            # Benches and crates keep to the edges, out of the walkers' way.
+            for (u, v, yaw) in [(0.04, 0.35, 90), (0.96, 0.35, -90), (0.04, 0.65, 90), (0.96, 0.65, -90)]:
                 out.append({"kind": "bench", "at": [r2(x0 + (x1 - x0) * u), r2(z0 + (z1 - z0) * v)], "yaw": yaw})
-            for u in (0.9, 0.93):
-                out.append({"kind": "crate", "at": [r2(x0 + (x1 - x0) * u), r2(z0 + (z1 - z0) * 0.5)], "height": 1.0})
+            for u in (0.47, 0.5):
+                out.append({"kind": "crate", "at": [r2(x0 + (x1 - x0) * u), r2(z0 + 1.2)], "height": 1.0})
         return out
 
     def solids(self):
@@ -641,6 +642,15 @@ def check(city, lv):
         hidden = blockers(city, eye, (first[0], 0.15 + 1.5, first[1]))
         if hidden:
             bad.append("%s hidden by %s" % (p["name"], hidden))
+    # Walkers must be able to reach every point: none inside a bench or crate (with room to pass).
+    obstacles = [p for p in city.props() if p["kind"] in ("bench", "crate")]
+    for p in lv["people"]:
+        for k, rp in enumerate(p["route"]):
+            if "at" not in rp:
+                continue
+            for o in obstacles:
+                if math.hypot(rp["at"][0] - o["at"][0], rp["at"][-1] - o["at"][1]) < 2.0:
+                    bad.append("%s point %d by a %s" % (p["name"], k, o["kind"]))
     for v in lv.get("vehicles", []):
         if not v["target"]:
             continue

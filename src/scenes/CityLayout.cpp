@@ -65,28 +65,10 @@ Vec3 PropSpec::ObstacleSize() const {
 
 // ------------------------------------------------------------------ geometry
 
-void WalkGeometry::AddFloor(const Rect2& r, float y, bool isWalkable) {
-  auto base = uint32_t(vertices.size());
-  vertices.insert(vertices.end(), {{r.minX, y, r.minZ}, {r.minX, y, r.maxZ}, {r.maxX, y, r.maxZ}, {r.maxX, y, r.minZ}});
-  // Counter-clockwise seen from above, so the faces point up.
-  indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  walkable.insert(walkable.end(), {uint8_t(isWalkable), uint8_t(isWalkable)});
-}
-
-void WalkGeometry::AddBlock(const Vec3& mn, const Vec3& mx) {
-  auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    auto base = uint32_t(vertices.size());
-    vertices.insert(vertices.end(), {a, b, c, d});
-    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    walkable.insert(walkable.end(), {0, 0});
-  };
-  Vec3 p000{mn.x, mn.y, mn.z}, p001{mn.x, mn.y, mx.z}, p010{mn.x, mx.y, mn.z}, p011{mn.x, mx.y, mx.z};
-  Vec3 p100{mx.x, mn.y, mn.z}, p101{mx.x, mn.y, mx.z}, p110{mx.x, mx.y, mn.z}, p111{mx.x, mx.y, mx.z};
-  quad(p010, p011, p111, p110);  // top
-  quad(p000, p010, p110, p100);  // -z
-  quad(p101, p111, p011, p001);  // +z
-  quad(p001, p011, p010, p000);  // -x
-  quad(p100, p110, p111, p101);  // +x
+float WalkGeometry::walkableArea() const {
+  float a = 0.f;
+  for (auto& f : floors) a += f.rect.width() * f.rect.depth();
+  return a;
 }
 
 bool CityLayout::IsPlaza(int c, int r) const {
@@ -162,21 +144,21 @@ float CityLayout::GroundHeightAt(float x, float z) const {
 
 WalkGeometry CityLayout::NavGeometry() const {
   WalkGeometry g;
-  for (auto& s : Streets()) g.AddFloor(s.rect, 0.f);
-  for (auto& p : Pavements()) g.AddFloor(p, grid.pavementHeight);
-  for (auto& p : PlazaRects()) g.AddFloor(p, grid.pavementHeight);
+  for (auto& s : Streets()) g.floors.push_back({s.rect, 0.f});
+  for (auto& p : Pavements()) g.floors.push_back({p, grid.pavementHeight});
+  for (auto& p : PlazaRects()) g.floors.push_back({p, grid.pavementHeight});
   for (auto& b : buildings) {
     Rect2 f = b.footprint();
-    g.AddBlock({f.minX, 0.f, f.minZ}, {f.maxX, b.size.y, f.maxZ});
+    g.blocks.push_back({{f.minX, 0.f, f.minZ}, {f.maxX, b.size.y, f.maxZ}});
   }
   for (auto& p : props) {
     if (!p.IsObstacle()) continue;
     Vec3 s = p.ObstacleSize();
-    // Turned props take the box around their turned footprint.
+    // A turned prop blocks the box around its turned footprint.
     float c = std::abs(std::cos(p.yaw * kDeg2Rad)), sn = std::abs(std::sin(p.yaw * kDeg2Rad));
     float hx = 0.5f * (s.x * c + s.z * sn), hz = 0.5f * (s.x * sn + s.z * c);
     float y = GroundHeightAt(p.at.x, p.at.y);
-    g.AddBlock({p.at.x - hx, y, p.at.y - hz}, {p.at.x + hx, y + s.y, p.at.y + hz});
+    g.blocks.push_back({{p.at.x - hx, y, p.at.y - hz}, {p.at.x + hx, y + s.y, p.at.y + hz}});
   }
   return g;
 }

@@ -91,16 +91,18 @@ FiringPoint ReadFiringPoint(const DataNode& node, const FiringPoint& def, bool r
 enum class Surface { Outside, Street, Pavement, Plaza, Building, Grass };
 const char* SurfaceName(Surface s);
 
-// Triangles for the navigation bake: every triangle is solid, walkable ones carry flag 1.
+// What the navigation bake is made of: walkable floors, and solid blocks nobody walks through.
 struct WalkGeometry {
-  std::vector<Vec3> vertices;
-  std::vector<uint32_t> indices;
-  std::vector<uint8_t> walkable;  // one per triangle
-
-  void AddFloor(const Rect2& r, float y, bool isWalkable = true);
-  // A closed box without its bottom; its top is not walkable.
-  void AddBlock(const Vec3& min, const Vec3& max);
-  size_t triangleCount() const { return indices.size() / 3; }
+  struct Floor {
+    Rect2 rect;
+    float y = 0.f;
+  };
+  struct Block {
+    Vec3 min{0.f}, max{0.f};
+  };
+  std::vector<Floor> floors;
+  std::vector<Block> blocks;
+  float walkableArea() const;
 };
 
 struct CityLayout {

@@ -283,24 +283,19 @@ TEST_F(CityGeometryTest, StreetPiecesTileTheNetworkWithoutOverlap) {
 
 TEST_F(CityGeometryTest, NavigationGeometryWalksOnlyTheOpenGround) {
   WalkGeometry g = city.NavGeometry();
-  ASSERT_EQ(g.walkable.size(), g.triangleCount());
-  float walkArea = 0.f;
-  for (size_t t = 0; t < g.triangleCount(); ++t) {
-    Vec3 a = g.vertices[g.indices[3 * t]], b = g.vertices[g.indices[3 * t + 1]], c = g.vertices[g.indices[3 * t + 2]];
-    Vec3 n = glm::cross(b - a, c - a);
-    if (g.walkable[t]) {
-      EXPECT_GT(n.y, 0.f) << "walkable triangle " << t << " faces down";
-      walkArea += 0.5f * glm::length(n);
-      EXPECT_TRUE(city.IsWalkable((a.x + b.x + c.x) / 3, (a.z + b.z + c.z) / 3)) << "triangle " << t;
-    }
+  for (auto& f : g.floors) {
+    Vec2 c = f.rect.center();
+    EXPECT_TRUE(city.IsWalkable(c.x, c.y)) << c.x << ", " << c.y;
+    EXPECT_FLOAT_EQ(f.y, city.GroundHeightAt(c.x, c.y));
   }
   Rect2 bounds = city.grid.bounds();
   // Streets, three pavement rings and one plaza.
   float expected = bounds.width() * bounds.depth() - 4 * 40.f * 40.f + 3 * (40.f * 40.f - 36.f * 36.f) + 40.f * 40.f;
-  EXPECT_NEAR(walkArea, expected, 0.5f);
-  // The building (5 faces) and the bench are obstacles.
-  size_t solid = std::count(g.walkable.begin(), g.walkable.end(), uint8_t(0));
-  EXPECT_EQ(solid, 2u * 5u * 2u);
+  EXPECT_NEAR(g.walkableArea(), expected, 0.5f);
+  // The building and the bench block the way; the lamp does not.
+  ASSERT_EQ(g.blocks.size(), 2u);
+  EXPECT_EQ(g.blocks[0].max.y, 15.f);
+  EXPECT_NEAR(g.blocks[1].min.y, 0.15f, 1e-5f);  // the bench stands on the plaza
 }
 
 TEST_F(CityGeometryTest, PlacingALevelPutsPointsOnTheSurfaceAndReportsStrayOnes) {

@@ -1,0 +1,84 @@
+#include "scenes/CityScene.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "core/SystemInfo.h"
+#include "gameplay/CameraSmoothFollow.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LevelData.h"
+#include "gameplay/UIHandler.h"
+#include "render/Camera.h"
+#include "scenes/RifleData.h"
+#include "scenes/SceneData.h"
+#include "scenes/ScenePieces.h"
+#include "state/StaticVariables.h"
+
+namespace scenes {
+
+using eng::GameObject;
+
+GameObject* BuildFollowCamera() {
+  GameObject* go = eng::Engine::Get().CreateGameObject("FollowCamera");
+  auto* cam = go->AddComponent<eng::Camera>();
+  cam->fieldOfView = 40.f;
+  cam->nearClipPlane = 0.05f;
+  cam->depth = 2.f;  // over the look and weapon cameras while the bullet flies
+  cam->SetEnabled(false);
+  go->AddComponent<CameraSmoothFollow>();
+  return go;
+}
+
+void MissionStarter::Start() {
+  StaticVariables::mGameState = eGameState::GamePlay;
+  if (GameManager::_instance && LevelData::Instance)
+    GameManager::_instance->mi_totalTargetToHit = LevelData::Instance->iTotalTarget;
+}
+
+void BuildCityScene(const std::string& scene) {
+  auto t0 = std::chrono::steady_clock::now();
+  const std::string& data = eng::Application::dataPath();
+  SceneData d = LoadSceneData(data, scene);
+  std::vector<RifleSpec> rifles = LoadRifles(data + "/rifles.json");
+
+  // The rifle and the level the mission will switch on: the HUD and the view are set for them.
+  const int gun = std::clamp(StaticVariables::iSelectedGun(), 1, StaticVariables::iTotalGuns);
+  const int level = StaticVariables::iCurrentLevel();
+  size_t index = size_t(StaticVariables::LevelIndexInScene(level));
+  const LevelSpec* current = d.contents.empty() ? nullptr : &d.contents[std::min(index, d.contents.size() - 1)];
+
+  BuildSun(scene);
+  BuildCity(d.city);
+  LoadCityNavMesh(d.city);
+
+  MissionHud hud = BuildMissionHud(rifles[size_t(gun - 1)].zoomSliderMax, current ? current->task : "", level);
+  auto* ui = hud.canvas->AddComponent<UIHandler>();
+  ui->obj_InGameUI = hud.inGameUI;
+
+  GameObject* gmObj = eng::Engine::Get().CreateGameObject("GameManager");
+  auto* gm = gmObj->AddComponent<GameManager>();
+  RigLinks links;
+  links.scope = hud.scope;
+  links.lookPitch = current ? current->firingPoint.pitch : 0.f;
+  for (const RifleSpec& r : rifles) {
+    GameObject* rig = BuildRifleRig(r, links);
+    gm->mg_PlayerGunsParent.push_back(rig);
+    eng::Transform* rifle = rig->transform().FindDeep(RifleName(r.number));
+    gm->mg_PlayerGuns.push_back(rifle ? &rifle->gameObject() : nullptr);
+  }
+  for (const LevelSpec& L : d.contents) gm->mg_Levels.push_back(BuildLevelContent(L));
+  gm->mg_AICharacters = CharacterTemplates();
+  gm->mg_AICars = VehicleTemplates();
+  gmObj->AddComponent<MissionStarter>();
+
+  BuildFollowCamera();
+
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  eng::Log::Info("scene \"" + scene + "\" built in " + std::to_string(int(ms)) + " ms (" +
+                 std::to_string(d.contents.size()) + " level contents, " + std::to_string(d.problems.size()) +
+                 " data problems)");
+}
+
+}  // namespace scenes

@@ -1,0 +1,154 @@
+// The mission HUD: the scope overlay, the fire button, the zoom slider and the task line.
+#include <algorithm>
+#include <cmath>
+
+#include "gameplay/GameManager.h"
+#include "gameplay/ZoomSlider.h"
+#include "render/ScreenOverlays.h"
+#include "scenes/ScenePieces.h"
+#include "ui/Button.h"
+#include "ui/Canvas.h"
+#include "ui/EventTrigger.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/Texture.h"
+
+namespace scenes {
+
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec4;
+namespace ui = eng::ui;
+
+namespace {
+
+// A soft-edged white disc, tinted by the image colour: the round controls.
+std::shared_ptr<ui::Sprite> Disc() {
+  static std::shared_ptr<ui::Sprite> sprite = [] {
+    const int n = 128;
+    std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = x + 0.5f - n * 0.5f, dy = y + 0.5f - n * 0.5f;
+        float d = std::sqrt(dx * dx + dy * dy) / (n * 0.5f);
+        float rim = std::clamp((1.f - d) * n * 0.5f, 0.f, 1.f);  // antialiased edge
+        float face = d < 0.86f ? 0.55f : 1.f;                   // a solid ring round a lighter face
+        px[(size_t(y) * n + x) * 4 + 3] = uint8_t(rim * face * 255.f);
+      }
+    return ui::Sprite::Create(std::make_shared<ui::Texture2D>(n, n, std::move(px)));
+  }();
+  return sprite;
+}
+
+GameObject* Panel(const std::string& name, eng::Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                  Vec2 size, Vec2 position) {
+  GameObject* go = ui::CreateUIObject(name, parent);
+  auto& rt = ui::RectOf(*go);
+  rt.SetAnchors(anchorMin, anchorMax);
+  rt.pivot = pivot;
+  rt.sizeDelta = size;
+  rt.SetAnchoredPosition(position);
+  return go;
+}
+
+GameObject* Stretch(const std::string& name, eng::Transform* parent) {
+  return Panel(name, parent, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+}
+
+ui::Text* Label(GameObject& go, const std::string& text, int size, ui::TextAnchor align) {
+  auto* t = go.AddComponent<ui::Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->alignment = align;
+  t->color = Vec4(1.f, 1.f, 1.f, 0.95f);
+  return t;
+}
+
+GameObject* BuildScope(eng::Transform* canvas) {
+  GameObject* scope = Stretch("Scope", canvas);
+  // The overlay draws the mask and crosshair; the second child is the aim indicator.
+  Stretch("Reticle", &scope->transform());
+  Stretch("AimIndicator", &scope->transform());
+  scope->AddComponent<eng::ScopeView>();
+  scope->SetActive(false);
+  return scope;
+}
+
+GameObject* BuildFireButton(eng::Transform* parent) {
+  GameObject* fire = Panel("FireButton", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {170.f, 170.f}, {-60.f, 60.f});
+  auto* img = fire->AddComponent<ui::Image>();
+  img->sprite = Disc();
+  img->color = Vec4(0.85f, 0.16f, 0.12f, 0.9f);
+  auto* b = fire->AddComponent<ui::Button>();
+  // Held down, the rifle fires again as soon as it is ready.
+  b->onPointerDown.AddListener([](const ui::PointerEventData&) {
+    if (GameManager::_instance) GameManager::_instance->CheckFire(true);
+  });
+  b->onPointerUp.AddListener([](const ui::PointerEventData&) {
+    if (GameManager::_instance) GameManager::_instance->CheckFire(false);
+  });
+  GameObject* label = Stretch("Label", &fire->transform());
+  Label(*label, "FIRE", 30, ui::TextAnchor::MiddleCenter);
+  return fire;
+}
+
+// A vertical slider in the left sixth of the screen, where a drag does not turn the view.
+GameObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
+  GameObject* go = Panel("ZoomSlider", parent, {0.f, 0.5f}, {0.f, 0.5f}, {0.f, 0.5f}, {70.f, 380.f}, {60.f, -20.f});
+  auto* bg = go->AddComponent<ui::Image>();
+  bg->color = Vec4(0.f, 0.f, 0.f, 0.35f);
+  GameObject* fillArea = Panel("Fill Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {-40.f, -30.f}, {0.f, 0.f});
+  GameObject* fill = Panel("Fill", &fillArea->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+  auto* fillImg = fill->AddComponent<ui::Image>();
+  fillImg->color = Vec4(0.95f, 0.8f, 0.25f, 0.8f);
+  fillImg->raycastTarget = false;
+  GameObject* area = Panel("Handle Slide Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, -40.f}, {0.f, 0.f});
+  GameObject* handle = Panel("Handle", &area->transform(), {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, {10.f, 40.f}, {0.f, 0.f});
+  auto* handleImg = handle->AddComponent<ui::Image>();
+  handleImg->sprite = Disc();
+  handleImg->color = Vec4(1.f, 1.f, 1.f, 0.95f);
+
+  auto* slider = go->AddComponent<ui::Slider>();
+  slider->direction = ui::Slider::Direction::BottomToTop;
+  slider->fillRect = &ui::RectOf(*fill);
+  slider->handleRect = &ui::RectOf(*handle);
+  slider->targetGraphic = handleImg;
+  slider->SetRange(0.f, maxValue);
+  slider->SetValueWithoutNotify(0.f);
+
+  auto* zoom = go->AddComponent<ZoomSlider>();
+  zoom->MySlider = slider;
+  auto* trigger = go->AddComponent<ui::EventTrigger>();
+  trigger->Add(ui::PointerEventType::Down, [](ui::PointerEventData&) {
+    if (ZoomSlider::myScript) ZoomSlider::myScript->SliderState(true);
+  });
+  trigger->Add(ui::PointerEventType::Up, [](ui::PointerEventData&) {
+    if (ZoomSlider::myScript) ZoomSlider::myScript->SliderState(false);
+  });
+  GameObject* label = Panel("Label", &go->transform(), {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 0.f}, {120.f, 30.f}, {0.f, 6.f});
+  Label(*label, "ZOOM", 18, ui::TextAnchor::LowerCenter);
+  return go;
+}
+
+}  // namespace
+
+MissionHud BuildMissionHud(float zoomSliderMax, const std::string& task, int level) {
+  MissionHud h;
+  h.canvas = ui::CreateUIObject("HUDCanvas");
+  h.canvas->AddComponent<ui::Canvas>()->sortOrder = 0;
+  eng::Transform* root = &h.canvas->transform();
+  h.scope = BuildScope(root);
+  h.inGameUI = Stretch("InGameUI", root);
+  eng::Transform* hud = &h.inGameUI->transform();
+  h.fireButton = BuildFireButton(hud);
+  h.zoomSlider = BuildZoomSlider(hud, zoomSliderMax);
+  GameObject* target = Panel("TargetText", hud, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {-360.f, 60.f}, {0.f, -16.f});
+  Label(*target, task, 24, ui::TextAnchor::UpperCenter);
+  GameObject* mission = Panel("MissionText", hud, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {260.f, 40.f}, {24.f, -16.f});
+  Label(*mission, "Mission: " + std::to_string(level), 24, ui::TextAnchor::UpperLeft);
+  return h;
+}
+
+}  // namespace scenes

@@ -1,0 +1,251 @@
+// A rifle rig: the player body, the look and weapon cameras and the rifle, as one object that the
+// mission places at the level's firing point.
+#include <cstdio>
+#include <map>
+
+#include "anim/Animation.h"
+#include "anim/AnimationClip.h"
+#include "anim/Animator.h"
+#include "audio/AudioClip.h"
+#include "audio/AudioSource.h"
+#include "core/Log.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/CameraRenderingScript.h"
+#include "gameplay/genericShooter.h"
+#include "gameplay/raycastfire.h"
+#include "gameplay/weaponSway.h"
+#include "physics/CharacterController.h"
+#include "render/Camera.h"
+#include "render/Mesh.h"
+#include "render/MeshRenderer.h"
+#include "render/ParticleSystem.h"
+#include "scenes/SceneAssets.h"
+#include "scenes/ScenePieces.h"
+
+namespace scenes {
+
+using eng::GameObject;
+using eng::Keyframe;
+using eng::Rgb255;
+using eng::Transform;
+using eng::Vec3;
+using eng::Vec4;
+using Prop = eng::AnimationTrack::Property;
+
+namespace {
+
+constexpr float kEyeHeight = 1.6f;
+constexpr uint32_t kWeaponMask = 1u << kWeaponLayer;
+
+GameObject* Child(Transform& parent, const std::string& name, const Vec3& local = Vec3(0.f)) {
+  GameObject* go = eng::Engine::Get().CreateGameObject(name, &parent);
+  go->layer = parent.gameObject().layer;
+  go->transform().SetLocalPosition(local);
+  return go;
+}
+
+eng::RifleStyle StyleOf(const RifleModel& m) {
+  eng::RifleStyle s;
+  s.length = m.length();
+  s.barrelFraction = m.barrelLength / m.length();
+  s.barrelRadius = m.barrelRadius;
+  s.scopeLength = m.scopeLength;
+  s.scopeRadius = m.scopeRadius;
+  s.body = m.color;
+  s.stock = m.accent * 0.6f + m.color * 0.4f;
+  s.stock.w = 1.f;
+  return s;
+}
+
+// Rifle meshes are the same for every load of a scene: made once per rifle number.
+const eng::RifleMeshes& RifleMeshesFor(const RifleSpec& r) {
+  static std::map<int, eng::RifleMeshes> cache;
+  auto it = cache.find(r.number);
+  if (it == cache.end()) it = cache.emplace(r.number, eng::MeshFactory::Rifle(StyleOf(r.model))).first;
+  return it->second;
+}
+
+// The motions of the rifle's model inside the rifle object (the object itself is moved by the
+// weapon component between hip and aim): a kick, a dip to change the magazine, a rise when drawn.
+void AddMotions(genericShooter& g, eng::Animation& anim, const RifleSpec& r) {
+  auto fire = std::make_shared<eng::AnimationClip>("fire", r.fireAnimLength);
+  const float f = r.fireAnimLength;
+  fire->Track("Model", Prop::LocalEuler, {{0.f, Vec3(0.f)}, {f * 0.15f, Vec3(-7.f, 0.f, 0.f)}, {f, Vec3(0.f)}});
+  fire->Track("Model", Prop::LocalPosition,
+              {{0.f, Vec3(0.f)}, {f * 0.15f, Vec3(0.f, 0.01f, -0.05f)}, {f, Vec3(0.f)}});
+  auto reload = std::make_shared<eng::AnimationClip>("reload", r.reloadAnimLength);
+  const float L = r.reloadAnimLength;
+  reload->Track("Model", Prop::LocalEuler,
+                {{0.f, Vec3(0.f)}, {L * 0.25f, Vec3(10.f, 0.f, 28.f)}, {L * 0.75f, Vec3(10.f, 0.f, 28.f)}, {L, Vec3(0.f)}});
+  reload->Track("Model", Prop::LocalPosition,
+                {{0.f, Vec3(0.f)}, {L * 0.25f, Vec3(0.f, -0.09f, 0.f)}, {L * 0.75f, Vec3(0.f, -0.09f, 0.f)}, {L, Vec3(0.f)}});
+  auto ready = std::make_shared<eng::AnimationClip>("ready", r.readyAnimLength);
+  ready->Track("Model", Prop::LocalPosition, {{0.f, Vec3(0.f, -0.18f, 0.f)}, {r.readyAnimLength, Vec3(0.f)}});
+  ready->Track("Model", Prop::LocalEuler, {{0.f, Vec3(20.f, 0.f, 0.f)}, {r.readyAnimLength, Vec3(0.f)}});
+  for (auto& clip : {fire, reload, ready}) anim.AddClip(clip);
+  g.fireAnim = fire;
+  g.reloadAnim = reload;
+  g.readyAnim = ready;
+}
+
+eng::AudioClipPtr Sound(const std::string& name, const RifleSpec& r) {
+  auto clip = eng::AudioClip::Load(name);
+  if (!clip) eng::Log::Error("rifle " + std::to_string(r.number) + ": no sound \"" + name + "\"; it stays silent");
+  return clip;
+}
+
+// The arms holding the rifle, as one mesh so that the weapon can hide them with one renderer.
+std::shared_ptr<eng::Mesh> HandsMesh() {
+  static std::shared_ptr<eng::Mesh> mesh = [] {
+    const Vec4 skin = Rgb255(214, 170, 140), sleeve = Rgb255(52, 58, 48);
+    eng::MeshBuilder b;
+    auto box = [&](const Vec3& at, const Vec3& euler, const Vec3& size, const Vec4& c) {
+      b.transform = glm::translate(eng::Mat4(1.f), at) * glm::mat4_cast(eng::Euler(euler));
+      b.color = c;
+      b.AddBox(Vec3(0.f), size);
+    };
+    box(Vec3(0.02f, -0.07f, -0.04f), Vec3(20.f, 0.f, 0.f), Vec3(0.06f, 0.09f, 0.1f), skin);
+    box(Vec3(0.09f, -0.13f, -0.25f), Vec3(15.f, -18.f, 0.f), Vec3(0.08f, 0.08f, 0.34f), sleeve);
+    box(Vec3(-0.01f, -0.05f, 0.22f), Vec3(0.f, 0.f, -15.f), Vec3(0.07f, 0.06f, 0.11f), skin);
+    box(Vec3(-0.11f, -0.14f, 0.06f), Vec3(12.f, 28.f, 0.f), Vec3(0.08f, 0.08f, 0.38f), sleeve);
+    return b.Build("hands");
+  }();
+  return mesh;
+}
+
+GameObject* BuildHands(Transform& model) {
+  GameObject* hands = Child(model, "Hands");
+  hands->AddComponent<eng::MeshRenderer>(HandsMesh(), assets::White());
+  return hands;
+}
+
+}  // namespace
+
+std::string RigName(int number) {
+  char b[16];
+  std::snprintf(b, sizeof b, "Rig_%02d", number);
+  return b;
+}
+
+std::string RifleName(int number) {
+  char b[16];
+  std::snprintf(b, sizeof b, "Rifle_%02d", number);
+  return b;
+}
+
+GameObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
+  eng::Engine& e = eng::Engine::Get();
+  GameObject* rig = e.CreateGameObject(RigName(r.number));
+  rig->SetActive(false);
+
+  // The body stands on the firing point; the capsule's foot is the rig's origin.
+  GameObject* player = Child(rig->transform(), "Player");
+  auto* body = player->AddComponent<eng::CharacterController>();
+  body->radius = 0.4f;
+  body->height = 1.8f;
+  body->center = Vec3(0.f, 0.9f, 0.f);
+
+  GameObject* look = Child(player->transform(), "LookCamera", Vec3(0.f, kEyeHeight, 0.f));
+  look->tag = "MainCamera";
+  auto* cam = look->AddComponent<eng::Camera>();
+  cam->fieldOfView = r.normalFOV;
+  cam->nearClipPlane = 0.1f;
+  cam->farClipPlane = 1000.f;
+  cam->cullingMask = ~kWeaponMask;
+  auto* control = look->AddComponent<CameraController>();
+  // The view starts at the firing point's pitch; the rig carries its heading.
+  control->rotationY = control->FinalRotWithLerp.y = -links.lookPitch;
+  look->AddComponent<CameraRenderingScript>();
+  look->transform().SetLocalEulerAngles(Vec3(links.lookPitch, 0.f, 0.f));
+
+  // The shot leaves from the middle of the view, where the scope's crosshair is.
+  GameObject* rayObj = Child(look->transform(), "rayfirer", Vec3(0.f, 0.f, 0.2f));
+  auto* ray = rayObj->AddComponent<raycastfire>();
+  ray->impactnormal = BulletHoleTemplate();
+  ray->impactEffect = ImpactTemplate();
+
+  GameObject* weaponRoot = Child(look->transform(), "weaponRoot");
+  weaponRoot->AddComponent<eng::Animator>();
+  GameObject* wcamObj = Child(weaponRoot->transform(), "WeaponCamera");
+  auto* wcam = wcamObj->AddComponent<eng::Camera>();
+  wcam->fieldOfView = r.weaponnormalFOV;
+  wcam->nearClipPlane = 0.01f;
+  wcam->farClipPlane = 10.f;
+  wcam->depth = 1.f;
+  wcam->clearFlags = eng::CameraClearFlags::Depth;
+  wcam->cullingMask = kWeaponMask;
+
+  GameObject* rifle = Child(weaponRoot->transform(), RifleName(r.number), r.normalposition);
+  rifle->layer = kWeaponLayer;
+  rifle->SetActive(false);
+  GameObject* model = Child(rifle->transform(), "Model");
+  const eng::RifleMeshes& meshes = RifleMeshesFor(r);
+  std::vector<GameObject*> parts = eng::MeshFactory::AttachParts(model->transform(), meshes.parts());
+  GameObject* hands = BuildHands(model->transform());
+
+  GameObject* muzzle = Child(model->transform(), "muzzle", meshes.muzzlePoint);
+  GameObject* flash = Child(muzzle->transform(), "MuzzleFlash");
+  flash->AddComponent<eng::ParticleSystem>()->ApplyPreset(eng::ParticlePreset::MuzzleFlash);
+  GameObject* shellPos = Child(model->transform(), "shellPos", meshes.shellEjectPoint);
+  shellPos->transform().SetLocalEulerAngles(Vec3(0.f, 90.f, 0.f));  // cases fly out to the right
+  GameObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint + Vec3(0.f, 0.f, 0.05f));
+  GameObject* camPos = Child(rifle->transform(), "CameraPosition", meshes.muzzlePoint + Vec3(0.35f, 0.12f, -0.5f));
+
+  auto* g = rifle->AddComponent<genericShooter>();
+  g->normalposition = r.normalposition;
+  g->aimposition = r.aimposition;
+  g->retractPos = r.retractPos;
+  g->aimFOV = r.aimFOV;
+  g->normalFOV = r.normalFOV;
+  g->weaponnormalFOV = r.weaponnormalFOV;
+  g->weaponaimFOV = r.weaponaimFOV;
+  g->nextField = r.normalFOV;
+  g->weaponnextfield = r.weaponnormalFOV;
+  g->speed = r.speed;
+  g->player = &player->transform();
+  g->weaponRoot = &weaponRoot->transform();
+  g->twohanded = r.twohanded;
+  g->myAudioSource = rifle->AddComponent<eng::AudioSource>();
+  g->fireAudioSource = rifle->AddComponent<eng::AudioSource>();
+  g->myAudioSource->SetPlayOnAwake(false);
+  g->fireAudioSource->SetPlayOnAwake(false);
+  g->fireSound = Sound(r.fireSound, r);
+  g->reloadSound = Sound(r.reloadSound, r);
+  g->readySound = Sound(r.readySound, r);
+  g->emptySound = Sound(r.emptySound, r);
+  g->ammoToReload = r.ammoToReload;
+  g->currentammo = r.currentammo;
+  g->ammo = r.ammo;
+  g->projectilecount = r.projectilecount;
+  g->spreadNormal = r.spreadNormal;
+  g->spreadAim = r.spreadAim;
+  g->inaccuracy = r.spreadNormal;
+  g->force = r.force;
+  g->damage = r.damage;
+  g->range = r.range;
+  g->fireAnimSpeed = r.fireAnimSpeed;
+  g->shell = ShellTemplate();
+  g->shellPos = &shellPos->transform();
+  g->shellejectdelay = r.shellejectdelay;
+  g->muzzle = &muzzle->transform();
+  g->clipShell = &parts[4]->transform();  // the magazine
+  g->weaponcamera = wcam;
+  g->isCameraZoomed = r.isCameraZoomed;
+  g->rayfirer = &rayObj->transform();
+  g->Is_ReadyShoot = true;  // every rifle starts ready, or the fire button never fires
+  g->DelayForShoot = r.DelayForShoot;
+  g->Scope = links.scope;
+  g->Hands = hands;
+  g->GunMesh = parts;
+  g->ZoomMiltiplier = r.ZoomMiltiplier;
+  g->Bullet = BulletTemplate();
+  g->BulletPosition = &bulletPos->transform();
+  g->CameraPosition = &camPos->transform();
+  AddMotions(*g, *rifle->AddComponent<eng::Animation>(), r);
+
+  auto* sway = rifle->AddComponent<weaponSway>();
+  sway->myCamera = &look->transform();
+  return rig;
+}
+
+}  // namespace scenes

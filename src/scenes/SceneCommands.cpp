@@ -1,0 +1,117 @@
+#include "scenes/SceneCommands.h"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/ScriptCommands.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LevelData.h"
+#include "scenes/StartUpScenes.h"
+#include "state/StaticVariables.h"
+
+namespace scenes {
+
+namespace {
+
+long g_sceneLoads = 0;
+
+constexpr const char* kFireButton = "HUDCanvas/InGameUI/FireButton";
+
+eng::CommandResult LevelCommand(const std::vector<std::string>& a) {
+  if (a.size() != 1) return eng::CommandResult::Fail("level: expected N (1.." + std::to_string(StaticVariables::iTotalLevels) + ")");
+  int level = 0;
+  std::string why = CheckLevelNumber(a[0], &level);
+  if (!why.empty()) return eng::CommandResult::Fail("level: " + why);
+  const long loadsBefore = g_sceneLoads;
+  const std::string scene = CitySceneForLevel(level);
+  StartLevel(level);
+  eng::CommandResult r;
+  // Done once the scene is in and everything in it has started: GameManager starts in the first
+  // frame after the load and switches on the rifle, which starts in the next.
+  auto loadedAt = std::make_shared<long>(-1);
+  r.untilDone = [loadsBefore, scene, loadedAt] {
+    eng::Engine& e = eng::Engine::Get();
+    if (*loadedAt < 0) {
+      if (g_sceneLoads == loadsBefore || e.activeScene().name != scene) return false;
+      *loadedAt = e.frameCount();
+    }
+    return e.frameCount() > *loadedAt + 2;
+  };
+  return r;
+}
+
+eng::CommandResult FireCommand(const std::vector<std::string>& a) {
+  if (!a.empty()) return eng::CommandResult::Fail("fire: takes no arguments");
+  const eng::ScriptCommands::Entry* click = eng::ScriptCommands::Find("click");
+  if (!click) return eng::CommandResult::Fail("fire: the UI's click command is not registered");
+  eng::CommandResult r = click->handler({kFireButton});
+  if (!r.ok) r.error = "fire: " + r.error;
+  return r;
+}
+
+nlohmann::json DumpCityScene() {
+  using nlohmann::json;
+  json j;
+  GameManager* gm = GameManager::_instance;
+  j["GameManager"] = gm != nullptr;
+  if (!gm) return j;
+  j["levels"] = gm->mg_Levels.size();
+  j["rifles"] = gm->mg_PlayerGuns.size();
+  j["rigs"] = gm->mg_PlayerGunsParent.size();
+  j["characterTemplates"] = gm->mg_AICharacters.size();
+  j["vehicleTemplates"] = gm->mg_AICars.size();
+  j["activeContent"] = LevelData::Instance ? json(LevelData::Instance->gameObject().name) : json(nullptr);
+  const int gun = gm->mi_SelectedGun;
+  eng::GameObject* rig = gun >= 1 && size_t(gun) <= gm->mg_PlayerGunsParent.size() ? gm->mg_PlayerGunsParent[size_t(gun - 1)] : nullptr;
+  if (!rig) return j;
+  j["rig"] = rig->name;
+  j["rigActive"] = rig->activeInHierarchy();
+  const eng::Vec3 p = rig->transform().position();
+  j["rigPosition"] = {p.x, p.y, p.z};
+  j["rigYaw"] = rig->transform().eulerAngles().y;
+  if (LevelData::Instance && LevelData::Instance->_playerPoint) {
+    const eng::Transform& fp = *LevelData::Instance->_playerPoint;
+    const eng::Vec3 q = fp.position();
+    j["firingPoint"] = {q.x, q.y, q.z};
+    j["firingYaw"] = fp.eulerAngles().y;
+    j["rigToFiringPoint"] = eng::Distance(p, q);
+  }
+  return j;
+}
+
+}  // namespace
+
+std::string CheckLevelNumber(const std::string& text, int* level) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size())
+    return "'" + text + "' is not a level number (1.." + std::to_string(StaticVariables::iTotalLevels) + ")";
+  if (n < 1 || n > StaticVariables::iTotalLevels)
+    return "there is no level " + text + " (levels are 1.." + std::to_string(StaticVariables::iTotalLevels) + ")";
+  if (level) *level = n;
+  return "";
+}
+
+void StartLevel(int level) {
+  CreateLongLivedObjects();
+  StaticVariables::iCurrentLevel(level);
+  const std::string scene = CitySceneForLevel(level);
+  eng::Log::Info("starting level " + std::to_string(level) + " in \"" + scene + "\"");
+  eng::SceneManager::LoadScene(scene);
+}
+
+void WatchSceneLoads(eng::Engine& engine) {
+  engine.AddSceneLoadedHandler([](const eng::SceneInfo&) { ++g_sceneLoads; });
+}
+
+void RegisterSceneCommands() {
+  eng::ScriptCommands::Register("level", "level N", LevelCommand);
+  eng::ScriptCommands::Register("fire", "fire", FireCommand);
+  eng::StateDump::Register("CityScene", DumpCityScene);
+}
+
+}  // namespace scenes

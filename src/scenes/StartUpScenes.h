@@ -1,0 +1,43 @@
+#pragma once
+// The scenes around the missions, and the objects that live for the whole run.
+//
+// "StartUp" creates the long-lived objects and loads the city scene of the stored level.
+// "MenuScene" is a stand-in page with a Play button until the menu is built; "LoadingScene" loads
+// str_SceneToLoad asynchronously behind a progress bar.
+#include <string>
+
+#include "core/Component.h"
+#include "core/AsyncOperation.h"
+
+namespace scenes {
+
+// "GameServices" (PersistAcrossScenes, QualitySettingsInGame, GameVar) and the sound manager, kept
+// across scene loads. Does nothing when they exist already.
+void CreateLongLivedObjects();
+bool LongLivedObjectsExist();
+
+// The city scene that plays a level; the first city when no list holds it (with a warning).
+std::string CitySceneForLevel(int level);
+
+void BuildStartUpScene();
+void BuildMenuScene();
+void BuildLoadingScene();
+
+// Loads the city scene of the stored level when first started.
+class StartUpLoader : public eng::Component {
+ public:
+  void Start() override;
+};
+
+// Loads str_SceneToLoad (or the stored level's city) asynchronously and shows its progress.
+class LoadingScreen : public eng::Component {
+ public:
+  eng::GameObject* progressFill = nullptr;
+  void Start() override;
+  void Update() override;
+
+ private:
+  std::shared_ptr<eng::AsyncOperation> op_;
+};
+
+}  // namespace scenes
