@@ -44,7 +44,8 @@ def rifle(n):
             "color": body,
             "accent": accent,
         },
-        "normalposition": [0.22, -0.2, 0.45],
+        # The hip position as the weapon camera (32 degrees) shows it: the rifle in the lower right.
+        "normalposition": [0.17, -0.13, 0.55],
         "aimposition": [0.0, -0.095, 0.3],
         "retractPos": [0.25, -0.5, 0.2],
         "speed": round(lerp(1.6, 3.2, t), 2),

@@ -105,7 +105,7 @@ GameObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
   fillImg->color = Vec4(0.95f, 0.8f, 0.25f, 0.8f);
   fillImg->raycastTarget = false;
   GameObject* area = Panel("Handle Slide Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, -40.f}, {0.f, 0.f});
-  GameObject* handle = Panel("Handle", &area->transform(), {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, {10.f, 40.f}, {0.f, 0.f});
+  GameObject* handle = Panel("Handle", &area->transform(), {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, {-10.f, 60.f}, {0.f, 0.f});  // 60 square
   auto* handleImg = handle->AddComponent<ui::Image>();
   handleImg->sprite = Disc();
   handleImg->color = Vec4(1.f, 1.f, 1.f, 0.95f);

@@ -1,0 +1,100 @@
+// How long a city scene takes from the load request to its first frame, with the navigation mesh
+// already baked into the cache (as on every run after the first). Goal: under 150 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "anim/AnimationSystem.h"
+#include "audio/AudioSystem.h"
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "core/SystemInfo.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameplayStatics.h"
+#include "input/Input.h"
+#include "nav/NavMeshSystem.h"
+#include "physics/PhysicsWorld.h"
+#include "prefs/PlayerPrefs.h"
+#include "render/NullRenderer.h"
+#include "scenes/GameSetup.h"
+#include "scenes/SceneData.h"
+#include "scenes/ScenePieces.h"
+#include "state/GameStatics.h"
+#include "state/StaticVariables.h"
+#include "tween/Tween.h"
+#include "ui/UISystem.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60;
+
+// The services the program runs, in its order.
+struct World {
+  eng::Engine engine;
+  World() {
+    engine.AddSystem<eng::InputSystem>();
+    engine.AddSystem<eng::ui::UISystem>();
+    engine.AddSystem<eng::AudioSystem>(nullptr);
+    engine.AddSystem<eng::PhysicsWorld>();
+    engine.AddSystem<eng::TweenSystem>();
+    engine.AddSystem<eng::AnimationSystem>();
+    engine.AddSystem<eng::NavMeshSystem>();
+    engine.AddSystem<eng::NullRenderer>(1280, 720);
+    MakeGameHooks().registerScenes(engine);
+  }
+  // Request, the frame that builds it at its end, and the scene's first frame.
+  void Load(const std::string& scene) {
+    engine.LoadScene(scene);
+    engine.Step(kDt);
+    engine.Step(kDt);
+  }
+};
+
+const int kLevelOf[] = {1, 2, 3, 1};  // a level each scene is loaded for (City04_Final: none plays there)
+
+void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
+  eng::Log::SetQuiet(true);
+  eng::PlayerPrefs::OpenInMemory();
+  ResetStatics();
+  ResetGameplayStatics();
+  const std::string cache = std::string(SNIPER_BINARY_DIR) + "/bench/scenes/cache";
+  eng::Application::SetCachePath(cache);
+  const int i = int(state.range(0));
+  const std::string scene(scenes::kCityScenes[i]);
+  StaticVariables::iCurrentLevel(kLevelOf[i]);
+  {
+    {
+      // Fill the navigation cache without building anything else.
+      eng::Engine bake;
+      bake.AddSystem<eng::NavMeshSystem>();
+      scenes::LoadCityNavMesh(scenes::LoadSceneData(eng::Application::dataPath(), scene).city);
+    }
+    World w;
+    // The first load of this scene in the run also makes its meshes.
+    auto t0 = std::chrono::steady_clock::now();
+    w.Load(scene);
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    w.Load("MenuScene");
+    size_t objects = 0;
+    for (auto _ : state) {
+      w.Load(scene);
+      state.PauseTiming();
+      objects = w.engine.objects().size();
+      w.Load("MenuScene");
+      state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+  }
+  state.SetLabel(scene);
+  ResetGameplayStatics();
+  ResetStatics();
+  eng::PlayerPrefs::Close();
+}
+BENCHMARK(BM_CitySceneLoadToFirstFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
