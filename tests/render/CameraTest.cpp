@@ -1,0 +1,191 @@
+#include <cmath>
+
+#include "RenderFixture.h"
+#include "core/Log.h"
+
+using namespace eng;
+using eng::test::RenderFixture;
+
+namespace {
+
+class CameraTest : public RenderFixture {};
+
+struct CullCase {
+  const char* what;
+  Vec3 position;
+  int layer;
+  float size;
+  bool spherical;
+  bool drawn;
+};
+
+// Camera at the origin looking along +Z, far plane 100, layer 25 drawn out to 10.
+TEST_F(CameraTest, CullsByFrustumFarPlaneAndPerLayerDistance) {
+  const CullCase cases[] = {
+      {"ahead, near", {0, 0, 5}, 0, 1.f, false, true},
+      {"ahead, far", {0, 0, 95}, 0, 1.f, false, true},
+      {"beyond the far plane", {0, 0, 150}, 0, 1.f, false, false},
+      {"behind", {0, 0, -5}, 0, 1.f, false, false},
+      {"off to the side", {50, 0, 5}, 0, 1.f, false, false},
+      {"above the view", {0, 30, 10}, 0, 1.f, false, false},
+      {"culled layer within its distance", {0, 0, 8}, 25, 1.f, false, true},
+      {"culled layer past its distance", {0, 0, 12}, 25, 1.f, false, false},
+      {"big box reaching back inside its distance", {0, 0, 12}, 25, 6.f, false, true},
+      {"layer with distance 0 uses the far plane", {0, 0, 60}, 26, 1.f, false, true},
+      {"planar: depth 8 is inside 10", {7, 0, 8}, 25, 0.2f, false, true},
+      {"spherical: 10.6 away is outside 10", {7, 0, 8}, 25, 0.2f, true, false},
+      {"masked-out layer", {0, 0, 5}, 3, 1.f, false, false},
+  };
+  for (const CullCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine& e = engine;
+    Camera* cam = MakeCamera("cam");
+    cam->layerCullDistances[25] = 10.f;
+    cam->layerCullSpherical = c.spherical;
+    cam->cullingMask = ~(1u << 3);
+    MeshRenderer* r = MakeBox("box", c.position, c.layer, c.size);
+    Frames();
+    EXPECT_EQ(Drew(cam, r), c.drawn);
+    EXPECT_EQ(StatsOf(cam).renderers, c.drawn ? 1 : 0);
+    e.Destroy(&cam->gameObject());
+    e.Destroy(&r->gameObject());
+    Frames();
+  }
+}
+
+TEST_F(CameraTest, DisabledInactiveAndDestroyedRenderersAreNotDrawn) {
+  Camera* cam = MakeCamera("cam");
+  MeshRenderer* a = MakeBox("a", {0, 0, 5});
+  MeshRenderer* b = MakeBox("b", {1, 0, 5});
+  MeshRenderer* c = MakeBox("c", {-1, 0, 5});
+  Frames();
+  EXPECT_EQ(StatsOf(cam).renderers, 3);
+  a->SetEnabled(false);
+  b->gameObject().SetActive(false);
+  engine.Destroy(&c->gameObject());
+  Frames();
+  // Destruction happens at the end of the frame, after it was drawn.
+  EXPECT_EQ(StatsOf(cam).renderers, 1);
+  Frames();
+  EXPECT_EQ(StatsOf(cam).renderers, 0);
+  a->SetEnabled(true);
+  b->gameObject().SetActive(true);
+  Frames();
+  EXPECT_EQ(StatsOf(cam).renderers, 2);
+  // A renderer without a mesh draws nothing and does not disturb the others.
+  a->mesh = nullptr;
+  Frames();
+  EXPECT_EQ(StatsOf(cam).renderers, 1);
+}
+
+TEST_F(CameraTest, CamerasDrawInDepthOrderEqualDepthsInEnableOrder) {
+  Camera* a = MakeCamera("a");
+  a->depth = 5;
+  Camera* b = MakeCamera("b");
+  b->depth = -1;
+  Camera* c = MakeCamera("c");
+  c->depth = 2;
+  Camera* d = MakeCamera("d");
+  d->depth = 2;
+  Camera* off = MakeCamera("off");
+  off->SetEnabled(false);
+  Frames();
+  std::vector<std::string> order;
+  for (auto& s : renderer->lastFrame().cameras) order.push_back(s.objectName);
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "d", "a"}));
+}
+
+TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
+  EXPECT_EQ(Camera::main(), nullptr);
+  MakeCamera("plain");
+  Camera* m1 = MakeCamera("m1", {}, {}, "MainCamera");
+  Camera* m2 = MakeCamera("m2", {}, {}, "MainCamera");
+  EXPECT_EQ(Camera::main(), m1);
+  m1->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), m2);
+  m2->gameObject().SetActive(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  m1->SetEnabled(true);
+  EXPECT_EQ(Camera::main(), m1);
+  engine.Destroy(&m1->gameObject());
+  Frames();
+  EXPECT_EQ(Camera::main(), nullptr);
+}
+
+struct PoseCase {
+  const char* what;
+  Vec3 position;
+  Vec3 euler;
+  ViewportRect rect;
+};
+
+TEST_F(CameraTest, ScreenPointsAndRaysRoundTrip) {
+  const PoseCase poses[] = {
+      {"identity", {0, 0, 0}, {0, 0, 0}, {}},
+      {"turned and pitched", {3, 12, -4}, {20, 135, 0}, {}},
+      {"rolled", {0, 1, 0}, {-10, 30, 25}, {}},
+      {"in the right half of the screen", {0, 0, 0}, {0, 0, 0}, {0.5f, 0.f, 0.5f, 1.f}},
+  };
+  const Vec2 screens[] = {{640, 360}, {0, 0}, {1279, 719}, {200, 600}};
+  for (const PoseCase& p : poses) {
+    SCOPED_TRACE(p.what);
+    Camera* cam = MakeCamera("cam", p.position, p.euler);
+    cam->rect = p.rect;
+    PixelRect px = cam->pixelRect();
+    for (Vec2 s : screens) {
+      s = Vec2(px.x, px.y) + (s / Vec2(1280, 720)) * Vec2(px.width, px.height);
+      CameraRay ray = cam->ScreenPointToRay(s);
+      EXPECT_NEAR(glm::length(ray.direction), 1.f, 1e-5f);
+      for (float d : {1.f, 25.f, 90.f}) {
+        Vec3 back = cam->WorldToScreenPoint(ray.GetPoint(d));
+        EXPECT_NEAR(back.x, s.x, 0.02f);
+        EXPECT_NEAR(back.y, s.y, 0.02f);
+        EXPECT_GT(back.z, 0.f);
+      }
+      // A world point at a known depth comes back at that depth.
+      Vec3 w = cam->ScreenToWorldPoint(Vec3(s, 30.f));
+      EXPECT_NEAR(cam->WorldToScreenPoint(w).z, 30.f, 1e-3f);
+    }
+    engine.Destroy(&cam->gameObject());
+    Frames();
+  }
+}
+
+TEST_F(CameraTest, ConventionsOfScreenAndViewport) {
+  Camera* cam = MakeCamera("cam", {0, 2, 0});
+  // Straight ahead lands in the middle; up on screen is +Y; right is +X.
+  Vec3 mid = cam->WorldToScreenPoint({0, 2, 10});
+  EXPECT_NEAR(mid.x, 640.f, 1e-3f);
+  EXPECT_NEAR(mid.y, 360.f, 1e-3f);
+  EXPECT_NEAR(mid.z, 10.f, 1e-4f);
+  EXPECT_GT(cam->WorldToScreenPoint({0, 3, 10}).y, 360.f);
+  EXPECT_GT(cam->WorldToScreenPoint({1, 2, 10}).x, 640.f);
+  EXPECT_LT(cam->WorldToScreenPoint({0, 2, -10}).z, 0.f);
+  // The top edge of the view at distance d is d * tan(fov / 2) above the axis.
+  Vec3 top = cam->ViewportToWorldPoint({0.5f, 1.f, 10.f});
+  EXPECT_NEAR(top.y - 2.f, 10.f * std::tan(30.f * kDeg2Rad), 1e-4f);
+  EXPECT_NEAR(cam->aspect(), 1280.f / 720.f, 1e-5f);
+  // A positive pitch looks down.
+  cam->transform().SetEulerAngles({30, 0, 0});
+  CameraRay r = cam->ViewportPointToRay({0.5f, 0.5f});
+  EXPECT_LT(r.direction.y, -0.49f);
+  // The aspect follows the screen and the viewport rectangle.
+  cam->rect = {0.f, 0.f, 0.5f, 1.f};
+  EXPECT_NEAR(cam->aspect(), 640.f / 720.f, 1e-5f);
+  renderer->SetScreenSize(1920, 1080);
+  EXPECT_EQ(cam->pixelWidth(), 960);
+  cam->SetAspect(2.f);
+  EXPECT_FLOAT_EQ(cam->aspect(), 2.f);
+}
+
+TEST_F(CameraTest, FieldOfViewNarrowsWhatIsDrawn) {
+  Camera* cam = MakeCamera("cam");
+  MeshRenderer* r = MakeBox("box", {0, 6, 20}, 0, 0.5f);  // about 16.7 degrees above the axis
+  Frames();
+  EXPECT_TRUE(Drew(cam, r));
+  cam->fieldOfView = 20.f;  // the scoped view
+  Frames();
+  EXPECT_FALSE(Drew(cam, r));
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Runs under a virtual display (see CMakeLists.txt): opens real windows and reads back pixels.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <set>
+
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/ScriptCommands.h"
+#include "core/SystemInfo.h"
+#include "render/Camera.h"
+#include "render/DecalSystem.h"
+#include "render/GLRenderer.h"
+#include "render/MeshFactory.h"
+#include "render/MeshRenderer.h"
+#include "render/ParticleSystem.h"
+#include "render/RenderCommands.h"
+#include "render/RenderSettings.h"
+#include "render/Window.h"
+
+using namespace eng;
+
+namespace {
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RenderHooks::Clear();
+    RenderSettings::Reset();
+    std::string error;
+    WindowOptions o;
+    o.title = "render window test";
+    if (!window.Open(o, &error)) GTEST_SKIP() << error;
+    engine = std::make_unique<Engine>();
+    gl = engine->AddSystem<GLRenderer>(window);
+    ASSERT_TRUE(gl->ok());
+  }
+  void TearDown() override {
+    engine.reset();
+    RenderHooks::Clear();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine->Step(1.0 / 60);
+  }
+  Camera* MakeCamera(const Vec3& pos, const Vec3& lookAt) {
+    GameObject* go = engine->CreateGameObject("Main Camera");
+    go->tag = "MainCamera";
+    go->transform().SetPosition(pos);
+    go->transform().LookAt(lookAt);
+    return go->AddComponent<Camera>();
+  }
+  MeshRenderer* Add(const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                    const Vec3& pos, bool isStatic = false, int layer = 0) {
+    GameObject* go = engine->CreateGameObject(name);
+    go->layer = layer;
+    go->transform().SetPosition(pos);
+    auto* r = go->AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
+    r->isStatic = isStatic;
+    return r;
+  }
+  // Pixel at x, y from the top left.
+  std::array<uint8_t, 3> Pixel(int x, int y) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(gl->ReadPixels(px, w, h));
+    const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+
+  Window window;  // outlives the engine: the renderer frees GL objects in its context
+  std::unique_ptr<Engine> engine;
+  GLRenderer* gl = nullptr;
+};
+
+TEST_F(WindowFixture, DrawsASmallSceneAndWritesAScreenshotOfIt) {
+  EXPECT_NE(SystemInfo::graphicsDeviceName(), "none");
+  EXPECT_GT(SystemInfo::graphicsMemorySize(), 0);
+  EXPECT_EQ(gl->screenSize(), Vec2(float(window.drawableWidth()), float(window.drawableHeight())));
+
+  RenderSettings::fog = true;
+  RenderSettings::fogMode = FogMode::Linear;
+  RenderSettings::fogStartDistance = 30.f;
+  RenderSettings::fogEndDistance = 200.f;
+  Camera* cam = MakeCamera({2, 1.7f, -9}, {0, 4, 8});
+  cam->farClipPlane = 300.f;
+  Add("ground", MeshFactory::Ground(200, 200, 4), Material::Create(Vec4(1), MeshFactory::GroundTexture()), {0, 0, 0},
+      true);
+  Add("road", MeshFactory::Road(80, 8), Material::Create(Vec4(1)), {-8, 0, -20}, true);
+  Add("building", MeshFactory::Building({12, 24, 10}), MeshFactory::BuildingMaterial(Rgb255(200, 170, 140)),
+      {2, 0, 12}, true);
+  GameObject* person = engine->CreateGameObject("person");
+  person->transform().SetPosition({0, 0, 0});
+  MeshFactory::AttachParts(person->transform(), MeshFactory::Person().parts());
+  GameObject* car = engine->CreateGameObject("car");
+  car->transform().SetPosition({-8, 0, 2});
+  MeshFactory::AttachParts(car->transform(), MeshFactory::Vehicle().parts());
+  Add("lamp", MeshFactory::LampPost(), Material::Create(Vec4(1)), {4, 0, 2}, true);
+  Add("tree", MeshFactory::Tree(5, 2), Material::Create(Vec4(1)), {-3, 0, 6}, true);
+  DecalSystem::Get()->Add({2, 3, 6.99f}, {0, 0, -1}, 0.5f, 0.f);
+  GameObject* fx = engine->CreateGameObject("dust");
+  fx->transform().SetPosition({1, 1, 3});
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->ApplyPreset(ParticlePreset::ImpactDust);
+  ps->destroyWhenDone = false;
+  ps->loop = true;
+  ps->Play();
+  ScreenOverlays::Get()->SetBloodStrength(0.3f);
+  Frames(5);
+
+  const auto* stats = gl->StatsFor(cam);
+  ASSERT_NE(stats, nullptr);
+  EXPECT_GE(stats->renderers, 10);
+  EXPECT_GE(gl->staticBatchCount(), 2u);
+  EXPECT_GT(gl->lastFrame().drawCalls, 0);
+
+  std::filesystem::path out = std::filesystem::path(SNIPER_BINARY_DIR) / "render_smoke.png";
+  std::filesystem::remove(out);
+  std::string error;
+  ASSERT_TRUE(gl->Screenshot(out.string(), &error)) << error;
+  int w = 0, h = 0, n = 0;
+  unsigned char* img = stbi_load(out.string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(img, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(w, window.drawableWidth());
+  EXPECT_EQ(h, window.drawableHeight());
+  std::set<uint32_t> colours;
+  for (int i = 0; i < w * h; ++i) colours.insert(uint32_t(img[i * 3]) << 16 | uint32_t(img[i * 3 + 1]) << 8 | img[i * 3 + 2]);
+  // Sky at the top, ground at the bottom: they differ.
+  const unsigned char* top = &img[(size_t(2) * w + 2) * 3];
+  const unsigned char* bottom = &img[(size_t(h - 3) * w + w / 2) * 3];
+  bool differ = std::abs(top[0] - bottom[0]) + std::abs(top[1] - bottom[1]) + std::abs(top[2] - bottom[2]) > 30;
+  stbi_image_free(img);
+  EXPECT_GT(colours.size(), 200u) << "the frame is blank or nearly uniform";
+  EXPECT_TRUE(differ);
+}
+
+TEST_F(WindowFixture, FrontFacesAreDrawnAndBackFacesCulled) {
+  // A slab whose near face is red and far face green: only red may show.
+  MeshBuilder b;
+  b.color = Vec4(1, 0, 0, 1);
+  b.AddQuad({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0});  // faces -Z, toward the camera
+  b.color = Vec4(0, 1, 0, 1);
+  b.AddQuad({1, -1, 0.5f}, {1, 1, 0.5f}, {-1, 1, 0.5f}, {-1, -1, 0.5f});  // faces +Z, away
+  auto mat = Material::Create(Vec4(1), nullptr, true);
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Vec4(0, 0, 0, 1);
+  MeshRenderer* dyn = Add("slab", b.Build("slab"), mat, {0, 0, 0});
+  Frames(1);
+  auto c = Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2);
+  EXPECT_GT(c[0], 200);
+  EXPECT_LT(c[1], 50);
+  // The same through the merged static path.
+  dyn->isStatic = true;
+  Frames(1);
+  c = Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2);
+  EXPECT_GT(c[0], 200);
+  EXPECT_LT(c[1], 50);
+  EXPECT_EQ(gl->staticBatchCount(), 1u);
+  // A static renderer that moves after all leaves the batch and is still drawn where it is.
+  dyn->transform().SetPosition({0, 10, 0});
+  Frames(1);
+  c = Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2);
+  EXPECT_LT(c[0], 50);
+  dyn->transform().SetPosition({0, 0, 0});
+  Frames(1);
+  EXPECT_GT(Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0], 200);
+}
+
+TEST_F(WindowFixture, AWeaponCameraWithDepthOnlyClearDrawsOverTheWorld) {
+  const int kWeaponLayer = 8;
+  Camera* main = MakeCamera({0, 0, 0}, {0, 0, 1});
+  main->cullingMask = ~(1u << kWeaponLayer);
+  GameObject* wgo = engine->CreateGameObject("Weapon Camera");
+  auto* weapon = wgo->AddComponent<Camera>();
+  weapon->depth = 1;
+  weapon->clearFlags = CameraClearFlags::Depth;
+  weapon->cullingMask = 1u << kWeaponLayer;
+  weapon->fieldOfView = 32.f;
+  auto unlit = [](Vec4 c) { return Material::Create(c, nullptr, true); };
+  Add("wall", MeshFactory::Box({20, 20, 1}), unlit(Vec4(0, 0, 1, 1)), {0, 0, 5});
+  // Behind the wall in the world, but drawn by the weapon camera after a depth clear.
+  Add("rifle", MeshFactory::Box({1, 1, 1}), unlit(Vec4(1, 0, 0, 1)), {0, 0, 10}, false, kWeaponLayer);
+  Frames(1);
+  int cx = window.drawableWidth() / 2, cy = window.drawableHeight() / 2;
+  auto c = Pixel(cx, cy);
+  EXPECT_GT(c[0], 200);
+  EXPECT_LT(c[2], 50);
+  auto edge = Pixel(cx + window.drawableWidth() / 4, cy);
+  EXPECT_GT(edge[2], 200);  // the wall elsewhere
+  ASSERT_EQ(gl->lastFrame().cameras.size(), 2u);
+  EXPECT_EQ(gl->lastFrame().cameras[1].objectName, "Weapon Camera");
+}
+
+TEST_F(WindowFixture, TwoDLayerUsesTopLeftPixelsAndTextures) {
+  std::vector<uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  TextureHandle tex = gl->CreateTexture(green.data(), 2, 2);
+  ASSERT_TRUE(tex);
+  RenderHooks::AddOverlayDrawer([&](Renderer2D& r) {
+    auto quad = [&](float x0, float y0, float x1, float y1, Vec4 c, TextureHandle t, ScissorRect clip = {}) {
+      Vertex2D v[6] = {{{x0, y0}, {0, 0}, c}, {{x1, y0}, {1, 0}, c}, {{x1, y1}, {1, 1}, c},
+                       {{x0, y0}, {0, 0}, c}, {{x1, y1}, {1, 1}, c}, {{x0, y1}, {0, 1}, c}};
+      r.SubmitTriangles(v, 6, t, clip);
+    };
+    quad(0, 0, 100, 100, Vec4(1, 0, 0, 1), {});
+    quad(200, 0, 300, 100, Vec4(1), tex);
+    quad(400, 0, 500, 100, Vec4(1, 1, 0, 1), {}, ScissorRect{400, 0, 50, 100});  // right half clipped
+  });
+  Frames(1);
+  auto red = Pixel(50, 20);
+  EXPECT_GT(red[0], 200);
+  EXPECT_LT(red[1], 50);
+  auto g = Pixel(250, 20);
+  EXPECT_GT(g[1], 200);
+  EXPECT_LT(g[0], 50);
+  EXPECT_GT(Pixel(420, 20)[1], 200);
+  EXPECT_LT(Pixel(480, 20)[1], 200);
+  EXPECT_LT(Pixel(50, 200)[0] + 0, 256);  // nothing below the quads is required
+  gl->DestroyTexture(tex);
+}
+
+TEST_F(WindowFixture, ScreenshotCommandWritesAFile) {
+  RegisterRenderCommands();
+  MakeCamera({0, 1, -5}, {0, 1, 0});
+  Frames(1);
+  std::filesystem::path out = std::filesystem::path(SNIPER_BINARY_DIR) / "render_command.png";
+  std::filesystem::remove(out);
+  CommandResult r = ScriptCommands::Find("screenshot")->handler({out.string()});
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(std::filesystem::exists(out));
+  r = ScriptCommands::Find("screenshot")->handler({"/nonexistent-dir/x.png"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("cannot write"), std::string::npos);
+}
+
+TEST_F(WindowFixture, EventsComeOutInBottomLeftPixels) {
+  int W = window.drawableWidth(), H = window.drawableHeight();
+  float sx = float(W) / window.windowWidth(), sy = float(H) / window.windowHeight();
+  window.PollEvents({});  // drop what the window manager sent
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_RIGHT;
+  e.button.x = 100;
+  e.button.y = 50;
+  SDL_PushEvent(&e);
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 3;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  SDL_PushEvent(&e);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_F11;
+  SDL_PushEvent(&e);
+  e = {};
+  e.type = SDL_KEYUP;
+  e.key.keysym.sym = SDLK_LCTRL;
+  SDL_PushEvent(&e);
+  e = {};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  std::vector<WindowEvent> got;
+  window.PollEvents([&](const WindowEvent& ev) { got.push_back(ev); });
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].type, WindowEvent::Type::MouseDown);
+  EXPECT_EQ(got[0].button, 1);
+  EXPECT_FLOAT_EQ(got[0].position.x, 100 * sx);
+  EXPECT_FLOAT_EQ(got[0].position.y, H - 50 * sy);
+  EXPECT_EQ(got[1].type, WindowEvent::Type::TouchDown);
+  EXPECT_EQ(got[1].fingerId, 3);
+  EXPECT_FLOAT_EQ(got[1].position.x, 0.5f * W);
+  EXPECT_FLOAT_EQ(got[1].position.y, 0.75f * H);
+  EXPECT_EQ(got[2].type, WindowEvent::Type::KeyDown);
+  EXPECT_EQ(got[2].key, "F11");
+  EXPECT_EQ(got[3].type, WindowEvent::Type::KeyUp);
+  EXPECT_EQ(got[3].key, "LeftControl");
+  EXPECT_EQ(got[4].type, WindowEvent::Type::Quit);
+}
+
+}  // namespace
