@@ -681,8 +681,14 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   GLint px = GLint(v.pixels.x), py = GLint(v.pixels.y);
   GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
   glViewport(px, py, pw, ph);
-  glScissor(px, py, pw, ph);
-  glEnable(GL_SCISSOR_TEST);
+  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the screen.
+  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen_.x) && ph >= GLsizei(screen_.y);
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glScissor(px, py, pw, ph);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:  // the sky is drawn after the opaque geometry
