@@ -154,7 +154,7 @@ TEST(MeshFactoryTest, RifleModelsDifferAndPointForward) {
 }
 
 TEST(MeshFactoryTest, BuildingWallsRepeatTheWindowTexture) {
-  auto m = MeshFactory::Building({10, 30, 10}, BuildingStyle{Vec4(1), 3.f, 2.5f});
+  auto m = MeshFactory::Building({10, 30, 10}, BuildingStyle{3.f, 2.5f});
   EXPECT_NEAR(m->bounds().max.y, 30.5f, 1e-4f);  // with the parapet
   float maxV = 0;
   for (auto& uv : m->uvs) maxV = std::max(maxV, uv.y);

@@ -216,7 +216,6 @@ TEST_F(WindowFixture, TwoDLayerUsesTopLeftPixelsAndTextures) {
   EXPECT_LT(g[0], 50);
   EXPECT_GT(Pixel(420, 20)[1], 200);
   EXPECT_LT(Pixel(480, 20)[1], 200);
-  EXPECT_LT(Pixel(50, 200)[0] + 0, 256);  // nothing below the quads is required
   gl->DestroyTexture(tex);
 }
 

@@ -171,7 +171,6 @@ std::shared_ptr<Mesh> MeshFactory::Building(const Vec3& sizeIn, const BuildingSt
   b.AddQuad({hx, top, hz}, {ix, top, iz}, {-ix, top, iz}, {-hx, top, hz}, bare, bare, bare, bare);
   b.AddQuad({-hx, top, hz}, {-ix, top, iz}, {-ix, top, -iz}, {-hx, top, -hz}, bare, bare, bare, bare);
   b.AddQuad({hx, top, -hz}, {ix, top, -iz}, {ix, top, iz}, {hx, top, hz}, bare, bare, bare, bare);
-  (void)style.wall;  // the wall colour belongs to the material
   return b.Build("building");
 }
 
@@ -423,14 +422,13 @@ std::shared_ptr<Mesh> MeshFactory::Crate(float size) {
   b.AddBox({0, size * 0.5f, 0}, Vec3(size));
   // Darker boards along the edges, a little proud of the faces.
   b.color = Rgb255(120, 88, 52);
-  float t = size * 0.1f, o = size * 0.5f + 0.004f, c = size * 0.5f;
+  float t = size * 0.1f, c = size * 0.5f;
   for (float y : {t * 0.5f, size - t * 0.5f}) {
     b.AddBox({0, y, c}, {size + 0.01f, t, 0.012f});
     b.AddBox({0, y, -c}, {size + 0.01f, t, 0.012f});
     b.AddBox({c, y, 0}, {0.012f, t, size + 0.01f});
     b.AddBox({-c, y, 0}, {0.012f, t, size + 0.01f});
   }
-  (void)o;
   return b.Build("crate");
 }
 
