@@ -1,6 +1,7 @@
 #include "scenes/GameSetup.h"
 
 #include "core/Engine.h"
+#include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
   eng::GameHooks h;
@@ -8,6 +9,7 @@ eng::GameHooks MakeGameHooks() {
   h.registerScenes = [](eng::Engine& engine) {
     engine.RegisterScene("StartUp", 0, [] {});
   };
+  h.registerCommands = [] { RegisterStateDump(); };
   h.start = [](eng::Engine& engine) { engine.LoadScene(0); };
   return h;
 }

@@ -45,7 +45,10 @@ class Program : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
   std::string Base() { return "--headless --data-dir " + dir.string(); }
 };
 
@@ -101,8 +104,9 @@ TEST_F(Program, SecondInstanceOnTheSameDataIsRefused) {
   ASSERT_TRUE(fs::exists(ready));
   Result r = RunSniper(Base() + " --script -", "quit\n");
   ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-  EXPECT_EQ(r.status, 1);
+  // Not our child (the shell started it): wait until it is gone so its files are closed.
+  for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);
+  EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("another instance"), std::string::npos) << r.output;
 }
 

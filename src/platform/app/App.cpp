@@ -9,6 +9,14 @@
 
 #include "app/Paths.h"
 #include "app/ScriptDriver.h"
+#include "audio/AudioSystem.h"
+#include "input/Input.h"
+#include "ui/UISystem.h"
+#include "ui/UiCommands.h"
+#include "physics/PhysicsWorld.h"
+#include "input/InputCommands.h"
+#include "tween/Tween.h"
+#include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
@@ -90,6 +98,15 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     EngineOptions eo;
     eo.seed = o.seed;
     Engine engine(eo);
+    // Services in the order their frame hooks must run (input first, rendering last).
+    engine.AddSystem<InputSystem>();
+    engine.AddSystem<ui::UISystem>();
+    engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddSystem<PhysicsWorld>();
+    engine.AddSystem<TweenSystem>();
+    engine.AddSystem<AnimationSystem>();
+    RegisterInputCommands();
+    ui::RegisterUiCommands();
     if (hooks.registerCommands) hooks.registerCommands();
     if (!o.script.empty()) {
       std::istream* in = &std::cin;

@@ -45,6 +45,7 @@ class Log {
     const std::vector<LogLine>& lines() const { return lines_; }
     bool Contains(std::string_view text) const;
     bool Contains(LogLevel level, std::string_view text) const;
+    // Lines equal to `text` (Contains matches a part of a line).
     size_t Count(std::string_view text) const;
     void Clear() { lines_.clear(); }
 

@@ -58,6 +58,8 @@ class InputSystem : public EngineSystem {
  public:
   InputSystem();
   ~InputSystem() override;
+  InputSystem(const InputSystem&) = delete;
+  InputSystem& operator=(const InputSystem&) = delete;
   static InputSystem* Get();  // the current engine's, or null
 
   void MouseDown(float x, float y, int button = 0);
@@ -73,10 +75,14 @@ class InputSystem : public EngineSystem {
 
   void OnFrameBegin() override;
 
+  // Events queued and not yet applied (for tests and the driver).
+  size_t pendingEvents() const;
+
  private:
   struct Impl;
   Impl* impl_;
   friend class Input;
+  friend class Screen;
 };
 
 }  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+// Scene queries over the current engine's physics world, and the module's umbrella header.
+// Without a physics world every query logs a warning (once per world-less engine) and finds nothing.
+#include <limits>
+#include <vector>
+
+#include "physics/CharacterController.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
+#include "physics/Types.h"
+
+namespace eng {
+
+class Physics {
+ public:
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  static constexpr int kAllLayers = ~0;
+
+  // The first solid collider the ray meets within maxDistance (triggers are ignored). A collider
+  // that contains the origin is not hit. `hit` may be null.
+  static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                      RaycastHit* hit = nullptr, int layerMask = kAllLayers);
+  // Every solid collider the ray meets (its nearest point on each), nearest first.
+  static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                                            int layerMask = kAllLayers);
+  static bool Linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr, int layerMask = kAllLayers);
+  // The first solid collider a sphere swept along the ray meets (colliders it starts in are skipped).
+  static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
+                         float maxDistance = kInfinity, int layerMask = kAllLayers);
+  // Solid colliders overlapping the sphere.
+  static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = kAllLayers);
+
+  static Vec3 gravity();
+  static void SetGravity(const Vec3& g);
+  static void SyncTransforms();
+};
+
+}  // namespace eng

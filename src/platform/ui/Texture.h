@@ -1,0 +1,64 @@
+#pragma once
+// Pictures for the UI: RGBA pixels kept in memory and uploaded to the renderer when first drawn.
+//
+// Decoding accepts PNG and JPEG only, at most 4096 pixels a side and kMaxEncodedBytes of input;
+// the header is checked before anything is decoded. A refused picture logs an error naming the
+// source and the reason and yields null.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Math.h"
+#include "ui/RectTransform.h"
+
+namespace eng::ui {
+
+class Texture2D {
+ public:
+  static constexpr int kMaxSide = 4096;
+  static constexpr size_t kMaxEncodedBytes = 32u << 20;
+
+  // Pixels are RGBA8, rows top to bottom; a short or missing buffer is filled with white.
+  Texture2D(int width, int height, std::vector<uint8_t> rgba = {});
+
+  // `source` names the picture in error messages (a file name or a URL).
+  static std::shared_ptr<Texture2D> LoadImage(std::span<const uint8_t> bytes, std::string_view source = "image");
+  static std::shared_ptr<Texture2D> LoadFile(const std::string& path);
+  // Reads only the header: true with the size for a PNG or JPEG within the limits, else false
+  // with the reason.
+  static bool CheckHeader(std::span<const uint8_t> bytes, int* width, int* height, std::string* reason);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Replaces the pixels (same size); the renderer's copy follows at the next draw.
+  void SetPixels(std::vector<uint8_t> rgba);
+  uint64_t id() const { return id_; }
+  uint64_t version() const { return version_; }
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+  uint64_t id_;
+  uint64_t version_ = 1;
+};
+
+// A region of a texture (pixels, origin at the texture's lower-left corner) with a pivot.
+struct Sprite {
+  std::shared_ptr<Texture2D> texture;
+  Rect rect;
+  Vec2 pivot{0.5f, 0.5f};
+
+  // The whole texture when `rect` is empty.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect = {}, Vec2 pivot = {0.5f, 0.5f});
+  // Texture coordinates (u right, v down from the top row) of the region's lower-left and
+  // upper-right corners.
+  Vec2 uvMin() const;
+  Vec2 uvMax() const;
+  float aspect() const { return rect.height > 0 ? rect.width / rect.height : 1.f; }
+};
+
+}  // namespace eng::ui

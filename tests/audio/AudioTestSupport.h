@@ -1,0 +1,44 @@
+#pragma once
+// A fresh engine with a null-backend audio system, and helpers to run frames and make sources.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/AudioClip.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+#include "audio/AudioSystem.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/SystemInfo.h"
+
+namespace audio_test {
+
+constexpr double kDt = 1.0 / 60;
+
+class AudioFixture : public ::testing::Test {
+ protected:
+  AudioFixture() {
+    eng::Application::SetDataPath(SNIPER_DATA_DIR);
+    eng::AudioClip::ClearCache();
+    audio = engine.AddSystem<eng::AudioSystem>();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Step(kDt);
+  }
+
+  // A source on a new object, with playOnAwake off so tests start it themselves.
+  eng::AudioSource* Source(const std::string& objectName, eng::AudioClipPtr clip = nullptr) {
+    auto* go = engine.CreateGameObject(objectName);
+    auto* s = go->AddComponent<eng::AudioSource>();
+    s->SetPlayOnAwake(false);
+    s->SetClip(std::move(clip));
+    return s;
+  }
+
+  eng::Engine engine;
+  eng::AudioSystem* audio = nullptr;
+};
+
+}  // namespace audio_test

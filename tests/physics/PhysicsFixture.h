@@ -1,0 +1,50 @@
+#pragma once
+// A fresh engine with a physics world per test, and builders for the usual shapes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "physics/Physics.h"
+
+namespace physics_test {
+
+using namespace eng;
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  PhysicsWorld* world = engine.AddSystem<PhysicsWorld>();
+
+  GameObject* Make(const std::string& name, const Vec3& pos, GameObject* parent = nullptr,
+                   const std::string& tag = "Untagged") {
+    GameObject* go = engine.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+    go->transform().SetPosition(pos);
+    go->tag = tag;
+    return go;
+  }
+  BoxCollider* Box(GameObject* go, const Vec3& size, const Vec3& center = Vec3(0.f)) {
+    auto* c = go->AddComponent<BoxCollider>();
+    c->size = size;
+    c->center = center;
+    return c;
+  }
+  SphereCollider* Sphere(GameObject* go, float radius) {
+    auto* c = go->AddComponent<SphereCollider>();
+    c->radius = radius;
+    return c;
+  }
+  // A static floor whose top is at y = 0.
+  GameObject* Floor(float half = 50.f) {
+    GameObject* f = Make("Floor", Vec3(0.f, -0.5f, 0.f));
+    Box(f, Vec3(2 * half, 1.f, 2 * half));
+    return f;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
+  }
+};
+
+}  // namespace physics_test
