@@ -73,7 +73,7 @@ TEST_F(Route, StopHoldsThePlaceAndFacesTheWay) {
 
 TEST_F(Route, AnExplicitListReplacesTheChildren) {
   auto* p2 = engine.CreateGameObject("Explicit")->AddComponent<PathContainer>();
-  p2->waypoints = {&path->transform().children()[2]->gameObject().transform(), &path->transform().children()[0]->gameObject().transform()};
+  p2->waypoints = {path->transform().GetChild(2), path->transform().GetChild(0)};
   mover->SetPath(p2);
   mover->StartMove();
   EXPECT_EQ(car->transform().position(), Vec3(10, 0, 10));
