@@ -1,0 +1,3 @@
+#include "gameplay/playercontroller.h"
+
+void playercontroller::Damage(float damage) { hitpoints -= damage; }
