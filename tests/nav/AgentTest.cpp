@@ -343,6 +343,15 @@ TEST(NavAgentTest, AgentsPassEachOtherInTheCorridor) {
   EXPECT_GT(closest, 0.8f);  // two radii, less some give
 }
 
+TEST(NavAgentTest, ArrivesBesideAnAgentStandingStill) {
+  NavWorld w(Corridor());
+  w.Spawn({20, 0, 1.2f}, "bystander");
+  NavMeshAgent* a = w.Spawn({2, 0, 2.8f});
+  ASSERT_TRUE(a->SetDestination({20, 0, 2.8f}));  // a body and a half from the bystander
+  ASSERT_TRUE(w.RunUntil([&] { return Arrived(a); }, 20.f));
+  EXPECT_LT(glm::distance(Pos(a), Vec3(20, 0, 2.8f)), 0.02f);
+}
+
 TEST(NavAgentTest, AgentWithoutSystemWarns) {
   Engine engine;
   Log::Capture cap;

@@ -123,6 +123,15 @@ TEST_F(CharacterControllerTest, DynamicBodiesLandOnIt) {
   EXPECT_NEAR(box->transform().position().y, Feet() + 2.f + 0.25f, 0.1f);
 }
 
+TEST_F(CharacterControllerTest, IsPushedOutOfAColliderThatAppearsAroundIt) {
+  Walk({0, 0, 0}, 0.f, 20);
+  GameObject* crate = Make("Crate", {0.6f, 1.f, 0});
+  Box(crate, {1, 2, 4});  // x 0.1 .. 1.1, overlapping the capsule by 0.4
+  Walk({0, 0, 0}, 0.f, 1);
+  EXPECT_LE(player->transform().position().x, 0.1f - 0.5f + 1e-3f);
+  EXPECT_TRUE(cc->isGrounded());
+}
+
 TEST_F(CharacterControllerTest, SwitchedOffControllerStaysPutWithAWarning) {
   cc->SetEnabled(false);
   Log::Capture cap;

@@ -177,11 +177,12 @@ TEST_F(EventsTest, ReceiversMayDisableAndDestroyDuringDelivery) {
   Sphere(b, 0.2f);
   b->AddComponent<Rigidbody>()->isKinematic = true;
   Record(b, "b");
+  Ref<GameObject> aRef(a), bRef(b);
   Frames(3);
   EXPECT_EQ(killer->calls, 2);
   EXPECT_THAT(log, ElementsAre("b trigger+ Zone"));
-  EXPECT_TRUE(a->isDestroyed());
-  EXPECT_TRUE(b->isDestroyed());
+  EXPECT_FALSE(aRef);
+  EXPECT_FALSE(bRef);
   EXPECT_EQ(world->stats().pairs, 0u);
 }
 

@@ -69,6 +69,9 @@ TEST_F(RaycastTest, FirstColliderAlongTheRayFromSeveralOrigins) {
       {"vehicle target part", {5, 1.3f, 0}, {0, 0, 1}, "cartarget", {5, 1.3f, 9.25f}, {0, 0, -1}},
       {"wall from behind", {0, 1.75f, 30}, {0, 0, -1}, "Wall", {0, 1.75f, 20.25f}, {0, 0, 1}},
       {"head from above", {0, 10, 10}, {0, -1, 0}, "Head_jnt", {0, 1.9f, 10}, {0, 1, 0}},
+      {"body's lower cap from below", {0, -5, 10}, {0, 1, 0}, "body", {0, 0.3f, 10}, {0, -1, 0}},
+      {"body's upper cap at an angle", {0, 1.2f + 3.f, 10.f - 3.f}, {0, -1, 1}, "body",
+       {0, 1.2f + 0.3f * 0.70710678f, 10.f - 0.3f * 0.70710678f}, {0, 0.70710678f, -0.70710678f}},
       {"car roof from above, unnormalised direction", {5.5f, 10, 9.3f}, {0, -3, 0}, "cartarget",
        {5.5f, 1.6f, 9.3f}, {0, 1, 0}},
   };
@@ -77,9 +80,9 @@ TEST_F(RaycastTest, FirstColliderAlongTheRayFromSeveralOrigins) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(c.from, c.dir, 100.f, &hit));
     EXPECT_EQ(hit.collider->gameObject().name, c.name);
-    EXPECT_NEAR(glm::distance(hit.point, c.point), 0.f, 2e-3f);
-    EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.f, 2e-3f);
-    EXPECT_NEAR(hit.distance, glm::distance(c.from, c.point), 2e-3f);
+    EXPECT_NEAR(glm::distance(hit.point, c.point), 0.f, 2e-4f);
+    EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.f, 2e-4f);
+    EXPECT_NEAR(hit.distance, glm::distance(c.from, c.point), 2e-4f);
   }
 }
 
@@ -219,6 +222,12 @@ TEST_F(RaycastTest, ChangedSizeAndScaleAreSeen) {
   Bounds b = wallBox->bounds();
   EXPECT_NEAR(b.min().z, 18.f, 1e-3f);
   EXPECT_NEAR(b.max().z, 22.f, 1e-3f);
+  // Turned a quarter about Y, its 20 m length now runs along Z.
+  wall->transform().SetRotation(Euler(0, 90, 0));
+  Physics::SyncTransforms();
+  ASSERT_TRUE(Physics::Raycast({0, 2.5f, 0}, {0, 0, 1}, 100.f, &hit));
+  EXPECT_NEAR(hit.distance, 10.f, 1e-3f);
+  EXPECT_NEAR(wallBox->bounds().extents.x, 2.f, 1e-3f);
 }
 
 TEST_F(RaycastTest, MeshColliderIsHitOnEitherSide) {

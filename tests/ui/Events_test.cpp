@@ -189,3 +189,77 @@ TEST_F(Events, ReleaseAllPointersLetsGoOfHeldButtons) {
 
 }  // namespace
 }  // namespace uitest
+
+#include "input/Input.h"
+
+namespace uitest {
+namespace {
+
+// The mouse and the fingers of eng::Input reach the controls in the frame they take effect, before
+// the game's Update.
+class InputRouting : public ::testing::Test {
+ protected:
+  Engine engine;
+  InputSystem* input = engine.AddSystem<InputSystem>();
+  UISystem* ui = engine.AddSystem<UISystem>();
+  int clicks = 0;
+  Button* button = nullptr;
+  void SetUp() override {
+    GameObject* root = CreateUIObject("Canvas");
+    root->AddComponent<Canvas>();
+    GameObject* go = CreateUIObject("Play", &root->transform());
+    RectOf(*go).sizeDelta = {200, 100};
+    go->AddComponent<Image>();
+    button = go->AddComponent<Button>();
+    button->onClick.AddListener([this] { ++clicks; });
+  }
+};
+
+struct PressProbe : public Component {
+  Button* button = nullptr;
+  std::vector<bool> seen;
+  void Update() override { seen.push_back(button->isPressed()); }
+};
+
+TEST_F(InputRouting, MouseButtonZeroIsAPointer) {
+  auto* probe = CreateUIObject("Probe")->AddComponent<PressProbe>();
+  probe->button = button;
+  engine.Step(1.0 / 60);
+  input->MouseDown(640, 360);
+  input->MouseUp(650, 370);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(clicks, 0);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(probe->seen, (std::vector<bool>{false, true, false})) << "pressed as the game updates";
+  input->MouseDown(640, 360, 1);  // other buttons are not pointers
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(button->isPressed());
+}
+
+TEST_F(InputRouting, EachFingerIsAPointer) {
+  input->TouchDown(4, 640, 360);
+  input->TouchDown(7, 100, 100);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(ui->PressedObject(4), &button->gameObject());
+  EXPECT_TRUE(ui->IsPointerDown(7));
+  input->TouchMove(4, 660, 360);
+  input->TouchUp(7, 100, 100);
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(ui->IsPointerDown(7));
+  input->TouchUp(4, 660, 360);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputRouting, TheScreenSizeComesFromTheInputSystem) {
+  Screen::SetSize(1920, 1080);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(ui->screenSize(), Vec2(1920, 1080));
+  input->MouseDown(960, 540);
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(button->isPressed());
+}
+
+}  // namespace
+}  // namespace uitest

@@ -11,6 +11,9 @@
 #include "app/ScriptDriver.h"
 #include "audio/AudioSystem.h"
 #include "input/Input.h"
+#include "ui/UISystem.h"
+#include "ui/UiCommands.h"
+#include "physics/PhysicsWorld.h"
 #include "input/InputCommands.h"
 #include "tween/Tween.h"
 #include "anim/AnimationSystem.h"
@@ -97,10 +100,13 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     Engine engine(eo);
     // Services in the order their frame hooks must run (input first, rendering last).
     engine.AddSystem<InputSystem>();
+    engine.AddSystem<ui::UISystem>();
     engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddSystem<PhysicsWorld>();
     engine.AddSystem<TweenSystem>();
     engine.AddSystem<AnimationSystem>();
     RegisterInputCommands();
+    ui::RegisterUiCommands();
     if (hooks.registerCommands) hooks.registerCommands();
     if (!o.script.empty()) {
       std::istream* in = &std::cin;

@@ -116,8 +116,10 @@ struct NavMeshSystem::Impl {
     p.maxSpeed = maxSpeed;
     p.collisionQueryRange = p.radius * 12.f + 0.5f;
     p.pathOptimizationRange = p.radius * 30.f + 1.f;
-    p.separationWeight = 2.f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    // No separation: it pushes agents apart from as far as the query range, so that one could never
+    // reach a point beside another that stands still.
+    p.separationWeight = 0.f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     if (a->obstacleAvoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;

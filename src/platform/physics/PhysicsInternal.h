@@ -43,9 +43,19 @@ struct Pose {
   }
 };
 
-// Computes the world pose of `t`. Returns true when its chain of parents differs from `chain`
-// (which is then updated): the object was re-parented.
-bool ComputePose(const Transform& t, Pose& out, std::vector<const Transform*>& chain);
+// A transform and its parents with the local poses last seen, to tell cheaply whether anything
+// along the way changed.
+struct ChainLink {
+  const Transform* t;
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+enum class PoseChange { None, Moved, Reparented };
+
+// Brings `pose` up to date with the world pose of `t`, recomputing only when a local pose along
+// its chain changed.
+PoseChange UpdatePose(const Transform& t, Pose& pose, std::vector<ChainLink>& chain);
 
 // What a Bullet collision object's user pointer points at.
 struct Owner {
@@ -57,6 +67,7 @@ struct BodyState;
 struct ColliderState : Owner {
   WorldImpl* world = nullptr;
   Collider* collider = nullptr;
+  const Transform* tf = nullptr;
   CharacterController* controller = nullptr;  // when the collider is one
   size_t index = 0;                           // in WorldImpl::colliders
 
@@ -77,7 +88,7 @@ struct ColliderState : Owner {
   bool added = false;
 
   Pose pose;
-  std::vector<const Transform*> chain;
+  std::vector<ChainLink> chain;
   btTransform local = btTransform::getIdentity();  // pose in the body frame (parts)
 
   // Fast triggers riding on bodies are swept between steps.
@@ -91,6 +102,7 @@ struct ColliderState : Owner {
 struct BodyState : Owner {
   WorldImpl* world = nullptr;
   Rigidbody* rb = nullptr;
+  Transform* tf = nullptr;
   size_t index = 0;  // in WorldImpl::bodies
 
   std::unique_ptr<btCompoundShape> compound;
@@ -101,7 +113,7 @@ struct BodyState : Owner {
   bool added = false;
 
   Pose pose;
-  std::vector<const Transform*> chain;
+  std::vector<ChainLink> chain;
   Vec3 com{0.f};  // centre of mass in the body's local (unscaled) frame
 
   // Settings the body was built with.
@@ -159,7 +171,6 @@ struct WorldImpl {
   long syncedFrame = -1;
   long steps = 0;
   long syncs = 0;
-  bool inStep = false;
 
   // Registration (from the components' enable and disable hooks).
   void AddCollider(Collider* c);

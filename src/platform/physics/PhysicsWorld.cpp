@@ -169,6 +169,7 @@ void WorldImpl::AddCollider(Collider* c) {
   auto s = std::make_unique<ColliderState>();
   s->world = this;
   s->collider = c;
+  s->tf = &c->transform();
   s->controller = dynamic_cast<CharacterController*>(c);
   s->index = colliders.size();
   c->state_ = s.get();
@@ -199,6 +200,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   auto b = std::make_unique<BodyState>();
   b->world = this;
   b->rb = rb;
+  b->tf = &rb->transform();
   b->index = bodies.size();
   rb->state_ = b.get();
   bodies.push_back(std::move(b));
@@ -314,13 +316,12 @@ void WorldImpl::SyncBody(BodyState& b) {
     if (rb->hasMoveRotation_) t.SetRotation(rb->moveRotation_);
     rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
   }
-  Pose p;
-  ComputePose(rb->transform(), p, b.chain);
+  bool moved = UpdatePose(*b.tf, b.pose, b.chain) != PoseChange::None;
   if (rb->isKinematic != b.kinematic || rb->mass != b.mass || rb->freezeRotation != b.freezeRotation) b.needsBuild = true;
   if (b.body && !b.needsBuild) {
     ApplyBodySettings(b);
-    if (!(p == b.pose)) {
-      btTransform f = b.Frame(p);
+    if (moved) {
+      btTransform f = b.Frame(b.pose);
       b.body->setWorldTransform(f);
       if (b.dynamic()) {
         b.body->setInterpolationWorldTransform(f);
@@ -329,7 +330,6 @@ void WorldImpl::SyncBody(BodyState& b) {
       if (b.added) world.updateSingleAabb(b.body.get());
     }
   }
-  b.pose = p;
 }
 
 void WorldImpl::ApplyBodySettings(BodyState& b) {
@@ -361,8 +361,8 @@ void WorldImpl::ApplyBodySettings(BodyState& b) {
 
 void WorldImpl::SyncCollider(ColliderState& s) {
   Collider* c = s.collider;
-  Pose p;
-  if (ComputePose(c->transform(), p, s.chain)) s.needsAttach = true;
+  PoseChange change = UpdatePose(*s.tf, s.pose, s.chain);
+  if (change == PoseChange::Reparented) s.needsAttach = true;
   bool trig = !s.controller && c->isTrigger;
   Collider::Shape d = c->DescribeShape();
   if (trig != s.trigger || (d.kind == Collider::Shape::Kind::Mesh) != (s.shapeDesc.kind == Collider::Shape::Kind::Mesh)) {
@@ -380,10 +380,9 @@ void WorldImpl::SyncCollider(ColliderState& s) {
     }
     s.needsAttach = false;
   }
-  if (!s.needsBuild && (!(d == s.shapeDesc) || p.scale != s.builtScale || c->center != s.builtCenter))
+  if (!s.needsBuild && (!(d == s.shapeDesc) || s.pose.scale != s.builtScale || c->center != s.builtCenter))
     s.needsBuild = true;
-  bool moved = !(p == s.pose);
-  s.pose = p;
+  bool moved = change != PoseChange::None;
   if (s.needsBuild) {
     s.shapeDesc = std::move(d);
     BuildCollider(s);
@@ -434,8 +433,12 @@ void WorldImpl::BuildCollider(ColliderState& s) {
 void WorldImpl::MoveCollider(ColliderState& s) {
   if (s.part >= 0) {
     BodyState& b = *s.body;
+    if (s.tf == b.tf) return;  // on the body's own object: fixed in its frame
     btTransform rel = b.Frame(b.pose).inverse() * s.WorldTransform(s.pose);
-    if (rel == s.local) return;
+    // A part carried along by its moving body comes back with rounding noise only.
+    if ((rel.getOrigin() - s.local.getOrigin()).length2() < 1e-10f &&
+        std::abs(rel.getRotation().dot(s.local.getRotation())) > 1.f - 1e-7f)
+      return;
     s.local = rel;
     if (b.needsBuild || !b.compound) return;
     b.compound->updateChildTransform(s.part, rel, true);
@@ -651,8 +654,8 @@ void WorldImpl::WriteBack(BodyState& b) {
   const btTransform& t = body->getWorldTransform();
   Quat rot = ToQuat(t.getRotation());
   Vec3 pos = ToVec(t.getOrigin()) - rot * b.com;
-  b.rb->transform().SetPositionAndRotation(pos, rot);
-  ComputePose(b.rb->transform(), b.pose, b.chain);
+  b.tf->SetPositionAndRotation(pos, rot);
+  UpdatePose(*b.tf, b.pose, b.chain);
 }
 
 void WorldImpl::Step(float dt) {
@@ -661,9 +664,7 @@ void WorldImpl::Step(float dt) {
     ApplyPendingForces(*b);
     b->preStepVelocity = b->body ? ToVec(b->body->getLinearVelocity()) : Vec3(0.f);
   }
-  inStep = true;
   world.stepSimulation(dt, 0);
-  inStep = false;
   ++steps;
   for (auto& b : bodies) WriteBack(*b);
   std::map<PairKey, PairData> now;
@@ -752,7 +753,7 @@ void WorldImpl::SweepRiders(std::map<PairKey, PairData>& out) {
     for (ColliderState* r : b->riders) {
       if (!r->trigger || !r->object || !r->shape || !r->shape->isConvex()) continue;
       // Follow the body to its new pose now, then sweep the way it came.
-      ComputePose(r->collider->transform(), r->pose, r->chain);
+      UpdatePose(*r->tf, r->pose, r->chain);
       btTransform now = r->WorldTransform(r->pose);
       r->object->setWorldTransform(now);
       if (r->added) world.updateSingleAabb(r->object.get());

@@ -7,7 +7,6 @@
 #include "physics/Physics.h"
 #include "physics/PhysicsInternal.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace eng {
 namespace detail {
@@ -33,68 +32,187 @@ bool CheckRay(const char* what, const Vec3& origin, const Vec3& dir, float& maxD
   return true;
 }
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
-  const WorldImpl* w = nullptr;
-  int mask = ~0;
-  ColliderState* best = nullptr;
-  btVector3 normal;
-  int triangle = -1;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    Owner* o = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    if (!o) return false;
-    if (o->isBody) return true;  // parts are checked one by one
-    return QueryVisible(*static_cast<ColliderState*>(o), mask);
+// Exact ray tests against the primitive shapes, in the shape's own frame with a unit direction.
+// Each gives the entry distance and the outward normal; a ray that starts inside gives no hit.
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& he, float maxT, float& t, btVector3& n) {
+  float tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (std::abs(o[i]) > he[i]) return false;
+      continue;
+    }
+    float inv = 1.f / d[i];
+    float t1 = (-he[i] - o[i]) * inv, t2 = (he[i] - o[i]) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > tmin) {
+      tmin = t1;
+      axis = i;
+    }
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    bool body = OwnerOf(r.m_collisionObject) && OwnerOf(r.m_collisionObject)->isBody;
-    ColliderState* s = w->Resolve(r.m_collisionObject, body ? index : -1);
-    if (!s || !QueryVisible(*s, mask)) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    best = s;
-    triangle = body ? -1 : index;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
+  if (axis < 0 || tmin < 0.f || tmin > maxT) return false;
+  t = tmin;
+  n.setValue(0, 0, 0);
+  n[axis] = d[axis] > 0.f ? -1.f : 1.f;
+  return true;
+}
+
+bool RaySphere(const btVector3& o, const btVector3& d, float r, float maxT, float& t, btVector3& n) {
+  float c = o.dot(o) - r * r;
+  if (c < 0.f) return false;  // inside
+  float b = o.dot(d);
+  if (b > 0.f) return false;  // heading away
+  float disc = b * b - c;
+  if (disc < 0.f) return false;
+  t = -b - std::sqrt(disc);
+  if (t > maxT) return false;
+  n = (o + d * t) / r;
+  return true;
+}
+
+bool RayCapsule(const btVector3& o, const btVector3& d, int up, float h, float r, float maxT, float& t,
+                btVector3& n) {
+  btVector3 a(0, 0, 0);
+  a[up] = 1.f;
+  // Inside when the origin is within r of the core segment.
+  float oa = std::clamp(o[up], -h, h);
+  if ((o - a * oa).length2() < r * r) return false;
+  bool found = false;
+  float best = maxT;
+  btVector3 dp = d - a * d[up], op = o - a * o[up];
+  float A = dp.dot(dp);
+  if (A > 1e-12f) {
+    float B = op.dot(dp), C = op.dot(op) - r * r;
+    float disc = B * B - A * C;
+    if (disc >= 0.f) {
+      float tc = (-B - std::sqrt(disc)) / A;
+      float y = o[up] + tc * d[up];
+      if (tc >= 0.f && tc <= best && std::abs(y) <= h) {
+        best = tc;
+        n = (op + dp * tc) / r;
+        found = true;
+      }
+    }
+  }
+  for (float side : {h, -h}) {
+    float ts;
+    btVector3 ns;
+    if (RaySphere(o - a * side, d, r, best, ts, ns)) {
+      float y = o[up] + ts * d[up];
+      if ((side > 0.f ? y >= h : y <= -h) && ts <= best) {
+        best = ts;
+        n = ns;
+        found = true;
+      }
+    }
+  }
+  if (found) t = best;
+  return found;
+}
+
+struct ShapeHit {
+  float t;
+  btVector3 normal;  // world
+  int triangle;
+};
+
+// Tests one shape placed at `xf`; `d` is a unit world direction.
+bool RayShape(const btCollisionShape* shape, const btTransform& xf, const btVector3& from, const btVector3& d,
+              float maxT, btCollisionObject* object, ShapeHit& out) {
+  const btMatrix3x3& basis = xf.getBasis();
+  btVector3 lo = (from - xf.getOrigin()) * basis;  // row vector times basis: the inverse rotation
+  btVector3 ld = d * basis;
+  float t;
+  btVector3 n;
+  bool hit = false;
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      hit = RayBox(lo, ld, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), maxT, t, n);
+      break;
+    case SPHERE_SHAPE_PROXYTYPE:
+      hit = RaySphere(lo, ld, static_cast<const btSphereShape*>(shape)->getRadius(), maxT, t, n);
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* c = static_cast<const btCapsuleShape*>(shape);
+      hit = RayCapsule(lo, ld, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), maxT, t, n);
+      break;
+    }
+    default: {
+      // Triangle meshes: Bullet's own tree walk.
+      struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        int triangle = -1;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+          triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+          return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+      };
+      Closest cb(from, from + d * maxT);
+      btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + d * maxT);
+      btCollisionWorld::rayTestSingle(a, b, object, shape, xf, cb);
+      if (!cb.hasHit()) return false;
+      out.t = cb.m_closestHitFraction * maxT;
+      out.normal = cb.m_hitNormalWorld;
+      out.triangle = cb.triangle;
+      return true;
+    }
+  }
+  if (!hit) return false;
+  out.t = t;
+  out.normal = basis * n;
+  out.triangle = -1;
+  return true;
+}
+
+// Walks the broadphase along the ray and tests every visible collider it passes.
+template <class Fn>
+struct RayWalk : btBroadphaseRayCallback {
+  const WorldImpl* w;
+  btVector3 from, dir;
+  float maxT;
+  int mask;
+  Fn fn;
+  RayWalk(const WorldImpl* world, const btVector3& f, const btVector3& d, float m, int layers, Fn f2)
+      : w(world), from(f), dir(d), maxT(m), mask(layers), fn(std::move(f2)) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+    }
+    m_lambda_max = maxT;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    Owner* owner = OwnerOf(o);
+    if (!owner) return true;
+    ShapeHit h;
+    if (!owner->isBody) {
+      auto* s = static_cast<ColliderState*>(owner);
+      if (QueryVisible(*s, mask) && RayShape(o->getCollisionShape(), o->getWorldTransform(), from, dir, maxT, o, h))
+        fn(s, h);
+      return true;
+    }
+    auto* b = static_cast<BodyState*>(owner);
+    const btCompoundShape* compound = b->compound.get();
+    if (!compound) return true;
+    for (int i = 0; i < compound->getNumChildShapes() && static_cast<size_t>(i) < b->parts.size(); ++i) {
+      ColliderState* s = b->parts[i];
+      if (!s || !QueryVisible(*s, mask)) continue;
+      btTransform xf = o->getWorldTransform() * compound->getChildTransform(i);
+      if (RayShape(compound->getChildShape(i), xf, from, dir, maxT, o, h)) fn(s, h);
+    }
+    return true;
   }
 };
 
-// The nearest hit on each collider.
-struct RayAllCallback : btCollisionWorld::RayResultCallback {
-  const WorldImpl* w = nullptr;
-  int mask = ~0;
-  struct Entry {
-    ColliderState* s;
-    float fraction;
-    btVector3 normal;
-    int triangle;
-  };
-  std::vector<Entry> hits;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    Owner* o = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    if (!o) return false;
-    if (o->isBody) return true;
-    return QueryVisible(*static_cast<ColliderState*>(o), mask);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    bool body = OwnerOf(r.m_collisionObject) && OwnerOf(r.m_collisionObject)->isBody;
-    ColliderState* s = w->Resolve(r.m_collisionObject, body ? index : -1);
-    if (!s || !QueryVisible(*s, mask)) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    auto it = std::find_if(hits.begin(), hits.end(), [&](const Entry& e) { return e.s == s; });
-    if (it == hits.end())
-      hits.push_back({s, r.m_hitFraction, n, body ? -1 : index});
-    else if (r.m_hitFraction < it->fraction)
-      *it = {s, r.m_hitFraction, n, body ? -1 : index};
-    m_collisionObject = r.m_collisionObject;
-    return m_closestHitFraction;  // stays 1: see everything along the ray
-  }
-};
+template <class Fn>
+void WalkRay(const WorldImpl& w, btBroadphaseInterface* bp, const Vec3& origin, const Vec3& unit, float maxT,
+             int mask, Fn fn) {
+  btVector3 from = ToBt(origin), dir = ToBt(unit);
+  RayWalk<Fn> walk(&w, from, dir, maxT, mask, std::move(fn));
+  bp->rayTest(from, from + dir * maxT, walk);
+}
 
 Vec3 FacingNormal(const btVector3& n, const Vec3& dir) {
   Vec3 v = Normalized(ToVec(n));
@@ -117,18 +235,17 @@ bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, 
   Vec3 unit;
   if (!CheckRay("Raycast", origin, dir, maxDistance, unit)) return false;
   EnsureSynced();
-  btVector3 from = ToBt(origin), to = ToBt(origin + unit * maxDistance);
-  RayCallback cb;
-  cb.w = this;
-  cb.mask = mask;
-  cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  world.rayTest(from, to, cb);
-  if (!cb.best) return false;
-  if (hit) {
-    float f = cb.m_closestHitFraction;
-    FillHit(*hit, *cb.best, origin + unit * (maxDistance * f), FacingNormal(cb.normal, unit), maxDistance * f,
-            cb.triangle);
-  }
+  ColliderState* best = nullptr;
+  ShapeHit bestHit{};
+  WalkRay(*this, world.getBroadphase(), origin, unit, maxDistance, mask, [&](ColliderState* s, const ShapeHit& h) {
+    if (!best || h.t < bestHit.t) {
+      best = s;
+      bestHit = h;
+    }
+  });
+  if (!best) return false;
+  if (hit) FillHit(*hit, *best, origin + unit * bestHit.t, FacingNormal(bestHit.normal, unit), bestHit.t,
+                   bestHit.triangle);
   return true;
 }
 
@@ -137,16 +254,14 @@ std::vector<RaycastHit> WorldImpl::RaycastAll(const Vec3& origin, const Vec3& di
   Vec3 unit;
   if (!CheckRay("RaycastAll", origin, dir, maxDistance, unit)) return out;
   EnsureSynced();
-  RayAllCallback cb;
-  cb.w = this;
-  cb.mask = mask;
-  world.rayTest(ToBt(origin), ToBt(origin + unit * maxDistance), cb);
-  std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-  for (auto& e : cb.hits) {
-    RaycastHit h;
-    FillHit(h, *e.s, origin + unit * (maxDistance * e.fraction), FacingNormal(e.normal, unit),
-            maxDistance * e.fraction, e.triangle);
-    out.push_back(h);
+  std::vector<std::pair<ColliderState*, ShapeHit>> hits;
+  WalkRay(*this, world.getBroadphase(), origin, unit, maxDistance, mask,
+          [&](ColliderState* s, const ShapeHit& h) { hits.push_back({s, h}); });
+  std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.second.t < b.second.t; });
+  for (auto& [s, h] : hits) {
+    RaycastHit r;
+    FillHit(r, *s, origin + unit * h.t, FacingNormal(h.normal, unit), h.t, h.triangle);
+    out.push_back(r);
   }
   return out;
 }

@@ -103,30 +103,38 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider::Shape& d, const Vec
   return nullptr;
 }
 
-bool ComputePose(const Transform& t, Pose& out, std::vector<const Transform*>& chain) {
+PoseChange UpdatePose(const Transform& t, Pose& pose, std::vector<ChainLink>& chain) {
+  bool reparented = false, moved = false;
+  size_t depth = 0;
+  for (const Transform* c = &t; c; c = c->parent(), ++depth) {
+    if (depth >= chain.size() || chain[depth].t != c) {
+      reparented = true;
+      break;
+    }
+    const ChainLink& l = chain[depth];
+    if (!moved && (c->localPosition() != l.position || c->localRotation() != l.rotation || c->localScale() != l.scale))
+      moved = true;
+  }
+  if (!reparented && depth != chain.size()) reparented = true;
+  if (!reparented && !moved) return PoseChange::None;
+
+  chain.clear();
   Vec3 pos = t.localPosition();
   Quat rot = t.localRotation();
   Vec3 scale = t.localScale();
-  bool changed = false;
-  size_t depth = 0;
-  for (const Transform* p = t.parent(); p; p = p->parent(), ++depth) {
-    if (depth >= chain.size() || chain[depth] != p) changed = true;
+  chain.push_back({&t, pos, rot, scale});
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
     // Same composition as the transform's own matrices: parent rotation-scale, then offset.
-    glm::mat3 m = glm::mat3_cast(p->localRotation());
     const Vec3& s = p->localScale();
-    pos = m * (s * pos) + p->localPosition();
+    pos = glm::mat3_cast(p->localRotation()) * (s * pos) + p->localPosition();
     rot = p->localRotation() * rot;
     scale = s * scale;
+    chain.push_back({p, p->localPosition(), p->localRotation(), s});
   }
-  if (depth != chain.size()) changed = true;
-  if (changed) {
-    chain.clear();
-    for (const Transform* p = t.parent(); p; p = p->parent()) chain.push_back(p);
-  }
-  out.position = pos;
-  out.rotation = rot;
-  out.scale = scale;
-  return changed;
+  Pose next{pos, rot, scale};
+  if (!reparented && next == pose) return PoseChange::None;
+  pose = next;
+  return reparented ? PoseChange::Reparented : PoseChange::Moved;
 }
 
 }  // namespace detail

@@ -17,6 +17,8 @@ namespace eng {
 
 namespace {
 
+// Lighting and fog are worked out per vertex: faces are flat, meshes are fine enough (the ground
+// is a grid), and on a software rasteriser the per-pixel work is what a frame costs.
 const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,28 +30,6 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(m) * aNormal;
-  vUV = aUV;
-  vColor = aColor * iColor;
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFS = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in vec3 vWorld;
-uniform sampler2D uTex;
-uniform int uUseTex;
 uniform int uUnlit;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -57,50 +37,72 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform int uFogMode;
 uniform vec3 uFogParams;
+out vec2 vUV;
+out vec4 vColor;
+out float vFog;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vec4 c = aColor * iColor;
+  if (uUnlit == 0) {
+    vec3 n = normalize(mat3(m) * aNormal);
+    float diff = max(dot(n, -uSunDir), 0.0);
+    c.rgb *= uAmbient * (0.825 + 0.175 * n.y) + uSunColor * diff;
+  }
+  float f = 1.0;
+  if (uFogMode != 0) {
+    float d = length(w.xyz - uCamPos);
+    if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
+    else if (uFogMode == 2) f = exp(-uFogParams.z * d);
+    else { float x = uFogParams.z * d; f = exp(-x * x); }
+  }
+  vFog = clamp(f, 0.0, 1.0);
+  vColor = c;
+  vUV = aUV;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in float vFog;
+uniform sampler2D uTex;
+uniform int uUseTex;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 c = vColor;
   if (uUseTex != 0) c *= texture(uTex, vUV);
-  if (uUnlit == 0) {
-    vec3 n = normalize(vNormal);
-    float diff = max(dot(n, -uSunDir), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    c.rgb *= uAmbient * (0.65 + 0.35 * sky) + uSunColor * diff;
-  }
-  if (uFogMode != 0) {
-    float d = length(vWorld - uCamPos);
-    float f;
-    if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
-    else if (uFogMode == 2) f = exp(-uFogParams.z * d);
-    else { float x = uFogParams.z * d; f = exp(-x * x); }
-    c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
-  }
+  c.rgb = mix(uFogColor, c.rgb, vFog);
   fragColor = c;
 }
 )";
 
+// Drawn after the opaque geometry at the far plane, so only the pixels left uncovered are shaded.
+// Points on the near and far planes are affine in screen position, so the ray between them
+// interpolates exactly.
 const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.55)) : mix(uHorizon, uGround, min(1.0, -d.y * 6.0));
+  vec3 d = normalize(vDir);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, sqrt(d.y)) : mix(uHorizon, uGround, min(1.0, -d.y * 6.0));
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -283,6 +285,11 @@ struct GLRenderer::Impl {
     std::shared_ptr<Material> material;
     GLuint vao = 0, vbo = 0, ebo = 0;
     // Per-camera scratch: the visible members' ranges.
+    struct Member {
+      float key;
+      uint32_t first, count;
+    };
+    std::vector<Member> members;
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
   };
@@ -372,7 +379,7 @@ GLuint GLRenderer::Impl::TextureFor(const std::shared_ptr<Texture>& t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   if (t->smooth) {
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -484,7 +491,7 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (mip) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return id;
   };
@@ -678,21 +685,8 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:
+    case CameraClearFlags::Skybox:  // the sky is drawn after the opaque geometry
       glClear(GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glUseProgram(I.skyProg);
-      {
-        Mat4 inv = glm::inverse(v.viewProj);
-        glUniformMatrix4fv(I.skyInv, 1, GL_FALSE, &inv[0][0]);
-        glUniform3fv(I.skySky, 1, &RenderSettings::skyColor[0]);
-        glUniform3fv(I.skyHorizon, 1, &RenderSettings::horizonColor[0]);
-        glUniform3fv(I.skyGround, 1, &RenderSettings::groundColor[0]);
-      }
-      glBindVertexArray(I.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++I.drawCalls;
       break;
     case CameraClearFlags::SolidColor: {
       const Vec4& c = cam.backgroundColor;
@@ -732,10 +726,7 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   glUniform3fv(I.u.fogColor, 1, &RenderSettings::fogColor[0]);
 
   // Sort the visible into merged statics, instanced opaque and blended.
-  for (auto& b : I.batches) {
-    b.counts.clear();
-    b.offsets.clear();
-  }
+  for (auto& b : I.batches) b.members.clear();
   struct Dyn {
     Impl::MeshEntry* mesh;
     const Material* material;
@@ -749,9 +740,10 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
     const Material* mat = r->material ? r->material.get() : I.defaultMaterial.get();
     if (r->isStatic && !s.moved && s.generation == I.generation && s.batch >= 0 &&
         size_t(s.batch) < I.batches.size()) {
-      auto& b = I.batches[size_t(s.batch)];
-      b.counts.push_back(GLsizei(s.indexCount));
-      b.offsets.push_back(reinterpret_cast<const void*>(uintptr_t(s.firstIndex) * 4));
+      // Near first, so the depth test spares the pixels behind; huge things (the ground) count
+      // by their far side and come late.
+      float key = glm::length(it->bounds.center() - v.position) + glm::length(it->bounds.extents());
+      I.batches[size_t(s.batch)].members.push_back({key, s.firstIndex, s.indexCount});
       continue;
     }
     Impl::MeshEntry* me = I.MeshFor(r->mesh);
@@ -763,16 +755,6 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
     } else {
       opaque.push_back(d);
     }
-  }
-
-  for (auto& b : I.batches) {
-    if (b.counts.empty()) continue;
-    glBindVertexArray(b.vao);
-    I.SetMaterial(*b.material);
-    SetConstantInstance(b.material->color);
-    glMultiDrawElements(GL_TRIANGLES, b.counts.data(), GL_UNSIGNED_INT, b.offsets.data(), GLsizei(b.counts.size()));
-    ++I.drawCalls;
-    for (GLsizei c : b.counts) I.triangles += c / 3;
   }
 
   // Instanced runs: one draw per mesh, texture and lighting mode.
@@ -812,7 +794,48 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
       i = j;
     }
   };
+  // Small moving things first: they are often in front of the scenery.
   drawRuns(opaque, true);
+
+  std::vector<Impl::StaticBatch*> order;
+  for (auto& b : I.batches) {
+    if (b.members.empty()) continue;
+    std::sort(b.members.begin(), b.members.end(), [](auto& x, auto& y) { return x.key < y.key; });
+    order.push_back(&b);
+  }
+  std::sort(order.begin(), order.end(),
+            [](auto* x, auto* y) { return x->members.front().key < y->members.front().key; });
+  for (Impl::StaticBatch* b : order) {
+    b->counts.clear();
+    b->offsets.clear();
+    for (auto& m : b->members) {
+      b->counts.push_back(GLsizei(m.count));
+      b->offsets.push_back(reinterpret_cast<const void*>(uintptr_t(m.first) * 4));
+      I.triangles += m.count / 3;
+    }
+    glBindVertexArray(b->vao);
+    I.SetMaterial(*b->material);
+    SetConstantInstance(b->material->color);
+    glMultiDrawElements(GL_TRIANGLES, b->counts.data(), GL_UNSIGNED_INT, b->offsets.data(),
+                        GLsizei(b->counts.size()));
+    ++I.drawCalls;
+  }
+
+  if (cam.clearFlags == CameraClearFlags::Skybox) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(I.skyProg);
+    Mat4 inv = glm::inverse(v.viewProj);
+    glUniformMatrix4fv(I.skyInv, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(I.skySky, 1, &RenderSettings::skyColor[0]);
+    glUniform3fv(I.skyHorizon, 1, &RenderSettings::horizonColor[0]);
+    glUniform3fv(I.skyGround, 1, &RenderSettings::groundColor[0]);
+    glBindVertexArray(I.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++I.drawCalls;
+    glUseProgram(I.meshProg);
+    glEnable(GL_CULL_FACE);
+  }
 
   // Bullet holes lie on opaque surfaces: blended, no depth writes, pulled toward the camera.
   glEnable(GL_BLEND);

@@ -102,8 +102,16 @@ std::shared_ptr<Material> MeshFactory::BuildingMaterial(const Vec4& wall) {
 std::shared_ptr<Mesh> MeshFactory::Ground(float sizeX, float sizeZ, float tile, const Vec4& color) {
   MeshBuilder b;
   b.color = color;
-  float hx = std::max(sizeX, 0.01f) * 0.5f, hz = std::max(sizeZ, 0.01f) * 0.5f;
-  FlatRect(b, -hx, -hz, hx, hz, 0.f, tile > 0 ? tile : 0.f);
+  float sx = std::max(sizeX, 0.01f), sz = std::max(sizeZ, 0.01f);
+  // A grid rather than one quad: lighting and fog are taken per vertex.
+  const float cell = 25.f;
+  int nx = std::max(1, int(std::ceil(sx / cell))), nz = std::max(1, int(std::ceil(sz / cell)));
+  for (int i = 0; i < nx; ++i)
+    for (int k = 0; k < nz; ++k) {
+      float x0 = -sx * 0.5f + sx * i / nx, x1 = -sx * 0.5f + sx * (i + 1) / nx;
+      float z0 = -sz * 0.5f + sz * k / nz, z1 = -sz * 0.5f + sz * (k + 1) / nz;
+      FlatRect(b, x0, z0, x1, z1, 0.f, tile > 0 ? tile : 0.f);
+    }
   return b.Build("ground");
 }
 
@@ -170,10 +178,10 @@ PersonMeshes MeshFactory::Person(const PersonStyle& style) {
   PersonMeshes p;
   MeshBuilder b;
 
-  b.AddSphere({0, 0, 0}, Vec3(0.1f, 0.12f, 0.11f) * s, 14, 10);
+  b.AddSphere({0, 0, 0}, Vec3(0.1f, 0.12f, 0.11f) * s, 10, 7);
   // A fringe of darker hair at the back and top of the head.
   b.color = Vec4(0.35f, 0.25f, 0.2f, 1.f);
-  b.AddSphere({0, 0.03f * s, -0.015f * s}, Vec3(0.103f, 0.1f, 0.105f) * s, 12, 6);
+  b.AddSphere({0, 0.03f * s, -0.015f * s}, Vec3(0.103f, 0.1f, 0.105f) * s, 8, 4);
   b.color = Vec4(1.f);
   p.head = {"head", b.Build("person head"), Vec3(0, 1.68f, 0) * s, style.skin};
 
@@ -376,7 +384,7 @@ std::shared_ptr<Mesh> MeshFactory::Tree(float h, uint32_t seed) {
   MeshBuilder b;
   b.color = Rgb255(92, 66, 44);
   b.AddFrustum({0, 0, 0}, {0, h * 0.5f, 0}, h * 0.05f, h * 0.03f, 8);
-  int blobs = 3 + int(Hash(seed) * 2.f);
+  int blobs = 2 + int(Hash(seed) * 2.f);
   for (int i = 0; i < blobs; ++i) {
     float a = Hash(seed * 31 + i) * 2.f * kPi;
     float d = i == 0 ? 0.f : h * 0.12f;
@@ -384,7 +392,7 @@ std::shared_ptr<Mesh> MeshFactory::Tree(float h, uint32_t seed) {
     float rad = h * (0.2f + 0.07f * Hash(seed * 13 + i));
     float g = 0.8f + 0.25f * Hash(seed * 17 + i);
     b.color = Vec4(0.24f * g, 0.45f * g, 0.2f * g, 1.f);
-    b.AddSphere({std::cos(a) * d, y, std::sin(a) * d}, Vec3(rad, rad * 0.85f, rad), 10, 7);
+    b.AddSphere({std::cos(a) * d, y, std::sin(a) * d}, Vec3(rad, rad * 0.85f, rad), 8, 5);
   }
   return b.Build("tree");
 }

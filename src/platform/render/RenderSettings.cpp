@@ -1,7 +1,5 @@
 #include "render/RenderSettings.h"
 
-#include <cmath>
-
 #include "core/GameObject.h"
 #include "render/MeshRenderer.h"
 
@@ -32,24 +30,6 @@ Vec3 RenderSettings::EffectiveSunDirection() {
 Vec3 RenderSettings::EffectiveSunColor() {
   if (Light* l = Light::sun()) return Vec3(l->color) * l->intensity;
   return Vec3(sunColor) * sunIntensity;
-}
-
-float RenderSettings::FogFactor(float d) {
-  if (!fog) return 1.f;
-  switch (fogMode) {
-    case FogMode::Linear: {
-      float span = fogEndDistance - fogStartDistance;
-      if (span <= 0) return d < fogEndDistance ? 1.f : 0.f;
-      return Clamp01((fogEndDistance - d) / span);
-    }
-    case FogMode::Exponential:
-      return Clamp01(std::exp(-fogDensity * d));
-    case FogMode::ExponentialSquared: {
-      float x = fogDensity * d;
-      return Clamp01(std::exp(-x * x));
-    }
-  }
-  return 1.f;
 }
 
 }  // namespace eng

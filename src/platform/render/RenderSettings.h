@@ -31,8 +31,6 @@ class RenderSettings {
   // Effective sun (a Light if enabled), as direction of travel and colour times intensity.
   static Vec3 EffectiveSunDirection();
   static Vec3 EffectiveSunColor();
-  // Fog factor at a distance: 1 = no fog, 0 = all fog.
-  static float FogFactor(float distance);
 };
 
 }  // namespace eng

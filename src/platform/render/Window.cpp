@@ -37,7 +37,6 @@ bool Window::Open(const WindowOptions& opt, std::string* error) {
   if (!HasDisplay()) return fail(kNoDisplay);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string(kNoDisplay) + " (" + SDL_GetError() + ")");
   videoInit_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();

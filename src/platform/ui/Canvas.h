@@ -14,13 +14,14 @@
 // top and takes the press first. A canvas below another canvas is laid out as part of its parent.
 #include <vector>
 
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 #include "core/Math.h"
 
 namespace eng::ui {
 
-class Canvas : public Component {
+class Canvas : public UIComponent {
  public:
+  Canvas() : UIComponent(kCanvas) {}
   enum class ScaleMode { ScaleWithScreenSize, ConstantPixelSize };
 
   int sortOrder = 0;

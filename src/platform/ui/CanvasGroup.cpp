@@ -8,8 +8,9 @@ GroupState EffectiveGroup(const GameObject& go) {
   GroupState s;
   for (const GameObject* g = &go; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
     bool stop = false;
-    for (auto* cg : g->GetComponents<CanvasGroup>()) {
-      if (!cg->enabled()) continue;
+    for (auto& c : g->components()) {
+      auto* cg = dynamic_cast<CanvasGroup*>(c.get());
+      if (!cg || cg->isDestroyed() || !cg->enabled()) continue;
       s.alpha *= cg->alpha;
       if (cg->alpha <= 0.f) s.transparentBy = g;
       if (!cg->interactable) {

@@ -4,7 +4,7 @@
 // `blocksRaycasts` false lets presses pass through the subtree to whatever lies under it. A group
 // at alpha 0 that still blocks raycasts is invisible but catches presses. Nested groups multiply
 // their alphas and combine their switches, unless `ignoreParentGroups` cuts the chain above.
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 
 namespace eng {
 class GameObject;
@@ -12,8 +12,9 @@ class GameObject;
 
 namespace eng::ui {
 
-class CanvasGroup : public Component {
+class CanvasGroup : public UIComponent {
  public:
+  CanvasGroup() : UIComponent(kGroup) {}
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;

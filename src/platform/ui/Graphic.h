@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 #include "core/Math.h"
 #include "ui/RectTransform.h"
 
@@ -40,8 +40,9 @@ struct GraphicMesh {
   }
 };
 
-class Graphic : public Component {
+class Graphic : public UIComponent {
  public:
+  Graphic() : UIComponent(kGraphic) {}
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   bool raycastTarget = true;
 
@@ -53,7 +54,9 @@ class Graphic : public Component {
   Rect rect() const { return LocalRectOf(gameObject()); }
   // Appends the graphic's triangles in its own space. `pixelsPerUnit` is the canvas's scale,
   // which text uses to bake crisp glyphs.
-  virtual void Populate(GraphicMesh& out, float pixelsPerUnit) const = 0;
+  void Populate(GraphicMesh& out, float pixelsPerUnit) const { OnPopulateMesh(out, rect(), pixelsPerUnit); }
+  // The same for a rectangle already known (the UISystem passes the one it laid out).
+  virtual void OnPopulateMesh(GraphicMesh& out, const Rect& rect, float pixelsPerUnit) const = 0;
 
  private:
   Vec4 tint_{1.f, 1.f, 1.f, 1.f};

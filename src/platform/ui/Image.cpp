@@ -46,8 +46,8 @@ void RadialFill(const Quad& q, float amount, int origin, bool clockwise, Graphic
 
 }  // namespace
 
-void Image::Populate(GraphicMesh& out, float) const {
-  Quad q{rect(), {0.f, 1.f}, {1.f, 0.f}, drawColor()};
+void Image::OnPopulateMesh(GraphicMesh& out, const Rect& rect, float) const {
+  Quad q{rect, {0.f, 1.f}, {1.f, 0.f}, drawColor()};
   if (q.r.width <= 0 || q.r.height <= 0) return;
   if (sprite && sprite->texture) {
     out.texture = sprite->texture;

@@ -33,7 +33,7 @@ class Image : public Graphic {
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float v);  // kept within 0..1
 
-  void Populate(GraphicMesh& out, float pixelsPerUnit) const override;
+  void OnPopulateMesh(GraphicMesh& out, const Rect& rect, float pixelsPerUnit) const override;
 
  private:
   float fillAmount_ = 1.f;

@@ -2,6 +2,7 @@
 
 #include "core/GameObject.h"
 #include "ui/Canvas.h"
+#include "ui/CanvasGroup.h"
 #include "ui/Geometry.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
@@ -39,17 +40,35 @@ void HorizontalLayoutGroup::Apply() {
 namespace detail {
 
 namespace {
-void LayoutNode(GameObject& go, const Rect& parentRect) {
-  auto* rt = go.GetComponent<RectTransform>();
+// `groupsAllow`: the canvas groups above let presses through (for the controls' tints).
+void LayoutNode(GameObject& go, const Rect& parentRect, bool groupsAllow) {
+  RectTransform* rt = nullptr;
+  HorizontalLayoutGroup* row = nullptr;
+  Slider* slider = nullptr;
+  Selectable* selectable[4] = {};
+  int selectables = 0;
   for (auto& c : go.components()) {
-    if (c->isDestroyed()) continue;
-    if (auto* g = dynamic_cast<HorizontalLayoutGroup*>(c.get()); g && g->enabled()) g->Apply();
-    if (auto* s = dynamic_cast<Slider*>(c.get())) s->UpdateVisuals();
-    if (auto* s = dynamic_cast<Selectable*>(c.get())) s->RefreshTint();
+    auto* u = dynamic_cast<UIComponent*>(c.get());
+    if (!u || u->isDestroyed()) continue;
+    const uint32_t k = u->uiKind();
+    if (k & UIComponent::kRect) {
+      rt = static_cast<RectTransform*>(u);
+    } else if (k & UIComponent::kGroup) {
+      auto* g = static_cast<CanvasGroup*>(u);
+      if (g->enabled()) groupsAllow = g->interactable && (groupsAllow || g->ignoreParentGroups);
+    } else if (k & UIComponent::kRowLayout) {
+      if (u->enabled()) row = static_cast<HorizontalLayoutGroup*>(u);
+    } else if (k & UIComponent::kSelectable) {
+      if (k & UIComponent::kSlider) slider = static_cast<Slider*>(u);
+      if (selectables < 4) selectable[selectables++] = static_cast<Selectable*>(u);
+    }
   }
-  if (rt) rt->SyncLocalPosition(parentRect);
+  if (row) row->Apply();
+  if (slider) slider->UpdateVisuals();
+  for (int i = 0; i < selectables; ++i) selectable[i]->RefreshTint(groupsAllow);
+  if (rt) rt->SyncChildLocalPosition(parentRect);
   Rect own = rt ? rt->RectFor(parentRect.size()) : parentRect;
-  for (Transform* t : go.transform().children()) LayoutNode(t->gameObject(), own);
+  for (Transform* t : go.transform().children()) LayoutNode(t->gameObject(), own, groupsAllow);
 }
 }  // namespace
 
@@ -64,7 +83,7 @@ void LayoutCanvas(Canvas& canvas) {
   for (auto& c : go.components())
     if (auto* g = dynamic_cast<HorizontalLayoutGroup*>(c.get()); g && g->enabled()) g->Apply();
   Rect own = LocalRectOf(go);
-  for (Transform* k : t.children()) LayoutNode(k->gameObject(), own);
+  for (Transform* k : t.children()) LayoutNode(k->gameObject(), own, EffectiveGroup(go).interactable);
 }
 
 }  // namespace detail
@@ -81,7 +100,8 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
     detail::LayoutCanvas(*root);
     return;
   }
-  for (Transform* k : top->transform().children()) detail::LayoutNode(k->gameObject(), LocalRectOf(*top));
+  for (Transform* k : top->transform().children())
+    detail::LayoutNode(k->gameObject(), LocalRectOf(*top), EffectiveGroup(*top).interactable);
 }
 
 }  // namespace eng::ui

@@ -4,7 +4,7 @@
 // (upper, middle or lower). With fitContentWidth the object's own width becomes the row's width
 // (what a scroll view's content needs). Layout runs with every UI layout pass and on
 // LayoutRebuilder::ForceRebuildLayoutImmediate.
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 #include "ui/Text.h"
 
 namespace eng::ui {
@@ -15,8 +15,9 @@ struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
-class HorizontalLayoutGroup : public Component {
+class HorizontalLayoutGroup : public UIComponent {
  public:
+  HorizontalLayoutGroup() : UIComponent(kRowLayout) {}
   float spacing = 0;
   Padding padding;
   TextAnchor childAlignment = TextAnchor::MiddleLeft;  // only the vertical part is used

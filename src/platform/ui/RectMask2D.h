@@ -1,10 +1,13 @@
 #pragma once
 // Clips the drawing and the hit area of its descendants to its own rectangle (axis-aligned, in
 // screen space). Put it on a scroll view's viewport.
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 
 namespace eng::ui {
 
-class RectMask2D : public Component {};
+class RectMask2D : public UIComponent {
+ public:
+  RectMask2D() : UIComponent(kMask) {}
+};
 
 }  // namespace eng::ui

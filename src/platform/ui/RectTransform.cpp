@@ -77,7 +77,10 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 }
 
 void RectTransform::SyncLocalPosition(const Rect& parentRect) {
-  if (RootCanvasOn(gameObject())) return;
+  if (!RootCanvasOn(gameObject())) SyncChildLocalPosition(parentRect);
+}
+
+void RectTransform::SyncChildLocalPosition(const Rect& parentRect) {
   const Vec3 lp = transform().localPosition();
   Vec2 ref = AnchorReference(parentRect);
   if (hasWritten_ && lp != written_) anchoredPosition_ = Vec2(lp) - ref;

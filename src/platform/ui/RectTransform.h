@@ -12,7 +12,7 @@
 // Who wins when both change: setting anchoredPosition writes the local position at once; a local
 // position written by someone else (a tween, SetParent) is adopted as the new anchoredPosition at
 // the next layout. Under a root canvas, world space is screen pixels, origin bottom left, y up.
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 #include "core/Math.h"
 
 namespace eng {
@@ -32,8 +32,9 @@ struct Rect {
   static Rect MinMax(Vec2 mn, Vec2 mx) { return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y}; }
 };
 
-class RectTransform : public Component {
+class RectTransform : public UIComponent {
  public:
+  RectTransform() : UIComponent(kRect) {}
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -67,6 +68,8 @@ class RectTransform : public Component {
 
   // Recomputes the Transform's local position from the parent's rectangle (done by layout).
   void SyncLocalPosition(const Rect& parentRect);
+  // The same, for an object known not to be a root canvas.
+  void SyncChildLocalPosition(const Rect& parentRect);
   // The anchor reference point in the parent's space.
   Vec2 AnchorReference(const Rect& parentRect) const;
 

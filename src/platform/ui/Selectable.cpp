@@ -8,8 +8,10 @@ namespace eng::ui {
 
 bool Selectable::IsInteractable() const { return interactable && EffectiveGroup(gameObject()).interactable; }
 
-Selectable::State Selectable::currentState() const {
-  if (!IsInteractable()) return State::Disabled;
+Selectable::State Selectable::currentState() const { return StateFor(IsInteractable()); }
+
+Selectable::State Selectable::StateFor(bool canPress) const {
+  if (!canPress) return State::Disabled;
   if (isPressed()) return State::Pressed;
   if (pointerInside_) return State::Highlighted;
   return State::Normal;
@@ -20,14 +22,16 @@ Graphic* Selectable::target() const {
   return GetComponent<Graphic>();
 }
 
-void Selectable::RefreshTint() {
+void Selectable::RefreshTint() { RefreshTint(EffectiveGroup(gameObject()).interactable); }
+
+void Selectable::RefreshTint(bool groupsAllow) {
   Graphic* g = target();
   if (!g) return;
   if (transition == Transition::None) {
     g->SetTint(Vec4(1.f));
     return;
   }
-  switch (currentState()) {
+  switch (StateFor(interactable && groupsAllow)) {
     case State::Normal: g->SetTint(colors.normal); break;
     case State::Highlighted: g->SetTint(colors.highlighted); break;
     case State::Pressed: g->SetTint(colors.pressed); break;

@@ -3,7 +3,7 @@
 // state, and a colour tint of the target graphic (normal, highlighted, pressed, disabled). A
 // control that is not interactable, or under a canvas group that is not, ignores presses but still
 // stops them from reaching what lies under it.
-#include "core/Component.h"
+#include "ui/UIComponent.h"
 #include "core/Math.h"
 #include "core/Object.h"
 #include "ui/PointerEvents.h"
@@ -19,8 +19,9 @@ struct ColorBlock {
   Vec4 disabled{0.784f, 0.784f, 0.784f, 0.502f};
 };
 
-class Selectable : public Component, public PointerHandler {
+class Selectable : public UIComponent, public PointerHandler {
  public:
+  Selectable() : UIComponent(kSelectable) {}
   enum class Transition { None, ColorTint };
   enum class State { Normal, Highlighted, Pressed, Disabled };
 
@@ -36,6 +37,8 @@ class Selectable : public Component, public PointerHandler {
   Graphic* target() const;
   // Applies the state's tint to the target (the UISystem does it every layout).
   void RefreshTint();
+  // The same when the canvas groups above are known to allow presses or not.
+  void RefreshTint(bool groupsAllow);
 
   uint32_t pointerEvents() const override;
   void OnPointerDown(PointerEventData& d) override;
@@ -45,6 +48,8 @@ class Selectable : public Component, public PointerHandler {
   void OnDisable() override;
 
  protected:
+  State StateFor(bool canPress) const;
+  explicit Selectable(uint32_t kind) : UIComponent(kSelectable | kind) {}
   bool pointerDown_ = false;
   bool pointerInside_ = false;
 };

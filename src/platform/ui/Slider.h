@@ -14,6 +14,7 @@ namespace eng::ui {
 
 class Slider : public Selectable {
  public:
+  Slider() : Selectable(kSlider) {}
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
   Ref<RectTransform> fillRect;

@@ -21,13 +21,12 @@ bool Text::Fits(const Font& f, int size, const Rect& r) const {
   return lines.maxWidth <= r.width + 1e-3f && h <= r.height + 1e-3f;
 }
 
-int Text::appliedFontSize() const {
+int Text::AppliedFontSize(const Rect& r) const {
   if (!resizeTextForBestFit) return fontSize;
   const Font* f = ResolveFont();
   int lo = std::max(1, std::min(resizeTextMinSize, resizeTextMaxSize));
   int hi = std::max(lo, resizeTextMaxSize);
   if (!f) return lo;
-  Rect r = rect();
   if (!Fits(*f, lo, r)) return lo;
   while (lo < hi) {
     int mid = (lo + hi + 1) / 2;
@@ -52,18 +51,17 @@ float Text::preferredHeight() const {
   return n * f->LineHeight(static_cast<float>(fontSize)) * lineSpacing;
 }
 
-Text::Shape Text::ShapeNow(const Font* f, float ppu) const {
-  Rect r = rect();
+Text::Shape Text::ShapeNow(const Font* f, const Rect& r, float ppu) const {
   return {text, f, fontSize, resizeTextMinSize, resizeTextMaxSize, resizeTextForBestFit, alignment, lineSpacing, ppu,
           horizontalOverflow, verticalOverflow, r.x, r.y, r.width, r.height};
 }
 
-void Text::Populate(GraphicMesh& out, float pixelsPerUnit) const {
+void Text::OnPopulateMesh(GraphicMesh& out, const Rect& rect, float pixelsPerUnit) const {
   const Font* f = ResolveFont();
   if (!f || text.empty()) return;
-  Shape now = ShapeNow(f, pixelsPerUnit);
+  Shape now = ShapeNow(f, rect, pixelsPerUnit);
   if (!shaped_ || !(now == shape_)) {
-    BuildGlyphs(*f, pixelsPerUnit);
+    BuildGlyphs(*f, rect, pixelsPerUnit);
     shape_ = std::move(now);
     shaped_ = true;
   }
@@ -74,13 +72,12 @@ void Text::Populate(GraphicMesh& out, float pixelsPerUnit) const {
   for (const UIVertex& v : glyphs_) out.vertices.push_back({v.pos, v.uv, col});
 }
 
-void Text::BuildGlyphs(const Font& font, float pixelsPerUnit) const {
+void Text::BuildGlyphs(const Font& font, const Rect& r, float pixelsPerUnit) const {
   const Font* f = &font;
   glyphs_.clear();
   atlasTexture_.reset();
-  const float size = static_cast<float>(appliedFontSize());
+  const float size = static_cast<float>(AppliedFontSize(r));
   if (size <= 0) return;
-  const Rect r = rect();
   TextLines lines = BreakLines(*f, text, size, horizontalOverflow == HorizontalWrapMode::Wrap ? r.width : 0.f);
   const float lh = f->LineHeight(size) * lineSpacing;
   size_t n = lines.lines.size();

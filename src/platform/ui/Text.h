@@ -37,14 +37,15 @@ class Text : public Graphic {
   float preferredHeight() const;
   Vec2 preferredSize() const { return {preferredWidth(), preferredHeight()}; }
   // The size drawn (fontSize, or the best fit).
-  int appliedFontSize() const;
+  int appliedFontSize() const { return AppliedFontSize(rect()); }
 
-  void Populate(GraphicMesh& out, float pixelsPerUnit) const override;
+  void OnPopulateMesh(GraphicMesh& out, const Rect& rect, float pixelsPerUnit) const override;
 
  private:
   const Font* ResolveFont() const;
+  int AppliedFontSize(const Rect& r) const;
   bool Fits(const Font& f, int size, const Rect& r) const;
-  void BuildGlyphs(const Font& f, float pixelsPerUnit) const;
+  void BuildGlyphs(const Font& f, const Rect& r, float pixelsPerUnit) const;
 
   // Glyph quads of the last drawing, reused while nothing that shapes them changes.
   struct Shape {
@@ -59,7 +60,7 @@ class Text : public Graphic {
     float x = 0, y = 0, w = 0, h = 0;
     bool operator==(const Shape&) const = default;
   };
-  Shape ShapeNow(const Font* f, float pixelsPerUnit) const;
+  Shape ShapeNow(const Font* f, const Rect& r, float pixelsPerUnit) const;
   mutable Shape shape_;
   mutable bool shaped_ = false;
   mutable std::vector<UIVertex> glyphs_;

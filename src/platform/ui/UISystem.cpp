@@ -5,11 +5,13 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "input/Input.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Geometry.h"
 #include "ui/Graphic.h"
 #include "ui/RectMask2D.h"
+#include "ui/RectTransform.h"
 #include "ui/Texture.h"
 
 namespace eng::ui {
@@ -18,6 +20,7 @@ namespace {
 
 struct Node {
   Mat4 world{1.f};
+  Rect rect;  // the object's own rectangle
   float alpha = 1.f;
   bool blocks = true;
   bool clipped = false;
@@ -36,12 +39,17 @@ void Walk(GameObject& go, const Node& parent, bool root, F& visit, std::vector<G
                  : parent.world * detail::LocalMatrix(t.localPosition(), t.localRotation(), t.localScale());
   size_t first = scratch.size();
   bool masked = false;
+  const RectTransform* rt = nullptr;
   for (auto& c : go.components()) {
-    Component* comp = c.get();
-    if (comp->isDestroyed()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(comp)) {
-      scratch.push_back(g);
-    } else if (auto* cg = dynamic_cast<CanvasGroup*>(comp)) {
+    auto* u = dynamic_cast<UIComponent*>(c.get());
+    if (!u || u->isDestroyed()) continue;
+    const uint32_t k = u->uiKind();
+    if (k & UIComponent::kRect) {
+      rt = static_cast<const RectTransform*>(u);
+    } else if (k & UIComponent::kGraphic) {
+      scratch.push_back(static_cast<Graphic*>(u));
+    } else if (k & UIComponent::kGroup) {
+      auto* cg = static_cast<CanvasGroup*>(u);
       if (!cg->enabled()) continue;
       if (cg->ignoreParentGroups) {
         n.alpha = cg->alpha;
@@ -50,12 +58,13 @@ void Walk(GameObject& go, const Node& parent, bool root, F& visit, std::vector<G
         n.alpha *= cg->alpha;
         n.blocks = n.blocks && cg->blocksRaycasts;
       }
-    } else if (auto* m = dynamic_cast<RectMask2D*>(comp)) {
-      masked = masked || m->enabled();
+    } else if (k & UIComponent::kMask) {
+      masked = masked || u->enabled();
     }
   }
+  n.rect = root ? LocalRectOf(go) : rt ? rt->RectFor(parent.rect.size()) : parent.rect;
   if (masked) {
-    Rect r = detail::ScreenBounds(n.world, LocalRectOf(go));
+    Rect r = detail::ScreenBounds(n.world, n.rect);
     n.clip = n.clipped ? detail::Intersect(n.clip, r) : r;
     n.clipped = true;
   }
@@ -114,11 +123,34 @@ void UISystem::UpdateLayout() {
 }
 
 void UISystem::OnFrameBegin() {
+  if (readInput && InputSystem::Get()) {
+    Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    if (screen != screen_) SetScreenSize(screen);
+  }
   UpdateLayout();
   if (readInput) ReadInput();
 }
 
-void UISystem::ReadInput() {}
+void UISystem::ReadInput() {
+  if (!InputSystem::Get()) return;
+  // The input system never reports a press and a release of one button in the same frame.
+  const Vec2 mouse = Input::mousePosition();
+  if (Input::GetMouseButtonDown(0))
+    PointerDown(kMousePointer, mouse);
+  else if (Input::GetMouseButton(0))
+    PointerMove(kMousePointer, mouse);
+  else if (Input::GetMouseButtonUp(0))
+    PointerUp(kMousePointer, mouse);
+  for (const Touch& t : Input::touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
+      case TouchPhase::Moved: PointerMove(t.fingerId, t.position); break;
+      case TouchPhase::Stationary: break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: PointerUp(t.fingerId, t.position); break;
+    }
+  }
+}
 
 // ---------------------------------------------------------------- hit testing
 
@@ -135,7 +167,7 @@ std::vector<RaycastHit> UISystem::RaycastAll(Vec2 pos) const {
         if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
         if (!projected) {
           projected = true;
-          inside = detail::ScreenToLocal(n.world, pos, &local) && LocalRectOf(go).Contains(local);
+          inside = detail::ScreenToLocal(n.world, pos, &local) && n.rect.Contains(local);
         }
         if (inside) hits.push_back({g, &go, canvas});
       }
@@ -329,7 +361,14 @@ void UISystem::Draw(Renderer2D& r) {
     renderer_ = &r;
   }
   Vec2 size = r.screenSize();
-  if (size.x > 0 && size.y > 0) screen_ = size;
+  if (size.x > 0 && size.y > 0 && size != screen_) {
+    if (InputSystem::Get() && !warnedSize_)
+      Log::Warning("UI: the renderer draws " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                   " but the screen is " + std::to_string(int(screen_.x)) + "x" + std::to_string(int(screen_.y)) +
+                   "; laying out for the renderer");
+    warnedSize_ = true;
+    screen_ = size;
+  }
   UpdateLayout();
 
   stats_ = {};
@@ -355,7 +394,7 @@ void UISystem::Draw(Renderer2D& r) {
       for (Graphic* g : graphics) {
         if (!g->isActiveAndEnabled() || g->drawColor().w * n.alpha <= 0.f) continue;
         mesh.Clear();
-        g->Populate(mesh, ppu);
+        g->OnPopulateMesh(mesh, n.rect, ppu);
         if (mesh.vertices.empty()) continue;
         TextureHandle tex = mesh.texture ? Resolve(r, mesh.texture) : TextureHandle{};
         if (!(tex == batchTex) || !SameClip(clip, batchClip)) {

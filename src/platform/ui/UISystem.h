@@ -53,12 +53,14 @@ class UISystem : public EngineSystem {
   // The current engine's UI system, or null.
   static UISystem* Current();
 
-  // The screen the canvases are laid out for, in pixels. Drawing takes the renderer's size.
+  // The screen the canvases are laid out for, in pixels: eng::Screen's at each frame begin when an
+  // InputSystem runs, and the renderer's when drawing (the two should agree).
   Vec2 screenSize() const { return screen_; }
   void SetScreenSize(Vec2 size);
   // Pixels a pointer must move from its press before a drag begins.
   float pixelDragThreshold = 10.f;
-  // Whether OnFrameBegin reads eng::Input (tests that feed pointers directly turn it off).
+  // Whether OnFrameBegin reads eng::Input and eng::Screen (tests that feed pointers directly may
+  // turn it off).
   bool readInput = true;
 
   // Pointer entry points (screen pixels, origin bottom left). Each lays the canvases out and
@@ -116,6 +118,7 @@ class UISystem : public EngineSystem {
   std::unordered_map<uint64_t, TextureEntry> textures_;
   Renderer2D* renderer_ = nullptr;
   long drawCount_ = 0;
+  bool warnedSize_ = false;
   DrawStats stats_;
 };
 

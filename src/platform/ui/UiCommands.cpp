@@ -104,6 +104,7 @@ GameObject* FindControl(std::string_view path, std::string* error) {
   };
   Engine* e = Engine::Current();
   if (!e) return fail("no engine is running");
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path.empty()) return fail("no control named");
   size_t slash = path.find('/');
   if (slash != std::string_view::npos) {

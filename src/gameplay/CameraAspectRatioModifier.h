@@ -1,0 +1,16 @@
+#pragma once
+// A field of view derived from the screen's aspect ratio, for the menu pages (and twice that
+// elsewhere).
+#include "core/Component.h"
+
+class CameraAspectRatioModifier : public eng::Component {
+ public:
+  float myDesiredHorizontalFov = 30.f;
+  float _fOriginalFieldOfView = 0.f;
+
+  void Start() override;
+  void ChangeFieldOfView(bool isMenu);
+
+  // desired x (1.62 below an aspect of 1.4, else 1.71) / aspect.
+  static float FieldOfViewForAspect(float desiredHorizontalFov, float aspect);
+};

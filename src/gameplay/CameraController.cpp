@@ -1,0 +1,137 @@
+#include "gameplay/CameraController.h"
+
+#include <cmath>
+
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "gameplay/ZoomScript.h"
+#include "gameplay/ZoomSlider.h"
+#include "gameplay/genericShooter.h"
+#include "input/Input.h"
+#include "render/Camera.h"
+#include "state/GameVar.h"
+#include "state/StaticVariables.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+
+void CameraController::Awake() { myScript = this; }
+
+void CameraController::OnDestroy() {
+  if (myScript == this) myScript = nullptr;
+}
+
+void CameraController::Start() {
+  _minXAngle = -100.f;
+  _maxXAngle = 80.f;
+  _minYAngle = -45.f;
+  _maxYAngle = 25.f;
+  transform().SetLocalEulerAngles(eng::Vec3(extraXVal - rotationY, rotationX + extraYVal, 0.f));
+  _targetFieldOfView = 60.f;
+  speed = 20.f;
+  _targetCamera = GetComponent<eng::Camera>();
+  if (!_targetCamera) eng::Log::Error("CameraController on " + gameObject().name + ": no camera; the view still turns");
+}
+
+void CameraController::MoveFieldOfView() {
+  if (!_targetCamera) return;
+  float& fov = _targetCamera->fieldOfView;
+  if (fov == _targetFieldOfView) return;
+  const float step = speed * eng::Time::deltaTime();
+  if (fov > _targetFieldOfView + 1.f)
+    fov -= step;
+  else if (fov < _targetFieldOfView - 1.f)
+    fov += step;
+  else
+    fov = _targetFieldOfView;
+}
+
+void CameraController::Update() {
+  if (StaticVariables::mGameState != eGameState::GamePlay) return;
+  if (genericShooter::myScript && genericShooter::myScript->isreloading) return;
+
+  MoveFieldOfView();
+  if (ZoomSlider::myScript && ZoomSlider::myScript->Is_AtSlider) return;
+  if (eng::Input::GetKeyDown(eng::KeyCode::Z)) ZoomCamera();
+
+  const bool zoomed = genericShooter::myScript && genericShooter::myScript->isCameraZoomed;
+  const float leftSixth = static_cast<float>(eng::Screen::width() / 6);
+  if (GameVar::GameControlles == GameVar::kMouseDrag) {
+    const eng::Vec2 mouse = eng::Input::mousePosition();
+    if (eng::Input::GetMouseButtonDown(0)) mouseDragStarted_ = mouse.x > leftSixth;
+    if (!eng::Input::GetMouseButton(0)) mouseDragStarted_ = false;
+    if (eng::Input::GetMouseButton(0) && mouse.x > leftSixth && mouseDragStarted_) {
+      if (eng::Input::GetMouseButtonDown(0)) RecordDragStart(mouse);
+      secondPoint = mouse;
+      ApplyDrag(zoomed ? kMouseZoomedB : kMouseB);
+    }
+  } else if (eng::Input::touchCount() >= 1) {
+    const eng::Touch t = eng::Input::GetTouch(0);
+    if (t.position.x > leftSixth) {
+      if (t.phase == eng::TouchPhase::Began) {
+        fingerId = t.fingerId;
+        RecordDragStart(t.position);
+      } else if (t.phase == eng::TouchPhase::Moved && t.fingerId == fingerId) {
+        secondPoint = t.position;
+        ApplyDrag(zoomed ? kTouchZoomedB : kTouchB);
+      }
+    } else if (t.phase == eng::TouchPhase::Began) {
+      // A drag that starts in the left sixth (the HUD's side) never turns the view.
+      fingerId = -1;
+    }
+  }
+
+  const float now = eng::Time::time();
+  extraXVal = std::sin(now) / 100.f;
+  extraYVal = std::cos(now) / 100.f;
+  const float dt = eng::Time::deltaTime();
+  FinalRotWithLerp.x = eng::Lerp(FinalRotWithLerp.x, rotationX, 2.f * dt);
+  FinalRotWithLerp.y = eng::Lerp(FinalRotWithLerp.y, rotationY, 2.f * dt);
+  FinalRotWithLerp.z = 0.f;
+  if (GameVar::GameControlles == GameVar::kTouchDrag || GameVar::GameControlles == GameVar::kMouseDrag)
+    transform().SetLocalEulerAngles(
+        eng::Vec3(extraXVal - FinalRotWithLerp.y, FinalRotWithLerp.x + extraYVal, 0.f));
+}
+
+void CameraController::RecordDragStart(eng::Vec2 point) {
+  firstPoint = point;
+  xTemp = rotationX;
+  yTemp = rotationY;
+}
+
+void CameraController::ApplyDrag(float b) {
+  const float k = _targetFieldOfView / b;
+  const float w = static_cast<float>(eng::Screen::width());
+  const float h = static_cast<float>(eng::Screen::height());
+  rotationX = eng::Clamp(xTemp + (secondPoint.x - firstPoint.x) * 180.f / w * k, _minXAngle + k, _maxXAngle + k);
+  rotationY = eng::Clamp(yTemp + (secondPoint.y - firstPoint.y) * 90.f / h * k, _minYAngle + k, _maxYAngle + k);
+}
+
+void CameraController::ZoomCamera() {
+  eng::Log::Info("ZOOM");
+  if (zoomMode) {
+    zoomMode = false;
+    _targetFieldOfView = 40.f;
+  } else {
+    zoomMode = true;
+    _targetFieldOfView = _targetZoomVal - static_cast<float>(ZoomScript::myScript ? ZoomScript::myScript->ZoomValue : 0);
+  }
+}
+
+void CameraController::ExtraZoom() {
+  _targetFieldOfView = _targetZoomVal - static_cast<float>(ZoomScript::myScript ? ZoomScript::myScript->ZoomValue : 0);
+}
+
+void CameraController::ButtonEventDown(eng::Vec2 Pos) {
+  if (!Btn_Zoom) return;
+  auto* rect = Btn_Zoom->GetComponent<eng::ui::RectTransform>();
+  if (!rect || !rect->screenRect().Contains(Pos)) return;
+  Btn_Zoom->sprite = Btn_Zoom->sprite == Tex_Zoom1 ? Tex_Zoom2 : Tex_Zoom1;
+  ZoomCamera();
+}
+
+void CameraController::SetTouchPosition() {
+  if (eng::Input::touchCount() != 1) return;
+  RecordDragStart(eng::Input::GetTouch(0).position);
+  downTime = eng::Time::time();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// One level's content in a city scene: where the player stands, the task text, how many targets
+// must die and whether only head shots count. The active content's LevelData is Instance.
+#include <cstdint>
+#include <string>
+
+#include "core/Component.h"
+#include "core/Transform.h"
+
+class LevelData : public eng::Component {
+ public:
+  static inline LevelData* Instance = nullptr;
+
+  eng::Transform* _playerPoint = nullptr;  // position and heading of the firing point
+  std::string _targetText;
+  int32_t iTotalTarget = 1;
+  bool isOnlyHeadSot = false;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+};

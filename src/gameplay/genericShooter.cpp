@@ -1,0 +1,302 @@
+#include "gameplay/genericShooter.h"
+
+#include <algorithm>
+
+#include "anim/Animation.h"
+#include "anim/Animator.h"
+#include "audio/AudioSource.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "gameplay/BulletControl.h"
+#include "gameplay/CameraSmoothFollow.h"
+#include "gameplay/ZoomSlider.h"
+#include "gameplay/playercontroller.h"
+#include "gameplay/raycastfire.h"
+#include "gameplay/weaponSway.h"
+#include "input/Input.h"
+#include "physics/Rigidbody.h"
+#include "render/Camera.h"
+#include "render/MeshRenderer.h"
+#include "render/ParticleSystem.h"
+
+genericShooter::genericShooter() {
+  DefineOperation("OnShoot", [this] { OnShoot(); });
+  DefineOperation("SetToMoveCamera", [this] { SetToMoveCamera(); });
+  DefineOperation("EjectShell", [this] { EjectShell(); });
+}
+
+void genericShooter::Awake() { myScript = this; }
+
+void genericShooter::OnDestroy() {
+  if (myScript == this) myScript = nullptr;
+}
+
+eng::Animation* genericShooter::anim() const { return GetComponent<eng::Animation>(); }
+
+playercontroller* genericShooter::body() const {
+  return player ? player->gameObject().GetComponent<playercontroller>() : nullptr;
+}
+
+void genericShooter::Start() {
+  sway_ = GetComponent<weaponSway>();
+  if (!sway_) sway_ = GetComponentInParent<weaponSway>();
+  if (!sway_) sway_ = GetComponentInChildren<weaponSway>(true);
+  StartUp();
+}
+
+void genericShooter::StartUp() {
+  if (myAudioSource) myAudioSource->Stop();
+  if (fireAudioSource) fireAudioSource->Stop();
+  retract = false;
+  if (weaponRoot)
+    if (auto* arms = weaponRoot->gameObject().GetComponent<eng::Animator>()) arms->SetBool("twohanded", twohanded);
+
+  if (auto* ray = rayfirer ? rayfirer->gameObject().GetComponent<raycastfire>() : nullptr) {
+    ray->inaccuracy = inaccuracy;
+    ray->damage = damage;
+    ray->range = range;
+    ray->force = force;
+    ray->projectilecount = projectilecount;
+  } else {
+    eng::Log::Error("genericShooter on " + gameObject().name + ": no raycastfire on rayfirer; shots hit nothing");
+  }
+
+  if (auto* a = anim()) a->Stop();
+  if (isreloading) {
+    reload();
+    return;
+  }
+  if (clipShell) clipShell->gameObject().SetActive(true);
+  if (myAudioSource && readySound) {
+    myAudioSource->SetClip(readySound);
+    myAudioSource->SetTime(0.f);
+    myAudioSource->SetLoop(false);
+    myAudioSource->SetVolume(1.f);
+    myAudioSource->Play();
+  }
+  if (auto* a = anim(); a && readyAnim) a->Play(readyAnim->name);
+  canfire = true;
+}
+
+void genericShooter::Update() {
+  const float dt = eng::Time::deltaTime();
+  eng::Animation* a = anim();
+
+  if (myAudioSource) audioTime = myAudioSource->time();
+  if (a && reloadAnim)
+    if (auto* st = a->state(reloadAnim->name)) frame = st->normalizedTime();
+
+  if (auto* cam = eng::Camera::main()) cam->fieldOfView = eng::Lerp(cam->fieldOfView, nextField, 5.f * dt);
+  if (weaponcamera) weaponcamera->fieldOfView = eng::Lerp(weaponcamera->fieldOfView, weaponnextfield, 2.f * dt);
+
+  playercontroller* pc = body();
+  canfire = !(pc && pc->running);
+
+  if (retract) {
+    canfire = false;
+    transform().SetLocalPosition(eng::MoveTowards(transform().localPosition(), retractPos, 5.f * dt));
+    nextField = normalFOV;
+    weaponnextfield = weaponnormalFOV;
+  } else {
+    const float slider = ZoomSlider::myScript ? ZoomSlider::myScript->value() : 0.f;
+    const bool aiming = WantsAim(slider, canreload, canaim);
+    inaccuracy = aiming ? spreadAim : spreadNormal;
+    if (sway_) sway_->doaim = aiming;
+    transform().SetLocalPosition(
+        eng::MoveTowards(transform().localPosition(), aiming ? aimposition : normalposition, speed * dt));
+    // In the scope the rifle is hidden, except while the bullet camera shows the shot.
+    if (aiming)
+      RequestVisibility(isBulletMoving, !isBulletMoving);
+    else
+      RequestVisibility(true, false);
+    weaponnextfield = aiming ? weaponaimFOV : weaponnormalFOV;
+    nextField = aiming ? aimFOV : normalFOV;
+    if (pc) pc->canrun = !aiming;
+  }
+
+  if (currentammo <= 0) {
+    if (ammo <= 0) {
+      canfire = false;
+      canreload = false;
+      if (eng::Input::GetButtonDown("Fire1")) {
+        if (myAudioSource && emptySound) myAudioSource->PlayOneShot(emptySound);
+      } else {
+        canreload = true;  // keeps the empty rifle from aiming
+      }
+    } else if (!isBulletMoving) {
+      reload();
+    }
+  }
+
+  if (eng::Input::GetKeyDown(eng::KeyCode::F) && canfire && !isreloading) fire();
+  if (Is_Fire && Is_ReadyShoot) fire();
+}
+
+void genericShooter::LateUpdate() {
+  const double now = eng::Time::timeAsDouble();
+  const long thisFrame = eng::Time::frameCount();
+  while (!visibility_.empty() && visibility_.front().due <= now && visibility_.front().frame < thisFrame) {
+    VisibilityRequest r = visibility_.front();
+    visibility_.pop_front();
+    ApplyVisibility(r.rifleVisible, r.scope);
+  }
+}
+
+void genericShooter::RequestVisibility(bool rifleVisible, bool scope) {
+  const double due = eng::Time::timeAsDouble() + kVisibilityDelay;
+  if (!visibility_.empty() && visibility_.back().due == due) {
+    visibility_.back().rifleVisible = rifleVisible;
+    visibility_.back().scope = scope;
+    return;
+  }
+  visibility_.push_back({due, eng::Time::frameCount(), rifleVisible, scope});
+}
+
+void genericShooter::ApplyVisibility(bool rifleVisible, bool scope) {
+  for (eng::GameObject* part : GunMesh)
+    if (part)
+      if (auto* r = part->GetComponent<eng::MeshRenderer>()) r->SetEnabled(rifleVisible);
+  if (Hands)
+    if (auto* r = Hands->GetComponent<eng::MeshRenderer>()) r->SetEnabled(rifleVisible);
+  if (Scope) Scope->SetActive(scope);
+}
+
+void genericShooter::CheckFire(bool Is_FireInput) {
+  if (canfire && !isreloading) Is_Fire = Is_FireInput;
+}
+
+void genericShooter::fire() {
+  Is_ReadyShoot = false;
+  Invoke("OnShoot", DelayForShoot);
+
+  if (muzzle)
+    for (auto* ps : muzzle->gameObject().GetComponentsInChildren<eng::ParticleSystem>()) ps->Emit(1);
+
+  if (rayfirer) rayfirer->gameObject().SendMessage("fire");
+
+  if (fireAudioSource && fireSound) {
+    fireAudioSource->SetPitch(0.98f + 0.1f * eng::Random::Value());
+    fireAudioSource->PlayOneShot(fireSound);
+  }
+
+  if (auto* a = anim(); a && fireAnim) {
+    if (auto* st = a->state(fireAnim->name)) st->speed = fireAnimSpeed;
+    a->Play(fireAnim->name);
+  }
+
+  currentammo -= 1;
+  Invoke("EjectShell", shellejectdelay);
+
+  if (currentammo <= 0) {
+    canreload = true;
+    Is_Fire = false;  // the last round of a magazine: the button must be pressed again
+    reload();
+    eng::Log::Info("Reloading Here");
+  }
+}
+
+void genericShooter::EjectShell() {
+  if (!shell || !shellPos) return;
+  eng::GameObject* s = eng::Instantiate(shell, shellPos->position(), shellPos->rotation(), nullptr, "shell");
+  if (auto* rb = s->GetComponent<eng::Rigidbody>()) {
+    rb->AddRelativeForce(eng::Vec3(20.f, 80.f, 0.f));
+    rb->AddRelativeTorque(eng::Vec3(35.f, 45.f, 0.f));
+  }
+}
+
+void genericShooter::OnShoot() {
+  Is_ReadyShoot = true;
+  isBulletMoving = false;
+}
+
+void genericShooter::SetZoom(bool Is_ZoomState) { isCameraZoomed = Is_ZoomState; }
+
+void genericShooter::doRetract() { retract = true; }
+
+void genericShooter::doNormal() {
+  retract = false;
+  StartUp();
+}
+
+void genericShooter::reload() {
+  eng::Animation* a = anim();
+  if ((a && a->isPlaying()) || !canreload) return;
+  const float L = reloadAnim ? reloadAnim->length : 0.f;
+  const float s = L * frame;  // how far an interrupted reload already got
+
+  isreloading = true;
+  canaim = false;
+  StartCoroutine(FinishReload(L - s));
+
+  if (clipShell) clipShell->gameObject().SetActive(false);
+  StartCoroutine(ShowClipShell(L * 0.5f - s));
+
+  if (myAudioSource && reloadSound) {
+    myAudioSource->SetClip(reloadSound);
+    myAudioSource->SetLoop(false);
+    myAudioSource->SetVolume(1.f);
+    myAudioSource->SetTime(audioTime);
+    myAudioSource->Play();
+  }
+  if (a && reloadAnim && a->Play(reloadAnim->name))
+    if (auto* st = a->state(reloadAnim->name)) st->time = s;
+
+  LoadMagazine();
+}
+
+void genericShooter::LoadMagazine() {
+  const int32_t n = std::min(ammoToReload, ammo);
+  ammoToReload = n;
+  ammo -= n;
+  currentammo += n;
+}
+
+eng::Routine genericShooter::FinishReload(float seconds) {
+  co_await eng::WaitForSeconds(seconds);
+  isreloading = false;
+  canaim = true;
+  canreload = false;
+}
+
+eng::Routine genericShooter::ShowClipShell(float seconds) {
+  co_await eng::WaitForSeconds(seconds);
+  if (clipShell) clipShell->gameObject().SetActive(true);
+}
+
+void genericShooter::CreateBullet(const eng::Vec3& targetPoint) {
+  isBulletMoving = true;
+  if (!Bullet || !BulletPosition) {
+    eng::Log::Error("genericShooter on " + gameObject().name + ": no bullet template or position for the bullet camera");
+    return;
+  }
+  eng::GameObject* b = eng::Instantiate(Bullet, BulletPosition->position(), eng::QuatIdentity(), nullptr, "Bullet");
+  auto* control = b->GetComponent<BulletControl>();
+  if (control) control->_posToMove = targetPoint;
+  b->transform().SetParent(BulletPosition->parent());
+  if (control) {
+    control->_speed = 3.f;
+    control->isMoveBullet = true;
+  } else {
+    eng::Log::Error("genericShooter: the bullet template has no BulletControl; the bullet does not fly");
+  }
+  b->SetActive(true);
+
+  CancelInvoke("OnShoot");  // the rifle stays unready until the bullet camera ends
+
+  obj_BullettoFollow = b;
+  if (auto* follow = CameraSmoothFollow::_instance) {
+    if (CameraPosition) follow->transform().SetPositionAndRotation(CameraPosition->position(), CameraPosition->rotation());
+    follow->SetCameraMovementStatus(true, &b->transform(), eCameraMode::MoveCamera);
+  }
+  Invoke("SetToMoveCamera", kChaseDelay);
+}
+
+void genericShooter::SetToMoveCamera() {
+  eng::GameObject* b = obj_BullettoFollow.get();
+  if (!b) return;
+  b->transform().SetParent(nullptr);
+  if (auto* control = b->GetComponent<BulletControl>()) control->_speed = 60.f;
+  if (auto* follow = CameraSmoothFollow::_instance)
+    follow->SetCameraMovementStatus(true, &b->transform(), eCameraMode::CP3);
+}

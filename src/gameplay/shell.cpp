@@ -1,0 +1,14 @@
+#include "gameplay/shell.h"
+
+#include "audio/AudioSource.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Random.h"
+
+void shell::Awake() { eng::Destroy(&gameObject(), waitTime); }
+
+void shell::OnCollisionEnter(const eng::Collision&) {
+  if (!myAudioSource || shellsounds.empty()) return;
+  const auto& clip = shellsounds[eng::Random::RangeInt(0, static_cast<int>(shellsounds.size()))];
+  if (clip) myAudioSource->PlayOneShot(clip);
+}

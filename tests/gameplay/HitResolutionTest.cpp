@@ -1,0 +1,301 @@
+// Hit resolution: which shots start the bullet camera, vehicles, scenery, police, shots into the
+// void, the bullet camera's sequence frame by frame, and the enemies' bullets.
+#include "MissionFixture.h"
+
+namespace gameplay_test {
+namespace {
+
+struct BulletCameraCase {
+  const char* what;
+  int level;
+  int gun;
+  const char* part;  // "Body", or the head collider's name
+  int targetsLeft;
+  bool bulletCamera;
+  bool headShot;
+};
+
+void PrintTo(const BulletCameraCase& c, std::ostream* os) { *os << c.what; }
+
+class BulletCameraDecision : public MissionFixture, public ::testing::WithParamInterface<BulletCameraCase> {};
+
+TEST_P(BulletCameraDecision, ByRifleLevelPartAndTargetsLeft) {
+  const BulletCameraCase& c = GetParam();
+  BuildMission(c.level, c.gun, 7);
+  manager->mi_totalTargetToHit = c.targetsLeft;
+  const bool head = std::string(c.part) != "Body";
+  RecordingAI* person = Person("Target", 10.f, true, head ? c.part : "Head");
+  auto* animator = person->GetComponent<eng::Animator>();
+  Frames(1);
+  AimAt(*Part(person, c.part));
+  Shoot();
+
+  EXPECT_EQ(BulletCameraRunning(), c.bulletCamera);
+  if (!c.bulletCamera) {
+    ASSERT_EQ(person->hits.size(), 1u) << "applied at once";
+    EXPECT_EQ(person->hits[0].head, c.headShot);
+    EXPECT_TRUE(person->movement.empty());
+    EXPECT_TRUE(animator->enabled());
+    EXPECT_TRUE(inGameUI->activeSelf());
+    return;
+  }
+  EXPECT_TRUE(person->hits.empty()) << "applied when the bullet arrives";
+  EXPECT_EQ(person->movement, std::vector<bool>{false});
+  EXPECT_FALSE(animator->enabled()) << "the scene is frozen";
+  EXPECT_FALSE(inGameUI->activeSelf());
+  ASSERT_TRUE(RunUntil([&] { return !person->hits.empty(); }, 600));
+  EXPECT_EQ(person->hits[0].head, c.headShot);
+  EXPECT_EQ(person->hits[0].part, c.part);
+}
+
+// Bullet-hit values: rifle 1 20, rifle 2 40, rifle 4 80, rifle 12 250. Health: level x 5 + 10.
+INSTANTIATE_TEST_SUITE_P(
+    Table, BulletCameraDecision,
+    ::testing::Values(BulletCameraCase{"rifle 1 body on level 1 (20 >= 15)", 1, 1, "Body", 1, true, false},
+                      BulletCameraCase{"rifle 1 head on level 1 (30 >= 15)", 1, 1, "Head", 1, true, true},
+                      BulletCameraCase{"rifle 1 head on level 5 (30 < 35)", 5, 1, "Head", 1, false, true},
+                      BulletCameraCase{"rifle 1 body on level 5 (20 < 35)", 5, 1, "Body", 1, false, false},
+                      BulletCameraCase{"rifle 2 body on level 5 (40 >= 35)", 5, 2, "Body", 1, true, false},
+                      BulletCameraCase{"two targets left", 1, 1, "Body", 2, false, false},
+                      BulletCameraCase{"a neck is a head: rifle 4 on level 20 (120 >= 110)", 20, 4, "Spine_Neck", 1,
+                                       true, true},
+                      BulletCameraCase{"rifle 4 body on level 20 (80 < 110)", 20, 4, "Body", 1, false, false},
+                      BulletCameraCase{"rifle 12 body on level 20 (250 >= 110)", 20, 12, "Body", 1, true, false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+class HitResolution : public MissionFixture {
+ protected:
+  void SetUp() override {
+    BuildMission(1, 1, 1);
+    Frames(1);
+  }
+};
+
+TEST_F(HitResolution, LastTargetVehicleByItsTargetPartStartsTheBulletCameraByItsBodyNot) {
+  Vehicle car = Car("Car", 20.f, true);
+  Vehicle other = Car("Other", 30.f, false, 5.f);
+  Frames(1);
+  AimAt(*car.bodyPart);
+  Shoot();
+  EXPECT_FALSE(BulletCameraRunning());
+  EXPECT_NE(car.root->GetComponent<eng::Rigidbody>(), nullptr);
+  EXPECT_TRUE(other.mover->enabled()) << "nothing else is frozen";
+}
+
+TEST_F(HitResolution, LastTargetVehicleByItsTargetPartStartsTheBulletCamera) {
+  Vehicle car = Car("Car", 20.f, true);
+  Vehicle other = Car("Other", 30.f, false, 5.f);
+  const char* names[] = {"p0", "p1"};
+  GameObject* pathObj = engine.CreateGameObject("Path");
+  for (int i = 0; i < 2; ++i)
+    engine.CreateGameObject(names[i], &pathObj->transform())->transform().SetPosition(Vec3(5.f, 0.f, 30.f + 40.f * i));
+  auto* path = pathObj->AddComponent<eng::PathContainer>();
+  other.mover->SetPath(path);
+  other.mover->StartMove();
+  Frames(2);
+  ASSERT_TRUE(other.mover->isMoving());
+  AimAt(*car.targetPart);
+  Shoot();
+  EXPECT_TRUE(BulletCameraRunning());
+  EXPECT_FALSE(other.mover->isMoving()) << "every path mover stops";
+  EXPECT_EQ(car.root->GetComponent<eng::Rigidbody>(), nullptr) << "applied on arrival";
+  ASSERT_TRUE(RunUntil([&] { return car.root->GetComponent<eng::Rigidbody>() != nullptr; }, 600));
+  EXPECT_EQ(manager->mi_totalTargetToHit, 0);
+}
+
+TEST_F(HitResolution, TargetVehicleStopsBurnsLosesItsArrowAndCompletesTheMission) {
+  eng::Log::Capture log;
+  Vehicle car = Car("Car", 20.f, true);
+  Frames(1);
+  AimAt(*car.bodyPart);
+  Shoot();
+  const double hitAt = now();
+  auto* rb = car.root->GetComponent<eng::Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_FLOAT_EQ(rb->mass, 10.f);
+  EXPECT_TRUE(car.fire->activeSelf());
+  EXPECT_FALSE(car.arrow->activeSelf());
+  EXPECT_TRUE(log.Contains("SHooting CAR"));
+  const float startY = car.root->transform().position().y;
+  Frames(3);
+  EXPECT_GT(car.root->transform().position().y, startY) << "thrown up by the hit";
+  ASSERT_TRUE(RunUntil([&] { return !ui->completeAt.empty(); }, 400));
+  EXPECT_NEAR(ui->completeAt[0] - hitAt, 4.0, kDt + 1e-6);
+}
+
+TEST_F(HitResolution, NonTargetVehicleFailsTheMissionOnceAfterTwoSeconds) {
+  Vehicle car = Car("PoliceCar", 20.f, false);
+  Frames(1);
+  AimAt(*car.bodyPart);
+  Shoot();
+  const double hitAt = now();
+  EXPECT_EQ(StaticVariables::str_DeathReason, "You Shot Police..!!");
+  EXPECT_TRUE(car.arrow->activeSelf());
+  EXPECT_EQ(manager->mi_totalTargetToHit, 1);
+  Frames(20);
+  AimAt(*car.targetPart);
+  Shoot();  // the body now carries its rigid body: a second hit changes nothing
+  ASSERT_TRUE(RunUntil([&] { return !ui->failAt.empty(); }, 200));
+  EXPECT_NEAR(ui->failAt[0] - hitAt, 2.0, kDt + 1e-6);
+  Frames(300);
+  EXPECT_EQ(ui->failAt.size(), 1u);
+  EXPECT_TRUE(ui->completeAt.empty());
+}
+
+TEST_F(HitResolution, ScenerySurfacesGetABulletHoleAndAnImpact) {
+  GameObject* wall = engine.CreateGameObject("Wall");
+  wall->transform().SetPosition(Vec3(0.f, kEye, 8.f));
+  wall->AddComponent<eng::BoxCollider>()->size = Vec3(4.f, 4.f, 0.2f);
+  int holes = 0, effects = 0;
+  ray->impactnormal = [&](GameObject&) { ++holes; };
+  ray->impactEffect = [&](GameObject&) { ++effects; };
+  Frames(1);
+  AimAt(*wall);
+  Shoot();
+  ASSERT_EQ(holes, 1);
+  ASSERT_EQ(effects, 1);
+  eng::Transform* hole = wall->transform().Find("BulletShot");
+  ASSERT_NE(hole, nullptr);
+  EXPECT_EQ(hole->localScale(), Vec3(4.f));
+  EXPECT_NEAR(glm::dot(hole->up(), Vec3(0.f, 0.f, -1.f)), 1.f, 1e-4f) << "up along the surface normal";
+  EXPECT_NEAR(hole->position().z, 7.9f, 1e-3f);
+  EXPECT_EQ(wall->transform().childCount(), 2u);
+}
+
+TEST_F(HitResolution, AShotIntoTheVoidStillUsesACartridge) {
+  eng::Log::Capture log;
+  const int before = shooter->currentammo;
+  rayObject->transform().LookAt(Vec3(0.f, 100.f, 1.f));
+  Shoot();
+  EXPECT_EQ(shooter->currentammo, before - 1);
+  EXPECT_FALSE(log.Contains("---- Ray Hit"));
+}
+
+TEST_F(HitResolution, CiviliansAndPoliceReceiveTheirHits) {
+  eng::Log::Capture log;
+  RecordingAI* civilian = Person("Civilian", 10.f, false);
+  GameObject* officer = engine.CreateGameObject("Officer");
+  officer->transform().SetPosition(Vec3(4.f, 0.f, 10.f));
+  auto* police = officer->AddComponent<RecordingPolice>();
+  GameObject* torso = engine.CreateGameObject("Torso", &officer->transform());
+  torso->transform().SetLocalPosition(Vec3(0.f, 0.9f, 0.f));
+  torso->tag = "target";
+  torso->AddComponent<eng::BoxCollider>()->size = Vec3(0.6f, 1.2f, 0.4f);
+  Frames(1);
+
+  AimAt(*Part(civilian, "Body"));
+  Shoot();
+  EXPECT_FALSE(BulletCameraRunning()) << "a civilian is no target";
+  ASSERT_EQ(civilian->hits.size(), 1u);
+  EXPECT_TRUE(log.Contains("---- Ray Hit :::: Body::::civilians"));
+
+  Frames(20);
+  AimAt(*torso);
+  Shoot();
+  EXPECT_EQ(police->shots, 1);
+  EXPECT_FALSE(BulletCameraRunning()) << "no AIHandler: no bullet camera";
+}
+
+// The whole bullet camera, frame by frame: the bullet leaves with the follow camera looking at it,
+// the chase starts 0.75 s later, the hit is applied on arrival with the camera stepped back, the
+// rifle is ready 3 s after that and the bullet is removed 0.1 s later still.
+TEST_F(HitResolution, BulletCameraSequenceTimings) {
+  eng::Log::Capture log;
+  RecordingAI* person = Person("Target", 15.f);
+  CameraSmoothFollow* follow = CameraSmoothFollow::_instance;
+  ASSERT_NE(follow, nullptr);
+  Frames(1);
+  AimAt(*Part(person, "Body"));
+  manager->CheckFire(true);
+  Frames(1);
+  manager->CheckFire(false);
+  const double shotAt = now();
+
+  ASSERT_TRUE(BulletCameraRunning());
+  GameObject* bullet = shooter->obj_BullettoFollow.get();
+  ASSERT_NE(bullet, nullptr);
+  auto* control = bullet->GetComponent<BulletControl>();
+  EXPECT_EQ(bullet->transform().parent(), shooter->BulletPosition->parent());
+  EXPECT_FLOAT_EQ(control->_speed, 3.f);
+  EXPECT_TRUE(followCamera->enabled());
+  EXPECT_EQ(follow->mMode, eCameraMode::MoveCamera);
+  EXPECT_EQ(follow->target.get(), bullet);
+  EXPECT_NEAR(glm::distance(follow->transform().position(), shooter->CameraPosition->position()), 0.f, 1e-4f);
+  EXPECT_FALSE(shooter->Is_ReadyShoot);
+
+  ASSERT_TRUE(RunUntil([&] { return follow->mMode == eCameraMode::CP3; }, 120));
+  EXPECT_NEAR(now() - shotAt, 0.75, kDt + 1e-6);
+  EXPECT_EQ(bullet->transform().parent(), nullptr);
+  EXPECT_FLOAT_EQ(control->_speed, 60.f);
+  EXPECT_FALSE(shooter->Is_ReadyShoot) << "the shot's own ready timer was cancelled";
+  EXPECT_TRUE(person->hits.empty());
+
+  ASSERT_TRUE(RunUntil([&] { return control->onHit; }, 600));
+  const double arrivedAt = now();
+  EXPECT_EQ(person->hits.size(), 1u);
+  EXPECT_EQ(follow->mMode, eCameraMode::StaticCamera);
+  EXPECT_EQ(follow->target.get(), Part(person, "Body"));
+  EXPECT_GT(glm::distance(follow->transform().position(), Part(person, "Body")->transform().position()), 14.f)
+      << "stepped back to watch";
+  EXPECT_TRUE(log.Contains("-- Bullet Destroyed--::Body"));
+  EXPECT_TRUE(log.Contains("On Hit"));
+  EXPECT_FALSE(control->isMoveBullet);
+
+  ASSERT_TRUE(RunUntil([&] { return shooter->Is_ReadyShoot; }, 400));
+  EXPECT_NEAR(now() - arrivedAt, 3.0, kDt + 0.02 + 1e-6);
+  EXPECT_FALSE(shooter->isBulletMoving);
+  EXPECT_FALSE(followCamera->enabled());
+  EXPECT_FALSE(follow->isCameraMovement);
+  EXPECT_EQ(follow->target.get(), nullptr);
+  const double readyAt = now();
+  eng::Ref<GameObject> gone(bullet);
+  ASSERT_TRUE(RunUntil([&] { return !gone; }, 60));
+  EXPECT_NEAR(now() - readyAt, 0.1, kDt + 1e-6);
+  EXPECT_FALSE(inGameUI->activeSelf()) << "the HUD stays hidden";
+}
+
+struct EnemyBulletCase {
+  eGameState state;
+  const char* bodyName;
+  bool withController;
+  float healthAfter;
+  bool bulletRemoved;
+};
+
+TEST_F(HitResolution, EnemyBulletsHurtOnlyDuringPlay) {
+  const EnemyBulletCase cases[] = {
+      {eGameState::GamePlay, "Player", true, 80.f, true},
+      {eGameState::GamePlay, "PlayerBody", true, 80.f, true},
+      {eGameState::GamePlay, "Crate", true, 100.f, true},
+      {eGameState::GamePlay, "Player", false, 100.f, true},
+      {eGameState::None, "Player", true, 100.f, false},
+      {eGameState::LevelFail, "Player", true, 100.f, false},
+      {eGameState::LevelWin, "Player", true, 100.f, false},
+  };
+  float x = 0.f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bodyName) + " in state " + std::to_string(static_cast<int>(c.state)));
+    x += 10.f;
+    StaticVariables::mGameState = c.state;
+    GameObject* body = engine.CreateGameObject(c.bodyName);
+    body->transform().SetPosition(Vec3(x, 0.f, -20.f));
+    body->AddComponent<eng::CapsuleCollider>();
+    playercontroller* pc = c.withController ? body->AddComponent<playercontroller>() : nullptr;
+    GameObject* bullet = engine.CreateGameObject("EnemyBullet");
+    bullet->transform().SetPosition(Vec3(x, 0.f, -17.f));
+    bullet->AddComponent<eng::SphereCollider>()->isTrigger = true;
+    bullet->AddComponent<eng::Rigidbody>()->isKinematic = true;
+    bullet->AddComponent<EnemyBulletController>();
+    eng::Ref<GameObject> alive(bullet);
+    Frames(3);
+    bullet->transform().SetPosition(Vec3(x, 0.f, -20.f));
+    Frames(3);
+    if (pc) {
+      EXPECT_FLOAT_EQ(pc->hitpoints, c.healthAfter);
+    }
+    EXPECT_EQ(!alive, c.bulletRemoved);
+  }
+}
+
+}  // namespace
+}  // namespace gameplay_test
