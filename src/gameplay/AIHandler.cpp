@@ -63,7 +63,13 @@ void AIHandler::SetDataInStart(AICreator* creator) {
 }
 
 void AIHandler::Start() {
-  if (AICreator* creator = scr_aiCreator.get(); creator && scr_CharacterAnim) {
+  AICreator* creator = scr_aiCreator.get();
+  if (!creator) {
+    // Placed by hand rather than spawned: it has no route to walk.
+    eng::Log::Warning("AIHandler on " + name() + ": no spawn point handed it a route; it stands where it is");
+    return;
+  }
+  if (scr_CharacterAnim) {
     scr_CharacterAnim->_wearablesRef = creator->_Wearbles;
     // The handler may have started first and shown the template's accessories.
     if (scr_CharacterAnim->started()) scr_CharacterAnim->SetAccessories();

@@ -59,7 +59,8 @@ TEST_F(HitTest, DamageIsTheRiflesValueAndHalfAgainForTheHead) {
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    StaticVariables::i_EnemyHealth = c.level * 5 + 10;
+    StaticVariables::iCurrentLevel(c.level);
+    gm->EnemyHealthCalculation();
     StaticVariables::iSelectedGun(c.rifle);
     gm->mi_totalTargetToHit = 5;
     hud->headShots = 0;

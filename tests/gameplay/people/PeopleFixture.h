@@ -17,6 +17,7 @@
 #include "gameplay/BleedBehavior.h"
 #include "gameplay/CharacterAnimator.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/GameplayStatics.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/PeopleTemplates.h"
 #include "gameplay/UIHandler.h"
@@ -64,11 +65,9 @@ class RecordingHud : public UIHandler {
 
 inline void ResetPeopleStatics() {
   ResetStatics();
+  ResetGameplayStatics();
   BleedBehavior::BloodAmount = 0.f;
   CharacterAnimator::_self = nullptr;
-  GameManager::_instance = nullptr;
-  LevelData::Instance = nullptr;
-  UIHandler::Instance = nullptr;
 }
 
 class PeopleFixture : public ::testing::Test {
@@ -83,7 +82,6 @@ class PeopleFixture : public ::testing::Test {
     nav = engine.AddSystem<eng::NavMeshSystem>();
     EXPECT_TRUE(nav->Load(Floor()));
     gm = engine.CreateGameObject("GameManager")->AddComponent<GameManager>();
-    GameManager::_instance = gm;
     level = engine.CreateGameObject("Level")->AddComponent<LevelData>();
     hud = engine.CreateGameObject("UI")->AddComponent<RecordingHud>();
     StaticVariables::mGameState = eGameState::GamePlay;
