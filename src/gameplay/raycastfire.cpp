@@ -14,6 +14,7 @@
 #include "gameplay/UIHandler.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "gameplay/genericShooter.h"
+#include "nav/NavMeshAgent.h"
 #include "physics/Physics.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
@@ -150,6 +151,8 @@ bool raycastfire::IsBulletCameraShot() {
 
 void raycastfire::FreezeScene() {
   for (auto* animator : eng::FindObjectsOfType<eng::Animator>()) animator->SetEnabled(false);
+  for (auto* agent : eng::FindObjectsOfType<eng::NavMeshAgent>())
+    if (agent->enabled()) agent->SetIsStopped(true);
   for (auto* mover : eng::FindObjectsOfType<eng::PathMover>()) mover->Stop();
 }
 
