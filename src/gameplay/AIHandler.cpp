@@ -214,6 +214,7 @@ void AIHandler::OnEnemyDeath() {
 
 void AIHandler::StopMovement(bool isMove) {
   if (auto* animator = GetComponent<eng::Animator>()) animator->SetEnabled(isMove);
+  if (!_agent) _agent = GetComponent<eng::NavMeshAgent>();  // one added after the person was made
   if (_agent) _agent->SetEnabled(isMove);
 }
 
