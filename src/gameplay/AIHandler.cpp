@@ -1,7 +1,5 @@
 #include "gameplay/AIHandler.h"
 
-#include <cmath>
-
 #include "anim/Animator.h"
 #include "core/Log.h"
 #include "core/Random.h"
