@@ -168,7 +168,7 @@ void genericShooter::CheckFire(bool Is_FireInput) {
 
 void genericShooter::fire() {
   Is_ReadyShoot = false;
-  Invoke("OnShoot", DelayForShoot);
+  Invoke("OnShoot", DelayForShoot, eng::Clock::Scaled);
 
   if (muzzle)
     for (auto* ps : muzzle->gameObject().GetComponentsInChildren<eng::ParticleSystem>()) ps->Emit(1);
@@ -186,7 +186,7 @@ void genericShooter::fire() {
   }
 
   currentammo -= 1;
-  Invoke("EjectShell", shellejectdelay);
+  Invoke("EjectShell", shellejectdelay, eng::Clock::Scaled);
 
   if (currentammo <= 0) {
     canreload = true;
@@ -289,7 +289,7 @@ void genericShooter::CreateBullet(const eng::Vec3& targetPoint) {
     if (CameraPosition) follow->transform().SetPositionAndRotation(CameraPosition->position(), CameraPosition->rotation());
     follow->SetCameraMovementStatus(true, &b->transform(), eCameraMode::MoveCamera);
   }
-  Invoke("SetToMoveCamera", kChaseDelay);
+  Invoke("SetToMoveCamera", kChaseDelay, eng::Clock::Scaled);
 }
 
 void genericShooter::SetToMoveCamera() {
