@@ -12,7 +12,7 @@ void AICreator::Awake() {
 }
 
 eng::Routine AICreator::CreateAfterDelay() {
-  co_await eng::WaitForSeconds(_fDelayToCreate);
+  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
   CreateAI();
 }
 

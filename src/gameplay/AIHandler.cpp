@@ -72,7 +72,7 @@ void AIHandler::Start() {
     // The handler may have started first and shown the template's accessories.
     if (scr_CharacterAnim->started()) scr_CharacterAnim->SetAccessories();
   }
-  if (!isDead) Invoke(kRouteStep, kFirstStepDelay);
+  if (!isDead) Invoke(kRouteStep, kFirstStepDelay, eng::Clock::Scaled);
 }
 
 void AIHandler::ChangeAIFuntionAfterPointReach() {
@@ -108,7 +108,7 @@ void AIHandler::ChangeAIFuntionAfterPointReach() {
     }
   } else {
     if (_agent) _agent->speed = 0.f;
-    Invoke(kRouteStep, p._fIdleTime);
+    Invoke(kRouteStep, p._fIdleTime, eng::Clock::Scaled);
   }
 
   if (p.isSuitcaseToggle && scr_CharacterAnim) {
@@ -157,14 +157,14 @@ void AIHandler::OnBulletHit(const eng::RaycastHit& hit, bool isHeadShot) {
       if (isAlertLevelFail) {
         CancelInvoke(kRouteStep);
         StaticVariables::str_DeathReason = StaticVariables::kDeathEnemyAlerted;
-        Invoke("ShowLevelFail", kAlertFailDelay);
+        Invoke("ShowLevelFail", kAlertFailDelay, eng::Clock::Scaled);
         return;
       }
       eng::Log::Info("ALERT OR OTHER FUNCTIONLAITIES");
     }
     if (LevelData::Instance && LevelData::Instance->isOnlyHeadSot && !isHeadShot) {
       StaticVariables::str_DeathReason = StaticVariables::kDeathOnlyHeadshots;
-      Invoke("ShowLevelFail", kHeadShotsOnlyFailDelay);
+      Invoke("ShowLevelFail", kHeadShotsOnlyFailDelay, eng::Clock::Scaled);
     }
   }
   BleedAt(hit);
@@ -196,7 +196,7 @@ void AIHandler::OnEnemyDeath() {
   if (!isTarget) {
     eng::Log::Info("LF");
     StaticVariables::str_DeathReason = StaticVariables::kDeathKilledCivilians;
-    Invoke("ShowLevelFail", kCivilianFailDelay);
+    Invoke("ShowLevelFail", kCivilianFailDelay, eng::Clock::Scaled);
     return;
   }
   if (_agent && _agent->isActiveAndEnabled()) _agent->SetIsStopped(true);
@@ -207,7 +207,7 @@ void AIHandler::OnEnemyDeath() {
     return;
   }
   gm->mi_totalTargetToHit -= 1;
-  if (gm->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay);
+  if (gm->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
 }
 
 void AIHandler::StopMovement(bool isMove) {

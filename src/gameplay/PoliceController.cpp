@@ -23,5 +23,5 @@ void PoliceController::OnShootByPlayer() {
   eng::Log::Info("LF");
   if (eng::Animator* a = Anim()) a->SetTrigger("Dead");
   StaticVariables::str_DeathReason = StaticVariables::kDeathKilledPolice;
-  Invoke("ShowLevelFail", kFailDelay);
+  Invoke("ShowLevelFail", kFailDelay, eng::Clock::Scaled);
 }

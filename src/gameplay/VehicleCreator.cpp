@@ -9,7 +9,7 @@
 void VehicleCreator::Awake() { StartCoroutine(CreateAfterDelay()); }
 
 eng::Routine VehicleCreator::CreateAfterDelay() {
-  co_await eng::WaitForSeconds(_fDelayToCreate);
+  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
   CreateVehicle();
 }
 
