@@ -52,7 +52,8 @@ void genericShooter::StartUp() {
   if (weaponRoot)
     if (auto* arms = weaponRoot->gameObject().GetComponent<eng::Animator>()) arms->SetBool("twohanded", twohanded);
 
-  if (auto* ray = rayfirer ? rayfirer->gameObject().GetComponent<raycastfire>() : nullptr) {
+  ray_ = rayfirer ? rayfirer->gameObject().GetComponent<raycastfire>() : nullptr;
+  if (auto* ray = ray_) {
     ray->inaccuracy = inaccuracy;
     ray->damage = damage;
     ray->range = range;
@@ -102,6 +103,8 @@ void genericShooter::Update() {
     const float slider = ZoomSlider::myScript ? ZoomSlider::myScript->value() : 0.f;
     const bool aiming = WantsAim(slider, canreload, canaim);
     inaccuracy = aiming ? spreadAim : spreadNormal;
+    // Copied every frame, not only at start-up: otherwise the aimed spread would never reach a shot.
+    if (ray_) ray_->inaccuracy = inaccuracy;
     if (sway_) sway_->doaim = aiming;
     transform().SetLocalPosition(
         eng::MoveTowards(transform().localPosition(), aiming ? aimposition : normalposition, speed * dt));
