@@ -14,6 +14,7 @@
 #include "gameplay/UIHandler.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "gameplay/genericShooter.h"
+#include "nav/NavMeshAgent.h"
 #include "physics/Physics.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
@@ -150,6 +151,8 @@ bool raycastfire::IsBulletCameraShot() {
 
 void raycastfire::FreezeScene() {
   for (auto* animator : eng::FindObjectsOfType<eng::Animator>()) animator->SetEnabled(false);
+  for (auto* agent : eng::FindObjectsOfType<eng::NavMeshAgent>())
+    if (agent->enabled()) agent->SetIsStopped(true);
   for (auto* mover : eng::FindObjectsOfType<eng::PathMover>()) mover->Stop();
 }
 
@@ -195,7 +198,7 @@ void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
 
   if (!car->isTarget) {
     StaticVariables::str_DeathReason = std::string(StaticVariables::kDeathShotPolice);
-    Invoke("ShowLevelFail", kFailAfterVehicle);
+    Invoke("ShowLevelFail", kFailAfterVehicle, eng::Clock::Scaled);
     return;
   }
   if (!GameManager::_instance) {
@@ -204,5 +207,5 @@ void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
   }
   GameManager::_instance->mi_totalTargetToHit -= 1;
   if (car->CarArrow) car->CarArrow->SetActive(false);
-  if (GameManager::_instance->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay);
+  if (GameManager::_instance->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
 }

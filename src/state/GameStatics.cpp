@@ -1,5 +1,6 @@
 #include "state/GameStatics.h"
 
+#include "gameplay/GameplayStatics.h"
 #include "state/GameVar.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
@@ -19,4 +20,7 @@ void ResetStatics() {
 
   // SoundsHandler
   SoundsHandler::Instance = nullptr;
+
+  // The mission's components
+  ResetGameplayStatics();
 }

@@ -1,6 +1,12 @@
 // Hit resolution: which shots start the bullet camera, vehicles, scenery, police, shots into the
 // void, the bullet camera's sequence frame by frame, and the enemies' bullets.
 #include "MissionFixture.h"
+#include "core/ScriptCommands.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/GameplayCommands.h"
+#include "nav/NavMeshAgent.h"
+#include "nav/NavMeshBuilder.h"
+#include "nav/NavMeshSystem.h"
 
 namespace gameplay_test {
 namespace {
@@ -252,6 +258,77 @@ TEST_F(HitResolution, BulletCameraSequenceTimings) {
   ASSERT_TRUE(RunUntil([&] { return !gone; }, 60));
   EXPECT_NEAR(now() - readyAt, 0.1, kDt + 1e-6);
   EXPECT_FALSE(inGameUI->activeSelf()) << "the HUD stays hidden";
+}
+
+TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
+  auto* nav = engine.AddSystem<eng::NavMeshSystem>();
+  eng::NavMeshGeometry floor;
+  floor.AddFloor(-20, -20, 20, 20, 0);
+  eng::NavMeshBuildSettings settings;
+  settings.cellSize = 0.2f;
+  auto baked = eng::NavMeshBuilder::Build(floor, settings);
+  ASSERT_TRUE(baked.has_value());
+  ASSERT_TRUE(nav->Load(*baked));
+  RecordingAI* person = Person("Target", 10.f);
+  auto* targetAgent = person->gameObject().AddComponent<eng::NavMeshAgent>();
+  GameObject* walker = engine.CreateGameObject("Walker");
+  walker->transform().SetPosition(Vec3(8.f, 0.f, 4.f));
+  auto* walkerAgent = walker->AddComponent<eng::NavMeshAgent>();
+  Frames(2);
+  ASSERT_TRUE(walkerAgent->SetDestination(Vec3(-8.f, 0.f, 4.f)));
+  Frames(5);
+  AimAt(*Part(person, "Body"));
+  Shoot();
+  ASSERT_TRUE(BulletCameraRunning());
+  EXPECT_FALSE(targetAgent->enabled());
+  EXPECT_TRUE(walkerAgent->isStopped());
+}
+
+TEST_F(HitResolution, AimCommandPointsTheViewAndTheRayAtAHeadOrABody) {
+  RegisterGameplayCommands();
+  GameObject* lookObj = engine.CreateGameObject("LookCamera");
+  lookObj->transform().SetPosition(Vec3(0.f, kEye, 0.f));
+  lookObj->AddComponent<eng::Camera>();
+  auto* look = lookObj->AddComponent<CameraController>();
+  rigs[0]->transform().SetParent(&lookObj->transform());
+  manager->mi_totalTargetToHit = 3;  // no bullet camera
+  RecordingAI* person = Person("Target", 10.f);
+  person->transform().SetPosition(Vec3(6.f, 0.f, 10.f));
+  Frames(1);
+  const auto* aim = eng::ScriptCommands::Find("aim");
+  ASSERT_NE(aim, nullptr);
+  struct Case {
+    std::vector<std::string> args;
+    const char* part;  // null: the command fails with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"Target", "head"}, "Head", ""},
+      {{"Target"}, "Body", ""},
+      {{"Target", "body"}, "Body", ""},
+      {{"Nobody"}, nullptr, "aim: no active object named 'Nobody'"},
+      {{"Target", "knee"}, nullptr, "aim: expected NAME [head|body], got 'knee'"},
+      {{"HUD", "head"}, nullptr, "aim: 'HUD' has no head collider"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    person->hits.clear();
+    eng::CommandResult r = aim->handler(c.args);
+    EXPECT_EQ(r.ok, c.part != nullptr);
+    if (!c.part) {
+      EXPECT_EQ(r.error, c.error);
+      continue;
+    }
+    EXPECT_GT(look->rotationX, 20.f) << "the view turned right";
+    Frames(15);
+    Shoot();
+    ASSERT_EQ(person->hits.size(), 1u);
+    EXPECT_EQ(person->hits[0].part, c.part);
+  }
+  const nlohmann::json dump = eng::StateDump::Build();
+  EXPECT_EQ(dump["raycastfire"]["lastHit"], "Body");
+  EXPECT_EQ(dump["GameManager"]["mi_totalTargetToHit"], 3);
+  EXPECT_EQ(dump["genericShooter"]["currentammo"], 17);
 }
 
 struct EnemyBulletCase {

@@ -216,7 +216,6 @@ TEST_F(WindowFixture, TwoDLayerUsesTopLeftPixelsAndTextures) {
   EXPECT_LT(g[0], 50);
   EXPECT_GT(Pixel(420, 20)[1], 200);
   EXPECT_LT(Pixel(480, 20)[1], 200);
-  EXPECT_LT(Pixel(50, 200)[0] + 0, 256);  // nothing below the quads is required
   gl->DestroyTexture(tex);
 }
 
@@ -277,6 +276,25 @@ TEST_F(WindowFixture, EventsComeOutInBottomLeftPixels) {
   EXPECT_EQ(got[3].type, WindowEvent::Type::KeyUp);
   EXPECT_EQ(got[3].key, "LeftControl");
   EXPECT_EQ(got[4].type, WindowEvent::Type::Quit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowFixture, AClosedWindowStopsDrawingWithoutFailing) {
+  MakeCamera({0, 1, -5}, {0, 1, 0});
+  Add("box", MeshFactory::Box({1, 1, 1}), Material::Create(Vec4(1)), {0, 1, 0}, true);
+  Frames(1);
+  std::string error;
+  EXPECT_FALSE(window.Open({}, &error));
+  EXPECT_EQ(error, "the window is already open");
+  EXPECT_TRUE(window.isOpen());
+  window.Close();
+  Frames(3);
+  EXPECT_FALSE(gl->ok());
+  EXPECT_FALSE(gl->Screenshot((std::filesystem::path(SNIPER_BINARY_DIR) / "closed.png").string(), &error));
+  EXPECT_FALSE(gl->CreateTexture(std::vector<uint8_t>(4, 255).data(), 1, 1));
 }
 
 }  // namespace

@@ -526,7 +526,7 @@ GLRenderer::~GLRenderer() {
   glDeleteProgram(I.prog2D);
 }
 
-bool GLRenderer::ok() const { return impl_->ok; }
+bool GLRenderer::ok() const { return impl_->ok && window_.isOpen(); }
 const std::string& GLRenderer::rendererName() const { return impl_->name; }
 size_t GLRenderer::staticBatchCount() const { return impl_->batches.size(); }
 
@@ -540,7 +540,7 @@ void GLRenderer::OnFrameBegin() {
 // ---------------------------------------------------------------- 2D textures
 
 TextureHandle GLRenderer::CreateTexture(const uint8_t* rgba, int width, int height) {
-  if (!impl_->ok) return {};
+  if (!ok()) return {};
   if (!rgba || width <= 0 || height <= 0) {
     Log::Error("texture not created: " + std::to_string(width) + "x" + std::to_string(height) +
                (rgba ? "" : " without pixels"));
@@ -560,6 +560,7 @@ TextureHandle GLRenderer::CreateTexture(const uint8_t* rgba, int width, int heig
 }
 
 void GLRenderer::UpdateTexture(TextureHandle tex, const uint8_t* rgba) {
+  if (!ok()) return;
   auto it = impl_->textures2D.find(tex.id);
   if (it == impl_->textures2D.end() || !rgba) {
     Log::Error("texture " + std::to_string(tex.id) + " not updated: " + (rgba ? "it does not exist" : "no pixels"));
@@ -576,6 +577,7 @@ void GLRenderer::DestroyTexture(TextureHandle tex) {
     Log::Warning("texture " + std::to_string(tex.id) + " destroyed twice or never made");
     return;
   }
+  if (!ok()) return;
   GLuint id = tex.id;
   glDeleteTextures(1, &id);
 }
@@ -588,7 +590,7 @@ void GLRenderer::BeginFrame() {
   Impl& I = *impl_;
   I.drawCalls = 0;
   I.triangles = 0;
-  if (!I.ok) return;
+  if (!ok()) return;
   if (++I.frames % 300 == 0) I.Collect();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, GLsizei(screen_.x), GLsizei(screen_.y));
@@ -599,7 +601,7 @@ void GLRenderer::BeginFrame() {
 
 void GLRenderer::PrepareItems(const std::vector<Item>& items) {
   Impl& I = *impl_;
-  if (!I.ok) return;
+  if (!ok()) return;
   auto eligible = [](const Item& it) {
     const MeshRenderer* r = it.renderer;
     return r->isStatic && !r->staticSlot.moved && !(r->material && r->material->transparent);
@@ -676,13 +678,19 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
 void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visible,
                             const std::vector<ParticleSystem*>& particles) {
   Impl& I = *impl_;
-  if (!I.ok) return;
+  if (!ok()) return;
   const Camera& cam = *v.camera;
   GLint px = GLint(v.pixels.x), py = GLint(v.pixels.y);
   GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
   glViewport(px, py, pw, ph);
-  glScissor(px, py, pw, ph);
-  glEnable(GL_SCISSOR_TEST);
+  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the screen.
+  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen_.x) && ph >= GLsizei(screen_.y);
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glScissor(px, py, pw, ph);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:  // the sky is drawn after the opaque geometry
@@ -892,7 +900,7 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
 
 void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
   Impl& I = *impl_;
-  if (!I.ok) return;
+  if (!ok()) return;
   GLsizei W = GLsizei(screen_.x), H = GLsizei(screen_.y);
   glViewport(0, 0, W, H);
   glDisable(GL_SCISSOR_TEST);
@@ -944,7 +952,7 @@ void GLRenderer::EndFrame() {
   Impl& I = *impl_;
   stats_.drawCalls = I.drawCalls;
   stats_.triangles = int(I.triangles);
-  if (!I.ok) return;
+  if (!ok()) return;
   if (I.frames % 120 == 1) {
     GLenum e = glGetError();
     if (e != GL_NO_ERROR) Log::Error("OpenGL error " + std::to_string(e) + " while drawing");
@@ -955,7 +963,7 @@ void GLRenderer::EndFrame() {
 // ---------------------------------------------------------------- screenshots
 
 bool GLRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!impl_->ok) return false;
+  if (!ok()) return false;
   width = int(screen_.x);
   height = int(screen_.y);
   std::vector<uint8_t> raw(size_t(width) * height * 4);
@@ -977,7 +985,7 @@ bool GLRenderer::Screenshot(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  if (!impl_->ok) return fail("screenshot needs a working window and renderer");
+  if (!ok()) return fail("screenshot needs a working window and renderer");
   if (path.empty()) return fail("screenshot needs a file name");
   suppressSwap_ = true;
   RenderFrame();
