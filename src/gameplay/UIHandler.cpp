@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Object.h"
 #include "core/ScriptCommands.h"
+#include "gameplay/BleedBehavior.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "prefs/PlayerPrefs.h"
@@ -23,14 +24,6 @@
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 
-// The blood overlay's strength lives in BleedBehavior, which fades it; without it, the renderer's
-// overlay is set directly.
-#if __has_include("gameplay/BleedBehavior.h")
-#include "gameplay/BleedBehavior.h"
-#define UIHANDLER_HAS_BLEED_BEHAVIOR 1
-#else
-#include "render/ScreenOverlays.h"
-#endif
 
 using eng::Log;
 using SV = StaticVariables;
@@ -381,11 +374,8 @@ void UIHandler::OnHeadShot() {
 
 void UIHandler::PlayerGetHit(int health) {
   if (_PlayerHeathProgressBar) _PlayerHeathProgressBar->SetFillAmount(static_cast<float>(health) / 100.f);
-#ifdef UIHANDLER_HAS_BLEED_BEHAVIOR
+  // BleedBehavior fades it and drives the renderer's overlay.
   BleedBehavior::BloodAmount = kBloodOnHit;
-#else
-  if (auto* overlays = eng::ScreenOverlays::Get()) overlays->SetBloodStrength(kBloodOnHit);
-#endif
 }
 
 // --- Pre-fail and fail pages

@@ -7,14 +7,10 @@
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
+#include "gameplay/BleedBehavior.h"
 #include "render/NullRenderer.h"
 #include "render/ScreenOverlays.h"
 #include "state/SoundsHandler.h"
-
-#if __has_include("gameplay/BleedBehavior.h")
-#include "gameplay/BleedBehavior.h"
-#define HUD_TEST_BLEED 1
-#endif
 
 namespace hud_test {
 namespace {
@@ -268,16 +264,16 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
 
 TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
   engine->AddSystem<eng::NullRenderer>();
+  engine->CreateGameObject("Bleed")->AddComponent<BleedBehavior>();
   StartMission();
   ClosePopup();
   eng::Log::Capture log;
   ui->gameObject().SendMessage("PlayerGetHit", "40");
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.4f);
-#ifdef HUD_TEST_BLEED
   EXPECT_FLOAT_EQ(BleedBehavior::BloodAmount, 0.6f);
-#else
-  EXPECT_FLOAT_EQ(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f);
-#endif
+  Frames(1);  // the overlay follows, fading
+  EXPECT_NEAR(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f, 0.01f);
+  EXPECT_LT(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f);
   ui->PlayerGetHit(-20);  // fills stay within 0..1
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.f);
   ui->gameObject().SendMessage("PlayerGetHit", "forty");
