@@ -166,6 +166,17 @@ TEST_F(WindowFixture, FrontFacesAreDrawnAndBackFacesCulled) {
   dyn->transform().SetPosition({0, 0, 0});
   Frames(1);
   EXPECT_GT(Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0], 200);
+  // Merged colours are baked: a material change takes the renderer out of its batch, so it shows.
+  dyn->SetEnabled(false);
+  auto mat2 = Material::Create(Vec4(1), nullptr, true);
+  Add("slab 2", dyn->mesh, mat2, {0, 0, 0}, true);
+  Frames(1);
+  EXPECT_GT(Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0], 200);
+  mat2->color = Vec4(0.5f, 0.5f, 0.5f, 1.f);
+  Frames(1);
+  int red = Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0];
+  EXPECT_GT(red, 100);
+  EXPECT_LT(red, 160);
 }
 
 TEST_F(WindowFixture, AWeaponCameraWithDepthOnlyClearDrawsOverTheWorld) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 #include "core/GameObject.h"
@@ -282,7 +283,8 @@ struct GLRenderer::Impl {
   std::unordered_map<uint32_t, Tex2D> textures2D;
 
   struct StaticBatch {
-    std::shared_ptr<Material> material;
+    std::shared_ptr<Texture> texture;
+    bool unlit = false;
     GLuint vao = 0, vbo = 0, ebo = 0;
     // Per-camera scratch: the visible members' ranges.
     struct Member {
@@ -611,7 +613,9 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
     if (!eligible(it)) continue;
     MeshRenderer::StaticSlot& s = it.renderer->staticSlot;
     if (s.generation == I.generation && I.generation != 0) {
-      if (std::memcmp(&s.matrix, &it.matrix, sizeof(Mat4)) != 0 || s.material != it.renderer->material.get()) {
+      const Material* m = it.renderer->material.get();
+      bool same = m == s.material && (!m || (m->color == s.color && m->texture.get() == s.texture && m->unlit == s.unlit));
+      if (!same || std::memcmp(&s.matrix, &it.matrix, sizeof(Mat4)) != 0) {
         s.moved = true;  // drawn on its own from now on
         s.generation = 0;
       }
@@ -621,10 +625,11 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
   }
   if (!rebuild) return;
 
-  // Merge every static renderer of this frame, per material, in world space.
+  // Merge every static renderer of this frame in world space, one batch per texture and lighting
+  // mode (colours go into the vertices), so the whole scenery sorts near to far together.
   I.ClearBatches();
   ++I.generation;
-  std::unordered_map<const Material*, size_t> byMaterial;
+  std::map<std::pair<const Texture*, bool>, size_t> byKey;
   std::vector<std::vector<Vertex3D>> verts;
   std::vector<std::vector<uint32_t>> inds;
   for (const Item& it : items) {
@@ -633,10 +638,11 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
     const Mesh& m = *r->mesh;
     if (!m.Validate() || m.indices.empty()) continue;
     const std::shared_ptr<Material>& mat = r->material ? r->material : I.defaultMaterial;
-    auto [pos, fresh] = byMaterial.emplace(mat.get(), I.batches.size());
+    auto [pos, fresh] = byKey.emplace(std::make_pair(mat->texture.get(), mat->unlit), I.batches.size());
     if (fresh) {
       I.batches.push_back({});
-      I.batches.back().material = mat;
+      I.batches.back().texture = mat->texture;
+      I.batches.back().unlit = mat->unlit;
       verts.emplace_back();
       inds.emplace_back();
     }
@@ -649,7 +655,7 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
       Vec3 p = Vec3(it.matrix * Vec4(m.positions[i], 1.f));
       Vec3 n = Normalized(nm * (i < m.normals.size() ? m.normals[i] : vec3::up));
       V.push_back(MakeVertex(p, n, i < m.uvs.size() ? m.uvs[i] : Vec2(0.f),
-                             i < m.colors.size() ? m.colors[i] : Vec4(1.f)));
+                             (i < m.colors.size() ? m.colors[i] : Vec4(1.f)) * mat->color));
     }
     MeshRenderer::StaticSlot& s = r->staticSlot;
     s.generation = I.generation;
@@ -658,6 +664,9 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
     s.indexCount = uint32_t(m.indices.size());
     s.matrix = it.matrix;
     s.material = r->material.get();
+    s.color = mat->color;
+    s.texture = mat->texture.get();
+    s.unlit = mat->unlit;
     for (uint32_t i : m.indices) X.push_back(base + i);
   }
   for (size_t b = 0; b < I.batches.size(); ++b) {
@@ -822,8 +831,11 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
       I.triangles += m.count / 3;
     }
     glBindVertexArray(b->vao);
-    I.SetMaterial(*b->material);
-    SetConstantInstance(b->material->color);
+    GLuint tex = b->texture ? I.TextureFor(b->texture) : 0;
+    glUniform1i(I.u.useTex, tex ? 1 : 0);
+    glUniform1i(I.u.unlit, b->unlit ? 1 : 0);
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+    SetConstantInstance(Vec4(1.f));
     glMultiDrawElements(GL_TRIANGLES, b->counts.data(), GL_UNSIGNED_INT, b->offsets.data(),
                         GLsizei(b->counts.size()));
     ++I.drawCalls;
