@@ -25,6 +25,7 @@ void ResetGameplayStatics() {
   CameraController::speed = 20.f;
   CameraSmoothFollow::_instance = nullptr;
   UIHandler::Instance = nullptr;
+  UIHandler::levelDifficulty = nullptr;
   BleedBehavior::BloodAmount = 0.f;
   CharacterAnimator::_self = nullptr;
 }

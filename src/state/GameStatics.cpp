@@ -1,5 +1,6 @@
 #include "state/GameStatics.h"
 
+#include "ads/AdManager.h"
 #include "gameplay/GameplayStatics.h"
 #include "state/GameVar.h"
 #include "state/SoundsHandler.h"
@@ -20,6 +21,8 @@ void ResetStatics() {
 
   // SoundsHandler
   SoundsHandler::Instance = nullptr;
+
+  AdManager::instance = nullptr;
 
   // The mission's components
   ResetGameplayStatics();

@@ -47,6 +47,8 @@ class RecordingHud : public UIHandler {
   }
   void ShowLevelFail() override { Note("fail"); }
   void ShowLevelComplete() override { Note("complete"); }
+  // The fixture sets the mission's target count itself; the real HUD start would overwrite it.
+  void Start() override {}
 
   int Count(const std::string& what) const {
     int n = 0;
