@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "nav/NavMeshAgent.h"
 #include "nav/NavMeshSystem.h"
+#include "physics/Physics.h"
 
 using namespace eng;
 
@@ -84,14 +85,27 @@ struct Walker : Component {
   }
 };
 
-// Per frame with N walkers (goal for 60: under 0.4 ms together with the physics step).
-void BM_CrowdFrame(benchmark::State& state) {
+// A city scene's frame: N walkers (each with a body capsule when `withPhysics`), and with physics
+// the buildings and ground as static boxes, stepped at the fixed 0.02 s.
+void RunCrowdFrames(benchmark::State& state, bool withPhysics) {
   Log::SetQuiet(true);
   Engine engine;
   auto* nav = engine.AddSystem<NavMeshSystem>();
+  if (withPhysics) engine.AddSystem<PhysicsWorld>();
   if (!nav->Load(CityBlob())) {
     state.SkipWithError("load failed");
     return;
+  }
+  if (withPhysics) {
+    auto* ground = engine.CreateGameObject("ground")->AddComponent<BoxCollider>();
+    ground->size = {400, 1, 400};
+    ground->transform().SetPosition({0, -0.5f, 0});
+    for (int i = 0; i < 14; ++i)
+      for (int j = 0; j < 14; ++j) {
+        auto* b = engine.CreateGameObject("building")->AddComponent<BoxCollider>();
+        b->size = {15, 20, 15};
+        b->transform().SetPosition({-200.f + 8.f + i * 28.f + 10.f, 10.f, -200.f + 8.f + j * 28.f + 10.f});
+      }
   }
   const int n = static_cast<int>(state.range(0));
   for (int k = 0; k < n; ++k) {
@@ -107,6 +121,12 @@ void BM_CrowdFrame(benchmark::State& state) {
     agent->radius = 0.4f;
     agent->height = 1.8f;
     go->AddComponent<Walker>()->route = route;
+    if (withPhysics) {
+      auto* body = go->AddComponent<CapsuleCollider>();
+      body->radius = 0.3f;
+      body->height = 1.8f;
+      body->center = {0, 0.9f, 0};
+    }
   }
   for (int i = 0; i < 120; ++i) engine.Step(1.0 / 60);
   long frames = 0;
@@ -120,6 +140,12 @@ void BM_CrowdFrame(benchmark::State& state) {
   // Corners reached per walker per simulated minute: shows that the crowd really walks.
   state.counters["arrivalsPerMin"] = static_cast<double>(arrivals) / n / (static_cast<double>(frames + 120) / 3600.0);
 }
+
+// Per frame with N walkers.
+void BM_CrowdFrame(benchmark::State& state) { RunCrowdFrames(state, false); }
+// The same with the physics step (goal for 60 walkers: under 0.4 ms).
+void BM_CrowdAndPhysicsFrame(benchmark::State& state) { RunCrowdFrames(state, true); }
+BENCHMARK(BM_CrowdAndPhysicsFrame)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrame)->Arg(60)->Arg(128)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -216,6 +218,14 @@ void RunCity(benchmark::State& state, Engine& engine, RenderSystem& r, bool gl,
     engine.Step(dt);
   }
   if (gl) glFinish();
+  // CPU time of every thread (the rasteriser's included) per frame: what a frame costs whatever else
+  // the machine is doing.
+  auto cpuMs = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  double cpu0 = cpuMs();
   std::vector<double> frames;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -225,6 +235,7 @@ void RunCity(benchmark::State& state, Engine& engine, RenderSystem& r, bool gl,
     frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   double med = Median(frames);
+  state.counters["all_threads_cpu_ms"] = frames.empty() ? 0 : (cpuMs() - cpu0) / double(frames.size());
   state.counters["median_ms"] = med;
   state.counters["fps"] = med > 0 ? 1000.0 / med : 0;
   const auto& f = r.lastFrame();

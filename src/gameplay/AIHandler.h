@@ -1,19 +1,94 @@
 #pragma once
-// A person of the mission (target or civilian). Only what hit resolution and the bullet camera use
-// is declared here; the route, the reactions to hits and the shooting are built with the people.
+// A person of a mission, target or civilian: walks its route on the navigation mesh, takes hits,
+// may shoot at the player, and ends the mission when it dies, escapes or is alerted.
+//
+// Created by AICreator, which calls SetDataInStart before the person's first frame. The route
+// steps run as the delayed call "ChangeAIFuntionAfterPointReach"; mission ends run as the delayed
+// calls "ShowLevelFail" and "ShowLevelComplete" of this component (scaled game time).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/Component.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Object.h"
+#include "gameplay/AIPointProperties.h"
+#include "nav/NavMeshAgent.h"
+#include "physics/Collider.h"
 #include "physics/Types.h"
+
+class AIAnimationHandler;
+class AICreator;
 
 class AIHandler : public eng::Component {
  public:
+  // Route speeds: a base plus a uniform random offset.
+  static constexpr float kRunSpeed = 7.f, kRunJitterMin = -0.2f, kRunJitterMax = 0.3f;
+  static constexpr float kWalkSpeed = 2.5f, kWalkJitterMin = 0.1f, kWalkJitterMax = 0.3f;
+  static constexpr float kFirstStepDelay = 0.1f;
+  static constexpr float kAlertFailDelay = 0.25f;
+  static constexpr float kHeadShotsOnlyFailDelay = 0.25f;
+  static constexpr float kCivilianFailDelay = 1.f;
+  static constexpr float kCompleteDelay = 4.f;
+  static constexpr float kHeadShotFactor = 1.5f;
+  static constexpr float kBulletImpulse = 100.f;
+  static constexpr float kBulletLifetime = 15.f;
+  static constexpr float kAimJitter = 0.1f;
+  static constexpr float kBloodProjectorDistance = 1.5f;
+
+  // --- Copies of the spawn point's settings
   bool isTarget = false;
-  int32_t _AIHealth = 0;  // remaining health
+  bool isLoopMovement = false;
+  bool isAttack = false;
+  bool isAlertLevelFail = false;
+
+  std::vector<eng::Ref<eng::Collider>> _colliders;  // every collider of the body, found at spawn
+  int32_t _AIHealth = 0;
+
+  // --- Scene data
+  eng::Template obj_BloodParticle;           // blood burst created at a hit
+  eng::Ref<eng::GameObject> obj_Arrow;       // marker above a target
+  eng::Ref<eng::GameObject> obj_HitBloodProjector;
+  eng::Transform* _bulletCreatePos = nullptr;  // muzzle of the person's gun
+  eng::Template _EnemyBullet;                // needs a Rigidbody on its root
+
+  // --- Own components
+  eng::NavMeshAgent* _agent = nullptr;
+  AIAnimationHandler* scr_CharacterAnim = nullptr;
+
+  // --- Route
+  int currentPoint = 0;
+  std::vector<AIPointProperties> _AiMovementProperties;
+  eng::Ref<AICreator> scr_aiCreator;
+  bool isMoving = false;
+  bool isMovePointForward = true;
   bool isDead = false;
 
-  // A shot of the player reached this person. Virtual so that tests can stand in for the person.
+  // --- Attack
+  eng::Ref<eng::GameObject> _Player;
+  bool isAttacking = false;
+  bool isShoot = false;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // From AICreator right after the person is created.
+  void SetDataInStart(AICreator* creator);
+  // One step along the route (see README-people.md).
+  void ChangeAIFuntionAfterPointReach();
+  // A bullet of the player hit the collider of `hit`.
+  // Virtual so that tests of hit resolution can stand in for the person.
   virtual void OnBulletHit(const eng::RaycastHit& hit, bool isHeadShot);
-  // Switches the person's animator and navigation agent on or off.
+  // Switches the animator and the navigation agent on or off (the bullet camera freezes people).
   virtual void StopMovement(bool isMove);
+  void OnEnemyDeath();
+  void StartAttackingPlayer();
+  // One shot at the player; called as an event of the shooting animation. Only every other call
+  // fires.
+  void ShootPlayer();
+
+ private:
+  void BleedAt(const eng::RaycastHit& hit);
 };

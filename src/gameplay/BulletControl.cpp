@@ -48,7 +48,7 @@ void BulletControl::OnBulletHit(eng::Collider* hit) {
   else
     eng::Log::Error("BulletControl: no ray component to apply the hit");
   eng::Log::Info("On Hit");
-  Invoke("EndBulletCamera", kWatchSeconds);
+  Invoke("EndBulletCamera", kWatchSeconds, eng::Clock::Scaled);
 }
 
 void BulletControl::EndBulletCamera() {

@@ -5,6 +5,8 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/UIHandler.h"
+#include "gameplay/BleedBehavior.h"
+#include "gameplay/CharacterAnimator.h"
 #include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
@@ -23,4 +25,7 @@ void ResetGameplayStatics() {
   CameraController::speed = 20.f;
   CameraSmoothFollow::_instance = nullptr;
   UIHandler::Instance = nullptr;
+  UIHandler::levelDifficulty = nullptr;
+  BleedBehavior::BloodAmount = 0.f;
+  CharacterAnimator::_self = nullptr;
 }

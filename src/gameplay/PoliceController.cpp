@@ -2,7 +2,26 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "gameplay/PeopleHud.h"
+#include "state/StaticVariables.h"
+
+void PoliceController::Awake() {
+  DefineOperation("ShowLevelFail", [] { people_hud::ShowLevelFail(); });
+}
+
+eng::Animator* PoliceController::Anim() const { return gameObject().GetComponentInChildren<eng::Animator>(true); }
+
+void PoliceController::Start() {
+  if (!isStand) return;
+  if (eng::Animator* a = Anim())
+    a->SetTrigger("Stand");
+  else
+    eng::Log::Warning("PoliceController on " + name() + ": no Animator to make the officer stand");
+}
 
 void PoliceController::OnShootByPlayer() {
-  eng::Log::Warning("PoliceController::OnShootByPlayer on " + gameObject().name + ": not built yet");
+  eng::Log::Info("LF");
+  if (eng::Animator* a = Anim()) a->SetTrigger("Dead");
+  StaticVariables::str_DeathReason = StaticVariables::kDeathKilledPolice;
+  Invoke("ShowLevelFail", kFailDelay, eng::Clock::Scaled);
 }

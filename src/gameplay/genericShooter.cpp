@@ -52,7 +52,8 @@ void genericShooter::StartUp() {
   if (weaponRoot)
     if (auto* arms = weaponRoot->gameObject().GetComponent<eng::Animator>()) arms->SetBool("twohanded", twohanded);
 
-  if (auto* ray = rayfirer ? rayfirer->gameObject().GetComponent<raycastfire>() : nullptr) {
+  ray_ = rayfirer ? rayfirer->gameObject().GetComponent<raycastfire>() : nullptr;
+  if (auto* ray = ray_) {
     ray->inaccuracy = inaccuracy;
     ray->damage = damage;
     ray->range = range;
@@ -102,6 +103,8 @@ void genericShooter::Update() {
     const float slider = ZoomSlider::myScript ? ZoomSlider::myScript->value() : 0.f;
     const bool aiming = WantsAim(slider, canreload, canaim);
     inaccuracy = aiming ? spreadAim : spreadNormal;
+    // Copied every frame, not only at start-up: otherwise the aimed spread would never reach a shot.
+    if (ray_) ray_->inaccuracy = inaccuracy;
     if (sway_) sway_->doaim = aiming;
     transform().SetLocalPosition(
         eng::MoveTowards(transform().localPosition(), aiming ? aimposition : normalposition, speed * dt));
@@ -168,7 +171,7 @@ void genericShooter::CheckFire(bool Is_FireInput) {
 
 void genericShooter::fire() {
   Is_ReadyShoot = false;
-  Invoke("OnShoot", DelayForShoot);
+  Invoke("OnShoot", DelayForShoot, eng::Clock::Scaled);
 
   if (muzzle)
     for (auto* ps : muzzle->gameObject().GetComponentsInChildren<eng::ParticleSystem>()) ps->Emit(1);
@@ -186,7 +189,7 @@ void genericShooter::fire() {
   }
 
   currentammo -= 1;
-  Invoke("EjectShell", shellejectdelay);
+  Invoke("EjectShell", shellejectdelay, eng::Clock::Scaled);
 
   if (currentammo <= 0) {
     canreload = true;
@@ -289,7 +292,7 @@ void genericShooter::CreateBullet(const eng::Vec3& targetPoint) {
     if (CameraPosition) follow->transform().SetPositionAndRotation(CameraPosition->position(), CameraPosition->rotation());
     follow->SetCameraMovementStatus(true, &b->transform(), eCameraMode::MoveCamera);
   }
-  Invoke("SetToMoveCamera", kChaseDelay);
+  Invoke("SetToMoveCamera", kChaseDelay, eng::Clock::Scaled);
 }
 
 void genericShooter::SetToMoveCamera() {

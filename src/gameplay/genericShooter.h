@@ -23,6 +23,7 @@ class Camera;
 }  // namespace eng
 class playercontroller;
 class weaponSway;
+class raycastfire;
 
 class genericShooter : public eng::Component {
  public:
@@ -122,6 +123,8 @@ class genericShooter : public eng::Component {
   playercontroller* body() const;
 
   weaponSway* sway_ = nullptr;
+
+  raycastfire* ray_ = nullptr;  // the rayfirer's; the current spread is handed to it every frame
   // Visibility steps not yet due; requests of one moment are merged (the latest wins, as it would
   // when they all came due together), so a stopped clock does not pile them up.
   std::deque<VisibilityRequest> visibility_;

@@ -198,7 +198,7 @@ void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
 
   if (!car->isTarget) {
     StaticVariables::str_DeathReason = std::string(StaticVariables::kDeathShotPolice);
-    Invoke("ShowLevelFail", kFailAfterVehicle);
+    Invoke("ShowLevelFail", kFailAfterVehicle, eng::Clock::Scaled);
     return;
   }
   if (!GameManager::_instance) {
@@ -207,5 +207,5 @@ void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
   }
   GameManager::_instance->mi_totalTargetToHit -= 1;
   if (car->CarArrow) car->CarArrow->SetActive(false);
-  if (GameManager::_instance->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay);
+  if (GameManager::_instance->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
 }

@@ -1,5 +1,7 @@
 #include "state/GameStatics.h"
 
+#include "ads/AdManager.h"
+#include "gameplay/GameplayStatics.h"
 #include "state/GameVar.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
@@ -19,4 +21,9 @@ void ResetStatics() {
 
   // SoundsHandler
   SoundsHandler::Instance = nullptr;
+
+  AdManager::instance = nullptr;
+
+  // The mission's components
+  ResetGameplayStatics();
 }

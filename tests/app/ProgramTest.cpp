@@ -53,7 +53,8 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
-  for (const char* args : {"--bogus", "--dt 0", "--dt nope", "--seed -x"}) {
+  for (const char* args : {"--bogus", "--dt 0", "--dt nope", "--seed -x", "--size 12", "--size 100x100",
+                           "--screenshot-after 1 shot.png", "--screenshot-after soon shot.png"}) {
     Result r = RunSniper(std::string(args) + " --headless --data-dir " + dir.string());
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("see --help"), std::string::npos) << r.output;

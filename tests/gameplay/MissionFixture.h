@@ -255,7 +255,8 @@ class MissionFixture : public ::testing::Test {
  private:
   void BuildRifle(GameObject& rig, GameObject& gunObj) {
     shooter = gunObj.AddComponent<genericShooter>();
-    shooter->inaccuracy = 0.f;  // shots go where the ray points
+    // Shots go where the ray points, aimed or not.
+    shooter->inaccuracy = shooter->spreadNormal = shooter->spreadAim = 0.f;
     shooter->DelayForShoot = 0.2f;
     rayObject = engine.CreateGameObject("rayfirer", &rig.transform());
     ray = rayObject->AddComponent<raycastfire>();

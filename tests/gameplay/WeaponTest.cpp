@@ -158,6 +158,8 @@ TEST_F(Weapon, SliderDecidesAimAndScopeFieldOfView) {
   const Case cases[] = {{0.99f, 10.f, false, 35.1f}, {1.f, 10.f, true, 35.f}, {1.5f, 10.f, true, 30.f},
                         {2.f, 12.5f, true, 20.f},     {0.f, 10.f, false, 45.f}};
   zoomSlider->MySlider->SetRange(0.f, 2.f);
+  shooter->spreadNormal = 0.08f;
+  shooter->spreadAim = 0.002f;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     shooter->ZoomMiltiplier = c.multiplier;
@@ -171,6 +173,8 @@ TEST_F(Weapon, SliderDecidesAimAndScopeFieldOfView) {
     EXPECT_EQ(Aiming(), c.aims);
     EXPECT_EQ(shooter->weaponnextfield, c.aims ? shooter->weaponaimFOV : shooter->weaponnormalFOV);
     EXPECT_FLOAT_EQ(shooter->inaccuracy, c.aims ? shooter->spreadAim : shooter->spreadNormal);
+    // The shot uses the spread of the moment, so a steady aimed shot is as tight as the rifle allows.
+    EXPECT_FLOAT_EQ(ray->inaccuracy, shooter->inaccuracy);
   }
 }
 

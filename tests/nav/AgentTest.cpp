@@ -139,13 +139,15 @@ TEST(NavAgentTest, ZeroSpeedHoldsAndSpeedChangesApplyAtOnce) {
   NavWorld w(Corridor());
   NavMeshAgent* a = w.Spawn({2, 0, 2});
   a->speed = 0;
-  ASSERT_TRUE(a->SetDestination({28, 0, 2}));
+  ASSERT_TRUE(a->SetDestination({28, 0, 28}));  // round the corner: the crowd steers
   w.Seconds(1);
   EXPECT_LT(Flat(Pos(a), {2, 0, 2}), 1e-3f);
+  EXPECT_FALSE(std::isnan(Pos(a).x));
   a->speed = 6;
   a->acceleration = 100;
   w.Seconds(1);
   EXPECT_NEAR(glm::length(a->velocity()), 6.f, 0.1f);
+  ASSERT_TRUE(w.RunUntil([&] { return Arrived(a); }, 20.f));
 }
 
 struct SwitchCase {

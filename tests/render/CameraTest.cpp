@@ -38,7 +38,6 @@ TEST_F(CameraTest, CullsByFrustumFarPlaneAndPerLayerDistance) {
   };
   for (const CullCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Engine& e = engine;
     Camera* cam = MakeCamera("cam");
     cam->layerCullDistances[25] = 10.f;
     cam->layerCullSpherical = c.spherical;
@@ -47,8 +46,8 @@ TEST_F(CameraTest, CullsByFrustumFarPlaneAndPerLayerDistance) {
     Frames();
     EXPECT_EQ(Drew(cam, r), c.drawn);
     EXPECT_EQ(StatsOf(cam).renderers, c.drawn ? 1 : 0);
-    e.Destroy(&cam->gameObject());
-    e.Destroy(&r->gameObject());
+    engine.Destroy(&cam->gameObject());
+    engine.Destroy(&r->gameObject());
     Frames();
   }
 }

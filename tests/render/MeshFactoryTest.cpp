@@ -154,11 +154,11 @@ TEST(MeshFactoryTest, RifleModelsDifferAndPointForward) {
 }
 
 TEST(MeshFactoryTest, BuildingWallsRepeatTheWindowTexture) {
-  auto m = MeshFactory::Building({10, 30, 10}, BuildingStyle{Vec4(1), 3.f, 2.5f});
+  auto m = MeshFactory::Building({10, 30, 10}, BuildingStyle{3.f, 2.5f});
   EXPECT_NEAR(m->bounds().max.y, 30.5f, 1e-4f);  // with the parapet
   float maxV = 0;
   for (auto& uv : m->uvs) maxV = std::max(maxV, uv.y);
-  EXPECT_NEAR(maxV, 30.f / 3.f / 4.f, 1e-4f);  // ten floors, four floors to the texture
+  EXPECT_NEAR(maxV, 30.5f / 3.f / 4.f, 1e-4f);  // up the parapet; four floors to the texture
   auto t = MeshFactory::WindowTexture();
   ASSERT_TRUE(t);
   EXPECT_EQ(t, MeshFactory::WindowTexture());

@@ -166,6 +166,17 @@ TEST_F(WindowFixture, FrontFacesAreDrawnAndBackFacesCulled) {
   dyn->transform().SetPosition({0, 0, 0});
   Frames(1);
   EXPECT_GT(Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0], 200);
+  // Merged colours are baked: a material change takes the renderer out of its batch, so it shows.
+  dyn->SetEnabled(false);
+  auto mat2 = Material::Create(Vec4(1), nullptr, true);
+  Add("slab 2", dyn->mesh, mat2, {0, 0, 0}, true);
+  Frames(1);
+  EXPECT_GT(Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0], 200);
+  mat2->color = Vec4(0.5f, 0.5f, 0.5f, 1.f);
+  Frames(1);
+  int red = Pixel(window.drawableWidth() / 2, window.drawableHeight() / 2)[0];
+  EXPECT_GT(red, 100);
+  EXPECT_LT(red, 160);
 }
 
 TEST_F(WindowFixture, AWeaponCameraWithDepthOnlyClearDrawsOverTheWorld) {
@@ -216,7 +227,6 @@ TEST_F(WindowFixture, TwoDLayerUsesTopLeftPixelsAndTextures) {
   EXPECT_LT(g[0], 50);
   EXPECT_GT(Pixel(420, 20)[1], 200);
   EXPECT_LT(Pixel(480, 20)[1], 200);
-  EXPECT_LT(Pixel(50, 200)[0] + 0, 256);  // nothing below the quads is required
   gl->DestroyTexture(tex);
 }
 
@@ -277,6 +287,25 @@ TEST_F(WindowFixture, EventsComeOutInBottomLeftPixels) {
   EXPECT_EQ(got[3].type, WindowEvent::Type::KeyUp);
   EXPECT_EQ(got[3].key, "LeftControl");
   EXPECT_EQ(got[4].type, WindowEvent::Type::Quit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowFixture, AClosedWindowStopsDrawingWithoutFailing) {
+  MakeCamera({0, 1, -5}, {0, 1, 0});
+  Add("box", MeshFactory::Box({1, 1, 1}), Material::Create(Vec4(1)), {0, 1, 0}, true);
+  Frames(1);
+  std::string error;
+  EXPECT_FALSE(window.Open({}, &error));
+  EXPECT_EQ(error, "the window is already open");
+  EXPECT_TRUE(window.isOpen());
+  window.Close();
+  Frames(3);
+  EXPECT_FALSE(gl->ok());
+  EXPECT_FALSE(gl->Screenshot((std::filesystem::path(SNIPER_BINARY_DIR) / "closed.png").string(), &error));
+  EXPECT_FALSE(gl->CreateTexture(std::vector<uint8_t>(4, 255).data(), 1, 1));
 }
 
 }  // namespace

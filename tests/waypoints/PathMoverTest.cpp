@@ -71,6 +71,17 @@ TEST_F(Route, StopHoldsThePlaceAndFacesTheWay) {
   EXPECT_EQ(car->transform().position(), at);
 }
 
+TEST_F(Route, AnExplicitListReplacesTheChildren) {
+  auto* p2 = engine.CreateGameObject("Explicit")->AddComponent<PathContainer>();
+  p2->waypoints = {path->transform().GetChild(2), path->transform().GetChild(0)};
+  mover->SetPath(p2);
+  mover->StartMove();
+  EXPECT_EQ(car->transform().position(), Vec3(10, 0, 10));
+  Seconds(2.f);
+  EXPECT_EQ(listener->ends, 1);
+  EXPECT_NEAR(car->transform().position().x, 0, 1e-4);
+}
+
 TEST_F(Route, TooShortPathWarns) {
   Log::Capture cap;
   auto* p2 = engine.CreateGameObject("Short")->AddComponent<PathContainer>();

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -7,20 +8,27 @@
 
 #include <CLI/CLI.hpp>
 
+#include "anim/AnimationSystem.h"
 #include "app/Paths.h"
 #include "app/ScriptDriver.h"
+#include "audio/AudioListener.h"
 #include "audio/AudioSystem.h"
-#include "input/Input.h"
-#include "ui/UISystem.h"
-#include "ui/UiCommands.h"
-#include "physics/PhysicsWorld.h"
-#include "input/InputCommands.h"
-#include "tween/Tween.h"
-#include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
+#include "input/Input.h"
+#include "input/InputCommands.h"
+#include "nav/NavMeshSystem.h"
+#include "physics/PhysicsWorld.h"
 #include "prefs/PlayerPrefs.h"
+#include "render/GLRenderer.h"
+#include "render/NullRenderer.h"
+#include "render/RenderCommands.h"
+#include "render/RenderSystem.h"
+#include "render/Window.h"
+#include "tween/Tween.h"
+#include "ui/UISystem.h"
+#include "ui/UiCommands.h"
 
 namespace eng {
 
@@ -29,7 +37,20 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-void AddEngineOptions(CLI::App& cli, AppOptions& o) {
+bool ParseSize(const std::string& text, int& w, int& h) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  try {
+    size_t a = 0, b = 0;
+    w = std::stoi(text.substr(0, x), &a);
+    h = std::stoi(text.substr(x + 1), &b);
+    return a == x && b == text.size() - x - 1 && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vector<std::string>& shot) {
   cli.add_flag("--headless", o.headless, "Run without a window (fixed frame step)");
   cli.add_option("--data-dir", o.dataDir, "Keep progress, logs and caches under DIR")->type_name("DIR");
   cli.add_option("--seed", o.seed, "Seed of the random generator")->type_name("N");
@@ -41,19 +62,72 @@ void AddEngineOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--graphics-memory", o.graphicsMemoryMb, "Graphics memory in MB when no driver reports it")
       ->type_name("MB")
       ->check(CLI::Range(0, 1 << 20));
+  cli.add_option("--size", size, "Window size (default 1280x720)")->type_name("WxH");
+  cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
+      ->type_name("SECONDS FILE")
+      ->expected(2);
+}
+
+// Forwards window events to input and the application hooks.
+void HandleWindowEvent(const WindowEvent& e, Engine& engine, Window& window, InputSystem& input, bool& quit) {
+  switch (e.type) {
+    case WindowEvent::Type::Quit: quit = true; break;
+    case WindowEvent::Type::Resized: Screen::SetSize(e.width, e.height); break;
+    case WindowEvent::Type::FocusGained: engine.BroadcastFocus(true); break;
+    case WindowEvent::Type::FocusLost: engine.BroadcastFocus(false); break;
+    case WindowEvent::Type::Minimized:
+      AudioListener::SetPause(true);
+      engine.BroadcastPause(true);
+      break;
+    case WindowEvent::Type::Restored:
+      AudioListener::SetPause(false);
+      engine.BroadcastPause(false);
+      break;
+    case WindowEvent::Type::MouseDown: input.MouseDown(e.position.x, e.position.y, e.button); break;
+    case WindowEvent::Type::MouseUp: input.MouseUp(e.position.x, e.position.y, e.button); break;
+    case WindowEvent::Type::MouseMove: input.MouseMove(e.position.x, e.position.y); break;
+    case WindowEvent::Type::TouchDown: input.TouchDown(static_cast<int>(e.fingerId), e.position.x, e.position.y); break;
+    case WindowEvent::Type::TouchMove: input.TouchMove(static_cast<int>(e.fingerId), e.position.x, e.position.y); break;
+    case WindowEvent::Type::TouchUp: input.TouchUp(static_cast<int>(e.fingerId), e.position.x, e.position.y); break;
+    case WindowEvent::Type::KeyDown:
+      if (e.repeat) break;
+      if (e.key == "F11") {
+        window.ToggleFullscreen();
+        break;
+      }
+      if (KeyCode k = KeyCodeFromName(e.key); k != KeyCode::None) input.KeyDown(k);
+      break;
+    case WindowEvent::Type::KeyUp:
+      if (KeyCode k = KeyCodeFromName(e.key); k != KeyCode::None) input.KeyUp(k);
+      break;
+  }
 }
 
 }  // namespace
 
 int RunApp(int argc, char** argv, const GameHooks& hooks) {
   AppOptions o;
+  std::string size;
+  std::vector<std::string> shot;
   CLI::App cli{"A 3D sniper game. Without --headless it opens a window."};
   cli.set_help_flag("-h,--help", "Show the flags and exit");
-  AddEngineOptions(cli, o);
+  AddEngineOptions(cli, o, size, shot);
   if (hooks.addOptions) hooks.addOptions(cli);
   try {
     cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+    if (!size.empty() && !ParseSize(size, o.width, o.height))
+      throw CLI::ValidationError("--size", "expected WxH such as 1280x720, got '" + size + "'");
+    if (!shot.empty()) {
+      try {
+        o.screenshotAfter = std::stod(shot[0]);
+      } catch (const std::exception&) {
+        throw CLI::ValidationError("--screenshot-after", "'" + shot[0] + "' is not a number of seconds");
+      }
+      if (o.screenshotAfter < 0) throw CLI::ValidationError("--screenshot-after", "seconds must be >= 0");
+      o.screenshotFile = shot[1];
+      if (o.headless) throw CLI::ValidationError("--screenshot-after", "needs a window (not available with --headless)");
+    }
+  } catch (const CLI::CallForHelp&) {
     std::cout << cli.help();
     return 0;
   } catch (const CLI::ParseError& e) {
@@ -82,6 +156,22 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   Log::Info("cache directory: " + paths.cache);
   Application::SetPersistentDataPath(paths.data);
   Application::SetCachePath(paths.cache);
+  SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
+
+  // The window comes first: it may report the graphics memory the game rates the device by.
+  std::unique_ptr<Window> window;
+  if (!o.headless) {
+    window = std::make_unique<Window>();
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    std::string err;
+    if (!window->Open(wo, &err)) {
+      std::cerr << "sniper: " << err << "\n";
+      return 1;
+    }
+    Log::Info("renderer: " + window->rendererName());
+  }
 
   auto opened = PlayerPrefs::Open(paths.data);
   if (!opened) {
@@ -91,63 +181,102 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
 
   std::unique_ptr<std::istream> scriptFile;
   std::unique_ptr<ScriptDriver> driver;
-
-  SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
   int status = 0;
   {
     EngineOptions eo;
     eo.seed = o.seed;
     Engine engine(eo);
-    // Services in the order their frame hooks must run (input first, rendering last).
-    engine.AddSystem<InputSystem>();
+    // Services in the order their frame hooks must run: input before the UI that reads it,
+    // rendering last.
+    auto* input = engine.AddSystem<InputSystem>();
     engine.AddSystem<ui::UISystem>();
     engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
     engine.AddSystem<PhysicsWorld>();
+    engine.AddSystem<NavMeshSystem>();
     engine.AddSystem<TweenSystem>();
     engine.AddSystem<AnimationSystem>();
+    GLRenderer* gl = nullptr;
+    if (window) {
+      gl = engine.AddSystem<GLRenderer>(*window);
+      Screen::SetSize(window->drawableWidth(), window->drawableHeight());
+    } else {
+      engine.AddSystem<NullRenderer>(o.width, o.height);
+      Screen::SetSize(o.width, o.height);
+    }
+    int uiDrawer = RenderHooks::AddOverlayDrawer(
+        [](Renderer2D& r) {
+          if (auto* u = ui::UISystem::Current()) u->Draw(r);
+        },
+        RenderHooks::kUIOrder);
     RegisterInputCommands();
     ui::RegisterUiCommands();
+    RegisterRenderCommands();
     if (hooks.registerCommands) hooks.registerCommands();
+
+    bool bad = false;
     if (!o.script.empty()) {
       std::istream* in = &std::cin;
       if (o.script != "-") {
         scriptFile = std::make_unique<std::ifstream>(o.script);
         if (!*scriptFile) {
           std::cerr << "sniper: cannot read script " << o.script << "\n";
-          PlayerPrefs::Close();
-          return 2;
+          bad = true;
+          status = 2;
         }
         in = scriptFile.get();
       }
-      driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script);
-      if (driver->status() == ScriptDriver::Status::BadScript) {
-        std::cerr << "sniper: " << driver->message() << "\n";
-        PlayerPrefs::Close();
-        return 2;
+      if (!bad) {
+        driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script);
+        if (driver->status() == ScriptDriver::Status::BadScript) {
+          std::cerr << "sniper: " << driver->message() << "\n";
+          bad = true;
+          status = 2;
+        }
       }
     }
-    if (hooks.registerScenes) hooks.registerScenes(engine);
-    if (hooks.start) hooks.start(engine);
+    if (!bad) {
+      if (hooks.registerScenes) hooks.registerScenes(engine);
+      if (hooks.start) hooks.start(engine);
+      std::signal(SIGINT, OnSignal);
+      std::signal(SIGTERM, OnSignal);
+      if (o.headless && !driver) Log::Info("running headless until interrupted (Ctrl+C)");
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    if (!o.headless) {
-      Log::Warning("the window is not available in this build; running headless (use --headless to silence this)");
-    }
-    if (!driver) Log::Info("running headless until interrupted (Ctrl+C)");
-    while (!g_stop && !engine.quitRequested()) {
-      if (driver) {
-        driver->BeforeFrame(engine, o.dt);
-        if (driver->status() != ScriptDriver::Status::Running) break;
+      using Clock = std::chrono::steady_clock;
+      auto last = Clock::now();
+      bool quit = false;
+      while (!g_stop && !quit && !engine.quitRequested()) {
+        double dt = o.dt;
+        if (window) {
+          window->PollEvents([&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *input, quit); });
+          auto now = Clock::now();
+          // A stall (a dragged window, a breakpoint) must not fast-forward the game.
+          dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
+          last = now;
+        }
+        if (driver) {
+          driver->BeforeFrame(engine, dt);
+          if (driver->status() != ScriptDriver::Status::Running) break;
+        }
+        engine.Step(dt);
+        if (gl && o.screenshotAfter >= 0 && engine.unscaledTime() >= o.screenshotAfter) {
+          std::string err;
+          if (!gl->Screenshot(o.screenshotFile, &err)) {
+            std::cerr << "sniper: " << err << "\n";
+            status = 1;
+          } else {
+            Log::Info("screenshot written to " + o.screenshotFile);
+          }
+          break;
+        }
       }
-      engine.Step(o.dt);
+      if (driver && driver->status() != ScriptDriver::Status::Finished &&
+          driver->status() != ScriptDriver::Status::Running) {
+        std::cerr << "sniper: " << driver->message() << "\n";
+        if (!o.logFile.empty()) Log::Error(driver->message());
+        status = driver->exitCode();
+      }
     }
-    if (driver && driver->status() != ScriptDriver::Status::Finished &&
-        driver->status() != ScriptDriver::Status::Running) {
-      std::cerr << "sniper: " << driver->message() << "\n";
-      if (!o.logFile.empty()) Log::Error(driver->message());
-      status = driver->exitCode();
-    }
+    RenderHooks::RemoveOverlayDrawer(uiDrawer);
   }
   PlayerPrefs::Close();
   return status;

@@ -22,7 +22,7 @@ class Hasher {
       n -= 8;
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
+    if (n) std::memcpy(&tail, p, n);
     Mix(tail ^ (uint64_t(n) << 56));
   }
   template <class T>

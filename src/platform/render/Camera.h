@@ -76,7 +76,7 @@ class Camera : public Component {
   CameraRay ScreenPointToRay(const Vec3& screen) const { return ScreenPointToRay(Vec2(screen)); }
   CameraRay ViewportPointToRay(const Vec2& viewport) const;
 
-  // True when layer `layer` is drawn by this camera at world distance from it.
+  // True when the culling mask draws the layer; CullDistanceFor gives how far.
   bool DrawsLayer(int layer) const { return layer >= 0 && layer < kLayerCount && (cullingMask >> layer) & 1u; }
   float CullDistanceFor(int layer) const;
 

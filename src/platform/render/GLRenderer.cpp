@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 #include "core/GameObject.h"
@@ -282,7 +283,8 @@ struct GLRenderer::Impl {
   std::unordered_map<uint32_t, Tex2D> textures2D;
 
   struct StaticBatch {
-    std::shared_ptr<Material> material;
+    std::shared_ptr<Texture> texture;
+    bool unlit = false;
     GLuint vao = 0, vbo = 0, ebo = 0;
     // Per-camera scratch: the visible members' ranges.
     struct Member {
@@ -526,7 +528,7 @@ GLRenderer::~GLRenderer() {
   glDeleteProgram(I.prog2D);
 }
 
-bool GLRenderer::ok() const { return impl_->ok; }
+bool GLRenderer::ok() const { return impl_->ok && window_.isOpen(); }
 const std::string& GLRenderer::rendererName() const { return impl_->name; }
 size_t GLRenderer::staticBatchCount() const { return impl_->batches.size(); }
 
@@ -540,7 +542,7 @@ void GLRenderer::OnFrameBegin() {
 // ---------------------------------------------------------------- 2D textures
 
 TextureHandle GLRenderer::CreateTexture(const uint8_t* rgba, int width, int height) {
-  if (!impl_->ok) return {};
+  if (!ok()) return {};
   if (!rgba || width <= 0 || height <= 0) {
     Log::Error("texture not created: " + std::to_string(width) + "x" + std::to_string(height) +
                (rgba ? "" : " without pixels"));
@@ -560,6 +562,7 @@ TextureHandle GLRenderer::CreateTexture(const uint8_t* rgba, int width, int heig
 }
 
 void GLRenderer::UpdateTexture(TextureHandle tex, const uint8_t* rgba) {
+  if (!ok()) return;
   auto it = impl_->textures2D.find(tex.id);
   if (it == impl_->textures2D.end() || !rgba) {
     Log::Error("texture " + std::to_string(tex.id) + " not updated: " + (rgba ? "it does not exist" : "no pixels"));
@@ -576,6 +579,7 @@ void GLRenderer::DestroyTexture(TextureHandle tex) {
     Log::Warning("texture " + std::to_string(tex.id) + " destroyed twice or never made");
     return;
   }
+  if (!ok()) return;
   GLuint id = tex.id;
   glDeleteTextures(1, &id);
 }
@@ -588,7 +592,7 @@ void GLRenderer::BeginFrame() {
   Impl& I = *impl_;
   I.drawCalls = 0;
   I.triangles = 0;
-  if (!I.ok) return;
+  if (!ok()) return;
   if (++I.frames % 300 == 0) I.Collect();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, GLsizei(screen_.x), GLsizei(screen_.y));
@@ -599,7 +603,7 @@ void GLRenderer::BeginFrame() {
 
 void GLRenderer::PrepareItems(const std::vector<Item>& items) {
   Impl& I = *impl_;
-  if (!I.ok) return;
+  if (!ok()) return;
   auto eligible = [](const Item& it) {
     const MeshRenderer* r = it.renderer;
     return r->isStatic && !r->staticSlot.moved && !(r->material && r->material->transparent);
@@ -609,7 +613,9 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
     if (!eligible(it)) continue;
     MeshRenderer::StaticSlot& s = it.renderer->staticSlot;
     if (s.generation == I.generation && I.generation != 0) {
-      if (std::memcmp(&s.matrix, &it.matrix, sizeof(Mat4)) != 0 || s.material != it.renderer->material.get()) {
+      const Material* m = it.renderer->material.get();
+      bool same = m == s.material && (!m || (m->color == s.color && m->texture.get() == s.texture && m->unlit == s.unlit));
+      if (!same || std::memcmp(&s.matrix, &it.matrix, sizeof(Mat4)) != 0) {
         s.moved = true;  // drawn on its own from now on
         s.generation = 0;
       }
@@ -619,10 +625,11 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
   }
   if (!rebuild) return;
 
-  // Merge every static renderer of this frame, per material, in world space.
+  // Merge every static renderer of this frame in world space, one batch per texture and lighting
+  // mode (colours go into the vertices), so the whole scenery sorts near to far together.
   I.ClearBatches();
   ++I.generation;
-  std::unordered_map<const Material*, size_t> byMaterial;
+  std::map<std::pair<const Texture*, bool>, size_t> byKey;
   std::vector<std::vector<Vertex3D>> verts;
   std::vector<std::vector<uint32_t>> inds;
   for (const Item& it : items) {
@@ -631,10 +638,11 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
     const Mesh& m = *r->mesh;
     if (!m.Validate() || m.indices.empty()) continue;
     const std::shared_ptr<Material>& mat = r->material ? r->material : I.defaultMaterial;
-    auto [pos, fresh] = byMaterial.emplace(mat.get(), I.batches.size());
+    auto [pos, fresh] = byKey.emplace(std::make_pair(mat->texture.get(), mat->unlit), I.batches.size());
     if (fresh) {
       I.batches.push_back({});
-      I.batches.back().material = mat;
+      I.batches.back().texture = mat->texture;
+      I.batches.back().unlit = mat->unlit;
       verts.emplace_back();
       inds.emplace_back();
     }
@@ -647,7 +655,7 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
       Vec3 p = Vec3(it.matrix * Vec4(m.positions[i], 1.f));
       Vec3 n = Normalized(nm * (i < m.normals.size() ? m.normals[i] : vec3::up));
       V.push_back(MakeVertex(p, n, i < m.uvs.size() ? m.uvs[i] : Vec2(0.f),
-                             i < m.colors.size() ? m.colors[i] : Vec4(1.f)));
+                             (i < m.colors.size() ? m.colors[i] : Vec4(1.f)) * mat->color));
     }
     MeshRenderer::StaticSlot& s = r->staticSlot;
     s.generation = I.generation;
@@ -656,6 +664,9 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
     s.indexCount = uint32_t(m.indices.size());
     s.matrix = it.matrix;
     s.material = r->material.get();
+    s.color = mat->color;
+    s.texture = mat->texture.get();
+    s.unlit = mat->unlit;
     for (uint32_t i : m.indices) X.push_back(base + i);
   }
   for (size_t b = 0; b < I.batches.size(); ++b) {
@@ -676,13 +687,19 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
 void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visible,
                             const std::vector<ParticleSystem*>& particles) {
   Impl& I = *impl_;
-  if (!I.ok) return;
+  if (!ok()) return;
   const Camera& cam = *v.camera;
   GLint px = GLint(v.pixels.x), py = GLint(v.pixels.y);
   GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
   glViewport(px, py, pw, ph);
-  glScissor(px, py, pw, ph);
-  glEnable(GL_SCISSOR_TEST);
+  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the screen.
+  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen_.x) && ph >= GLsizei(screen_.y);
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glScissor(px, py, pw, ph);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:  // the sky is drawn after the opaque geometry
@@ -814,8 +831,11 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
       I.triangles += m.count / 3;
     }
     glBindVertexArray(b->vao);
-    I.SetMaterial(*b->material);
-    SetConstantInstance(b->material->color);
+    GLuint tex = b->texture ? I.TextureFor(b->texture) : 0;
+    glUniform1i(I.u.useTex, tex ? 1 : 0);
+    glUniform1i(I.u.unlit, b->unlit ? 1 : 0);
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+    SetConstantInstance(Vec4(1.f));
     glMultiDrawElements(GL_TRIANGLES, b->counts.data(), GL_UNSIGNED_INT, b->offsets.data(),
                         GLsizei(b->counts.size()));
     ++I.drawCalls;
@@ -892,7 +912,7 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
 
 void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
   Impl& I = *impl_;
-  if (!I.ok) return;
+  if (!ok()) return;
   GLsizei W = GLsizei(screen_.x), H = GLsizei(screen_.y);
   glViewport(0, 0, W, H);
   glDisable(GL_SCISSOR_TEST);
@@ -944,7 +964,7 @@ void GLRenderer::EndFrame() {
   Impl& I = *impl_;
   stats_.drawCalls = I.drawCalls;
   stats_.triangles = int(I.triangles);
-  if (!I.ok) return;
+  if (!ok()) return;
   if (I.frames % 120 == 1) {
     GLenum e = glGetError();
     if (e != GL_NO_ERROR) Log::Error("OpenGL error " + std::to_string(e) + " while drawing");
@@ -955,7 +975,7 @@ void GLRenderer::EndFrame() {
 // ---------------------------------------------------------------- screenshots
 
 bool GLRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!impl_->ok) return false;
+  if (!ok()) return false;
   width = int(screen_.x);
   height = int(screen_.y);
   std::vector<uint8_t> raw(size_t(width) * height * 4);
@@ -977,7 +997,7 @@ bool GLRenderer::Screenshot(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  if (!impl_->ok) return fail("screenshot needs a working window and renderer");
+  if (!ok()) return fail("screenshot needs a working window and renderer");
   if (path.empty()) return fail("screenshot needs a file name");
   suppressSwap_ = true;
   RenderFrame();

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL 3.3 renderer. Needs an open Window whose context is current. Static renderers are
-// merged per material and drawn with one multi-draw per material and camera (each renderer still
-// culled on its own); the others are instanced per mesh. Frames are presented at the end of
+// merged per texture with their colours baked and drawn with one multi-draw per batch and camera
+// (each renderer still culled on its own, near to far); the others are instanced per mesh. Frames are presented at the end of
 // OnRender unless swapping is left to the program.
 #include <memory>
 #include <string>

@@ -143,31 +143,34 @@ std::shared_ptr<Mesh> MeshFactory::Building(const Vec3& sizeIn, const BuildingSt
   float sv = 1.f / (std::max(style.floorHeight, 0.5f) * 4.f);
   MeshBuilder b;
   b.color = Vec4(1.f);
-  // Walls, each with u running along it and v up it.
-  b.AddQuad({hx, 0, -hz}, {hx, h, -hz}, {hx, h, hz}, {hx, 0, hz}, {0, 0}, {0, h * sv}, {size.z * su, h * sv},
-            {size.z * su, 0});
-  b.AddQuad({-hx, 0, hz}, {-hx, h, hz}, {-hx, h, -hz}, {-hx, 0, -hz}, {0, 0}, {0, h * sv}, {size.z * su, h * sv},
-            {size.z * su, 0});
-  b.AddQuad({hx, 0, hz}, {hx, h, hz}, {-hx, h, hz}, {-hx, 0, hz}, {0, 0}, {0, h * sv}, {size.x * su, h * sv},
-            {size.x * su, 0});
-  b.AddQuad({-hx, 0, -hz}, {-hx, h, -hz}, {hx, h, -hz}, {hx, 0, -hz}, {0, 0}, {0, h * sv}, {size.x * su, h * sv},
-            {size.x * su, 0});
-  // The roof samples a bare patch of wall, darker; a low parapet rims it.
-  Vec2 bare(0.02f, 0.02f);
-  b.color = Vec4(0.72f, 0.72f, 0.72f, 1.f);
-  b.AddQuad({-hx, h, -hz}, {-hx, h, hz}, {hx, h, hz}, {hx, h, -hz}, bare, bare, bare, bare);
-  b.color = Vec4(0.85f, 0.85f, 0.85f, 1.f);
+  // Walls run up past the roof to make a parapet, each with u along it and v up it.
   const float p = 0.25f, ph = 0.5f;
-  MeshBuilder parapet;
-  parapet.color = b.color;
-  parapet.AddBox({0, h + ph * 0.5f, hz - p * 0.5f}, {size.x, ph, p});
-  parapet.AddBox({0, h + ph * 0.5f, -hz + p * 0.5f}, {size.x, ph, p});
-  parapet.AddBox({hx - p * 0.5f, h + ph * 0.5f, 0}, {p, ph, size.z - 2 * p});
-  parapet.AddBox({-hx + p * 0.5f, h + ph * 0.5f, 0}, {p, ph, size.z - 2 * p});
-  auto pm = parapet.Build();
-  for (Vec2& uv : pm->uvs) uv = bare;
-  b.Append(*pm);
-  (void)style.wall;  // the wall colour belongs to the material
+  float top = h + ph;
+  b.AddQuad({hx, 0, -hz}, {hx, top, -hz}, {hx, top, hz}, {hx, 0, hz}, {0, 0}, {0, top * sv}, {size.z * su, top * sv},
+            {size.z * su, 0});
+  b.AddQuad({-hx, 0, hz}, {-hx, top, hz}, {-hx, top, -hz}, {-hx, 0, -hz}, {0, 0}, {0, top * sv},
+            {size.z * su, top * sv}, {size.z * su, 0});
+  b.AddQuad({hx, 0, hz}, {hx, top, hz}, {-hx, top, hz}, {-hx, 0, hz}, {0, 0}, {0, top * sv}, {size.x * su, top * sv},
+            {size.x * su, 0});
+  b.AddQuad({-hx, 0, -hz}, {-hx, top, -hz}, {hx, top, -hz}, {hx, 0, -hz}, {0, 0}, {0, top * sv},
+            {size.x * su, top * sv}, {size.x * su, 0});
+  // The roof and the parapet's inner faces and rim sample a bare patch of wall, darker.
+  Vec2 bare(0.02f, 0.02f);
+  float ix = hx - p, iz = hz - p;
+  b.color = Vec4(0.72f, 0.72f, 0.72f, 1.f);
+  b.AddQuad({-ix, h, -iz}, {-ix, h, iz}, {ix, h, iz}, {ix, h, -iz}, bare, bare, bare, bare);
+  b.color = Vec4(0.8f, 0.8f, 0.8f, 1.f);
+  // Inner faces look toward the middle of the roof.
+  b.AddQuad({ix, h, iz}, {ix, top, iz}, {ix, top, -iz}, {ix, h, -iz}, bare, bare, bare, bare);
+  b.AddQuad({-ix, h, -iz}, {-ix, top, -iz}, {-ix, top, iz}, {-ix, h, iz}, bare, bare, bare, bare);
+  b.AddQuad({-ix, h, iz}, {-ix, top, iz}, {ix, top, iz}, {ix, h, iz}, bare, bare, bare, bare);
+  b.AddQuad({ix, h, -iz}, {ix, top, -iz}, {-ix, top, -iz}, {-ix, h, -iz}, bare, bare, bare, bare);
+  b.color = Vec4(0.9f, 0.9f, 0.9f, 1.f);
+  // The rim: four strips between the outer and inner edges.
+  b.AddQuad({-hx, top, -hz}, {-ix, top, -iz}, {ix, top, -iz}, {hx, top, -hz}, bare, bare, bare, bare);
+  b.AddQuad({hx, top, hz}, {ix, top, iz}, {-ix, top, iz}, {-hx, top, hz}, bare, bare, bare, bare);
+  b.AddQuad({-hx, top, hz}, {-ix, top, iz}, {-ix, top, -iz}, {-hx, top, -hz}, bare, bare, bare, bare);
+  b.AddQuad({hx, top, -hz}, {ix, top, -iz}, {ix, top, iz}, {hx, top, hz}, bare, bare, bare, bare);
   return b.Build("building");
 }
 
@@ -178,14 +181,14 @@ PersonMeshes MeshFactory::Person(const PersonStyle& style) {
   PersonMeshes p;
   MeshBuilder b;
 
-  b.AddSphere({0, 0, 0}, Vec3(0.1f, 0.12f, 0.11f) * s, 10, 7);
+  b.AddSphere({0, 0, 0}, Vec3(0.1f, 0.12f, 0.11f) * s, 9, 6);
   // A fringe of darker hair at the back and top of the head.
   b.color = Vec4(0.35f, 0.25f, 0.2f, 1.f);
-  b.AddSphere({0, 0.03f * s, -0.015f * s}, Vec3(0.103f, 0.1f, 0.105f) * s, 8, 4);
+  b.AddSphere({0, 0.03f * s, -0.015f * s}, Vec3(0.103f, 0.1f, 0.105f) * s, 7, 3);
   b.color = Vec4(1.f);
   p.head = {"head", b.Build("person head"), Vec3(0, 1.68f, 0) * s, style.skin};
 
-  b.AddCylinder({0, 0, 0}, {0, 0.13f * s, 0}, 0.055f * s, 10);
+  b.AddCylinder({0, 0, 0}, {0, 0.13f * s, 0}, 0.055f * s, 6, false);  // hidden ends
   p.neck = {"neck", b.Build("person neck"), Vec3(0, 1.44f, 0) * s, style.skin};
 
   b.AddBox(Vec3(0, 0.3f, 0) * s, Vec3(0.42f, 0.56f, 0.24f) * s);
@@ -254,13 +257,14 @@ VehicleMeshes MeshFactory::Vehicle(const VehicleStyle& st) {
   Vec4 cabinColor = st.kind == VehicleKind::Police ? Rgb255(235, 235, 235) : st.body;
   v.cabin = {"cabin", b.Build("vehicle cabin"), Vec3(0.f), cabinColor};
 
-  // A wheel turning about its X axis: dark tyre, a pale hub on both faces.
+  // A wheel turning about its X axis: a dark tyre, a pale shallow hub on both faces (the mesh is
+  // shared by the left and right wheels).
   const float tw = 0.24f;
   b.color = Vec4(0.12f, 0.12f, 0.13f, 1.f);
-  b.AddCylinder({-tw * 0.5f, 0, 0}, {tw * 0.5f, 0, 0}, r, 16);
+  b.AddCylinder({-tw * 0.5f, 0, 0}, {tw * 0.5f, 0, 0}, r, 12);
   b.color = Vec4(0.7f, 0.7f, 0.72f, 1.f);
-  b.AddCylinder({-tw * 0.5f - 0.01f, 0, 0}, {-tw * 0.5f, 0, 0}, r * 0.55f, 12);
-  b.AddCylinder({tw * 0.5f, 0, 0}, {tw * 0.5f + 0.01f, 0, 0}, r * 0.55f, 12);
+  b.AddFrustum({tw * 0.5f, 0, 0}, {tw * 0.5f + 0.02f, 0, 0}, r * 0.6f, 0.f, 8, false);
+  b.AddFrustum({-tw * 0.5f, 0, 0}, {-tw * 0.5f - 0.02f, 0, 0}, r * 0.6f, 0.f, 8, false);
   b.color = Vec4(1.f);
   auto wheel = b.Build("vehicle wheel");
   float wx = W * 0.5f - tw * 0.5f, wz = L * 0.5f - r * 1.35f;
@@ -418,14 +422,13 @@ std::shared_ptr<Mesh> MeshFactory::Crate(float size) {
   b.AddBox({0, size * 0.5f, 0}, Vec3(size));
   // Darker boards along the edges, a little proud of the faces.
   b.color = Rgb255(120, 88, 52);
-  float t = size * 0.1f, o = size * 0.5f + 0.004f, c = size * 0.5f;
+  float t = size * 0.1f, c = size * 0.5f;
   for (float y : {t * 0.5f, size - t * 0.5f}) {
     b.AddBox({0, y, c}, {size + 0.01f, t, 0.012f});
     b.AddBox({0, y, -c}, {size + 0.01f, t, 0.012f});
     b.AddBox({c, y, 0}, {0.012f, t, size + 0.01f});
     b.AddBox({-c, y, 0}, {0.012f, t, size + 0.01f});
   }
-  (void)o;
   return b.Build("crate");
 }
 

@@ -84,7 +84,6 @@ struct RifleMeshes {
 };
 
 struct BuildingStyle {
-  Vec4 wall = Rgb255(190, 180, 165);
   float floorHeight = 3.f;
   float windowSpacing = 2.5f;
 };
@@ -100,7 +99,7 @@ class MeshFactory {
   // per `windowSpacing` by `floorHeight`. Draw it with BuildingMaterial.
   static std::shared_ptr<Mesh> Building(const Vec3& size, const BuildingStyle& style = {});
   // A material with the shared window texture, tinted by the wall colour.
-  static std::shared_ptr<Material> BuildingMaterial(const Vec4& wall = BuildingStyle{}.wall);
+  static std::shared_ptr<Material> BuildingMaterial(const Vec4& wall = Rgb255(190, 180, 165));
   // The shared window pattern: walls white, windows dark glass, some lit (4 by 4 cells).
   static std::shared_ptr<Texture> WindowTexture();
   // A gently mottled ground texture (grey-green).

@@ -12,8 +12,9 @@ class MeshRenderer : public Component {
  public:
   std::shared_ptr<Mesh> mesh;
   std::shared_ptr<Material> material;  // null draws white
-  // A promise that the object never moves, so the GL renderer may merge it with other static
-  // renderers of the same material. One that moves anyway is drawn on its own from then on.
+  // A promise that the object never moves and its material stays as it is, so the GL renderer may
+  // merge it with other static renderers of the same texture. One that moves, or whose material
+  // changes, is drawn on its own from then on.
   bool isStatic = false;
 
   MeshRenderer() = default;
@@ -36,7 +37,10 @@ class MeshRenderer : public Component {
     int batch = -1;
     uint32_t firstIndex = 0, indexCount = 0;
     Mat4 matrix{1.f};
-    const Material* material = nullptr;
+    const Material* material = nullptr;  // as merged: its colour, texture and lighting are baked
+    Vec4 color{1.f};
+    const Texture* texture = nullptr;
+    bool unlit = false;
     bool moved = false;  // excluded from batching for good
   };
   StaticSlot staticSlot;

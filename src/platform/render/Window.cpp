@@ -32,7 +32,10 @@ bool Window::Open(const WindowOptions& opt, std::string* error) {
     Close();
     return false;
   };
-  if (window_) return fail("the window is already open");
+  if (window_) {
+    if (error) *error = "the window is already open";
+    return false;
+  }
   // SDL quietly falls back to an off-screen driver without a display; that is not a window.
   if (!HasDisplay()) return fail(kNoDisplay);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

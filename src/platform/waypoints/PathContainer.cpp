@@ -7,8 +7,8 @@ namespace eng {
 std::vector<Vec3> PathContainer::Points() const {
   std::vector<Vec3> out;
   if (!waypoints.empty()) {
-    for (auto& w : waypoints)
-      if (Transform* t = w.get()) out.push_back(t->position());
+    for (Transform* t : waypoints)
+      if (t) out.push_back(t->position());
     return out;
   }
   for (Transform* c : transform().children()) out.push_back(c->position());

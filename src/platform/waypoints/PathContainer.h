@@ -4,13 +4,13 @@
 
 #include "core/Component.h"
 #include "core/Math.h"
-#include "core/Object.h"
 
 namespace eng {
 
 class PathContainer : public Component {
  public:
-  std::vector<Ref<Transform>> waypoints;  // empty: the object's children
+  // Empty: the object's children. Waypoints are scene objects that live as long as the path.
+  std::vector<Transform*> waypoints;
   std::vector<Vec3> Points() const;
 };
 

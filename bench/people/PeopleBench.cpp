@@ -1,0 +1,105 @@
+// The cost of a mission's people: one frame with N spawned persons walking looping routes on a
+// 60 x 60 floor (route steps, navigation crowd, animator sampling, collider sync), and the spawn
+// of one person from its template.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "anim/AnimationSystem.h"
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "gameplay/AICreator.h"
+#include "gameplay/AIHandler.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameplayStatics.h"
+#include "gameplay/PeopleTemplates.h"
+#include "nav/NavMeshBuilder.h"
+#include "nav/NavMeshSystem.h"
+#include "physics/PhysicsWorld.h"
+#include "prefs/PlayerPrefs.h"
+#include "state/GameStatics.h"
+#include "state/StaticVariables.h"
+
+namespace {
+
+const eng::NavMeshData& Floor() {
+  static const eng::NavMeshData data = [] {
+    eng::NavMeshGeometry g;
+    g.AddFloor(-30, -30, 30, 30, 0);
+    eng::NavMeshBuildSettings s;
+    s.agentRadius = 0.3f;
+    return *eng::NavMeshBuilder::Build(g, s);
+  }();
+  return data;
+}
+
+struct World {
+  eng::Engine engine;
+  GameManager* gm = nullptr;
+  std::vector<eng::GameObject*> points;
+
+  explicit World(bool meshes) {
+    eng::Log::SetQuiet(true);
+    eng::PlayerPrefs::OpenInMemory();
+    ResetStatics();
+    ResetGameplayStatics();
+    engine.AddSystem<eng::AnimationSystem>();
+    engine.AddSystem<eng::PhysicsWorld>();
+    engine.AddSystem<eng::NavMeshSystem>()->Load(Floor());
+    gm = engine.CreateGameObject("GameManager")->AddComponent<GameManager>();
+    people::CharacterOptions o;
+    o.meshes = meshes;
+    gm->mg_AICharacters.push_back(people::MakeCharacterTemplate(o));
+    StaticVariables::mGameState = eGameState::GamePlay;
+  }
+  ~World() {
+    ResetStatics();
+    ResetGameplayStatics();
+    eng::PlayerPrefs::Close();
+  }
+  eng::Transform* Point(float x, float z) {
+    eng::GameObject* go = engine.CreateGameObject("p");
+    go->transform().SetPosition({x, 0, z});
+    return &go->transform();
+  }
+  AICreator* Spawner(int i) {
+    float x = -25.f + static_cast<float>(i % 10) * 5.f, z = -25.f + static_cast<float>(i / 10) * 5.f;
+    eng::GameObject* go = engine.CreateGameObject("Spawn");
+    go->transform().SetPosition({x, 0, z});
+    eng::Engine::Batch batch(engine);
+    auto* c = go->AddComponent<AICreator>();
+    c->_StPt = &go->transform();
+    c->isLoopable = true;
+    c->_AiMovementProperties = {{Point(x + 4, z), eANIMATIONSTATE::Walk, 0.f, false},
+                                {nullptr, eANIMATIONSTATE::Idle, 0.5f, false},
+                                {Point(x + 4, z + 4), eANIMATIONSTATE::Run, 0.f, false}};
+    return c;
+  }
+};
+
+// Arg: number of people.
+void BM_FrameWithPeople(benchmark::State& state) {
+  World w(false);
+  for (int i = 0; i < state.range(0); ++i) w.Spawner(i);
+  for (int i = 0; i < 120; ++i) w.engine.Step(1.0 / 60);  // spawned and walking
+  for (auto _ : state) w.engine.Step(1.0 / 60);
+  state.counters["people"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FrameWithPeople)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_SpawnPerson(benchmark::State& state) {
+  World w(true);
+  eng::Template t = w.gm->mg_AICharacters[0];
+  for (auto _ : state) {
+    eng::GameObject* go = eng::Instantiate(t, {0, 0, 0});
+    state.PauseTiming();
+    eng::Destroy(go);
+    w.engine.Step(1.0 / 60);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SpawnPerson)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

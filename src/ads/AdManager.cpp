@@ -1,0 +1,490 @@
+#include "ads/AdManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/ScriptCommands.h"
+#include "prefs/PlayerPrefs.h"
+
+using eng::Log;
+using eng::PlayerPrefs;
+
+namespace {
+
+std::string Str(int v) { return std::to_string(v); }
+
+// A setting list may be shorter than the pages it switches; a missing slot is off.
+int32_t Slot(const std::vector<int32_t>& list, size_t i) { return i < list.size() ? list[i] : 0; }
+
+}  // namespace
+
+// --- Lifecycle
+
+void AdManager::Awake() {
+  instance = this;
+  SetDefaultValues();
+  DefineOperation("ShowAd", [this] { ShowAd(); });
+  DefineOperation("RequestAdWithDelay", [this] { RequestAdWithDelay(); });
+  DefineOperation("Opensessionbasedpopups", [this] { Opensessionbasedpopups(); });
+  DefineOperation("ShowRatePopUp", [this] { ShowRatePopUp(); });
+  DefineOperation("ShowSharePopUp", [this] { ShowSharePopUp(); });
+}
+
+void AdManager::Start() {
+  const int stored = PlayerPrefs::GetInt(kSessionCountKey, 0);
+  PlayerPrefs::SetInt(kSessionCountKey, stored + 1);
+  SessionCount = PlayerPrefs::GetInt(kSessionCountKey, stored + 1);
+  gameObject().name = "AdManager";
+  SetInitialAdIndex(false);
+}
+
+void AdManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void AdManager::SetDefaultValues() {
+  IsMoreGamesOn = 0;
+  CurrentMenuAdIndex = -1;
+  Sessionpopupopened = false;
+  // So that the first ad is not held back by the interval.
+  LastAdShownTime = -static_cast<float>(AdDelay);
+}
+
+bool AdManager::isWifi_OR_Data_Availble() const { return links.internetReachable ? links.internetReachable() : true; }
+
+bool AdManager::Contains(const std::vector<int32_t>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// --- Page reports
+
+void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
+  Log::Info("----- RunActions pageType=" + std::string(PageTypeName(CurrentPage)) + " Currentlevelnumber" + Str(LvlNo) +
+            "::CurrentPageName" + CurrentPageName);
+  switch (CurrentPage) {
+    case PageType::Menu:
+      if (SessionCount >= PlayServicesStartFrom) {
+        Log::Info("------------ Call PlayServices CheckAutoSignIn");
+        if (links.checkAutoSignIn) links.checkAutoSignIn();
+      }
+      MenuAdRule(0, IsMenuAdOpenedInMenu, false);
+      if (Slot(AdInPages, 1) == 2 || Slot(AdInPages, 2) == 3) RequestAd();
+      Invoke("Opensessionbasedpopups", PopUpDelayTime);
+      RequestRewardVideo();
+      FunnelMarker("MenuEvent", "Menu");
+      break;
+    case PageType::LvlSelection:
+      CurrentPageName = "LevelSelection";
+      RequestRewardVideo();
+      if (Slot(AdInPages, 1) == 2) ScheduleShowAd("--- LS Ad", LsAdDelay);
+      MenuAdRule(1, IsMenuAdOpenedInLvlSelection, false);
+      FunnelMarker("LevelSelectionEvent", "LevelSelection");
+      break;
+    case PageType::Upgrade:
+      RequestRewardVideo();
+      if (Slot(AdInPages, 2) == 3) ScheduleShowAd("--- upgrade Ad", LsAdDelay);
+      MenuAdRule(2, IsMenuAdOpenedInUpgrade, false);
+      FunnelMarker("UpgradeEvent", "Upgrade");
+      break;
+    case PageType::InGame:
+      RequestRewardVideo();
+      if (Slot(AdInPages, 3) == 4 || Slot(AdInPages, 4) == 5 || Slot(AdInPages, 5) == 6) RequestAd();
+      if (LvlNo > 9)
+        FunnelMarker("StartEvent", "Start");
+      else
+        FunnelMarker(Str(LvlNo) + "_Start", Str(LvlNo) + "_Start");
+      break;
+    case PageType::LC:
+      CurrentPageName = "Complete";
+      CheckAndDisplayPopUp(LvlNo);
+      if (Slot(AdInPages, 3) == 4) ScheduleShowAd("--- LC Ad", LcAdDelay);
+      break;
+    case PageType::LF:
+      CurrentPageName = "Fail";
+      if (Slot(AdInPages, 5) == 6) ScheduleShowAd("--- LF Ad", LfAdDelay);
+      break;
+    case PageType::PreLF:
+      if (Slot(AdInPages, 4) == 5) ScheduleShowAd("--- PLF Ad", PreLfAdDelay);
+      break;
+    case PageType::LCPage:
+      CurrentPageName = "Complete";
+      UnlockAchievements(LvlNo);
+      if (score >= 1) SubmitScore(score);
+      if (LvlNo <= 9)
+        FunnelMarker(Str(LvlNo) + "_Complete", Str(LvlNo) + "_Complete");
+      else
+        FunnelMarker("CompleteEvent", "Complete");
+      MenuAdRule(3, IsMenuAdOpenedInLC, true);
+      break;
+    case PageType::LFPage:
+      CurrentPageName = "Fail";
+      if (LvlNo <= 9)
+        FunnelMarker(Str(LvlNo) + "_Fail", Str(LvlNo) + "_Fail");
+      else
+        FunnelMarker("FailEvent", "Fail");
+      MenuAdRule(4, IsMenuAdOpenedInLF, true);
+      break;
+    case PageType::PLFToLF:
+    case PageType::PLFToGame:
+    case PageType::PauseReset:
+      break;
+    default:
+      Log::Warning("RunActions: unknown page " + Str(static_cast<int>(CurrentPage)) + "; only analytics is told");
+      break;
+  }
+  if (links.flurryPageEvent) links.flurryPageEvent(CurrentPage, LvlNo, score);
+  if (links.firebasePageEvent) links.firebasePageEvent(CurrentPage, LvlNo);
+}
+
+void AdManager::ScheduleShowAd(const char* logLine, float delay) {
+  Log::Info(logLine);
+  Invoke("ShowAd", delay);
+}
+
+void AdManager::MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag) {
+  if (Slot(MenuAdInPages, slot) != 1 || CurrentMenuAdIndex == -1 || MenuAdTextures.empty() || CurrentMenuAdIndex < 0 ||
+      static_cast<size_t>(CurrentMenuAdIndex) >= MenuAdTextures.size() || !MenuAdTextures[CurrentMenuAdIndex] ||
+      openedFlag)
+    return;
+  if (!links.openMenuAd) {
+    Log::Warning("Menu ad due but the menu-ad page is missing; not shown");
+    return;
+  }
+  links.openMenuAd(CurrentMenuAdIndex);
+  if (alwaysSetFlag || IsMenuAdOnlyOnce == 1) openedFlag = true;
+}
+
+void AdManager::FunnelMarker(const std::string& key, const std::string& event) {
+  if (PlayerPrefs::HasKey(key)) return;
+  StartCoroutine(PassEvent(event));
+  PlayerPrefs::SetInt(key, 1);
+}
+
+eng::Routine AdManager::PassEvent(std::string Buttonref) {
+  Log::Info("---- PassEvent Buttonref=" + Buttonref);
+  co_await eng::NextFrame();
+}
+
+// --- Interstitials
+
+void AdManager::ShowAd() {
+  Log::Info("------------ Show Ad ----------- AdIndexAtRAdsList=" + Str(AdIndexAtRAdsList));
+  SessionCount = PlayerPrefs::GetInt(kSessionCountKey, 1);
+  if (SessionCount < AdsStartFromSession) return;
+  const float now = eng::Time::time();
+  if (now < static_cast<float>(AdStartdelay) || AdIndexAtRAdsList < 0 || RotationAdsList.empty() ||
+      now < LastAdShownTime + static_cast<float>(AdDelay) ||
+      static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size()) {
+    Log::Error("------- Wait for addelay or Ads Not Activated");
+    return;
+  }
+  const int code = RotationAdsList[AdIndexAtRAdsList];
+  if (code == AdNetworkCode::AdMob || code == AdNetworkCode::EngineAds || code == AdNetworkCode::AudienceNetwork) {
+    if (networks)
+      networks->ShowInterstitial(code);
+    else
+      Log::Info("------ No ads to show");
+  } else {
+    Log::Info("----------- Ads Not Activated");
+  }
+  // The interval and the rotation advance whether or not anything showed.
+  LastAdShownTime = now;
+  RotationAdCheckCount = 0;
+  setNextInterstitialAdIndex();
+}
+
+void AdManager::RequestAd() {
+  Log::Info("-------AdManager RequestAd");
+  if (!isWifi_OR_Data_Availble()) return;
+  CancelInvoke("RequestAdWithDelay");
+  const float now = eng::Time::time();
+  const float due = LastAdShownTime + static_cast<float>(AdDelay);
+  if (now < due)
+    Invoke("RequestAdWithDelay", (due - now) * 0.5f);
+  else
+    RequestAdWithDelay();
+}
+
+void AdManager::RequestAdWithDelay() {
+  try {
+    Log::Info("--- Request AdWith Delay SessionCount=" + Str(SessionCount) +
+              "::AdsStartFromSession=" + Str(AdsStartFromSession));
+    SessionCount = PlayerPrefs::GetInt(kSessionCountKey, 1);
+    if (SessionCount < AdsStartFromSession) return;
+    if (!networks) return;
+    networks->RearmInterstitialFallback();
+    if (RotationAdsList.empty() || AdIndexAtRAdsList < 0 ||
+        static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size())
+      return;
+    const int code = RotationAdsList[AdIndexAtRAdsList];
+    // EngineAds needs no preload.
+    if (code == AdNetworkCode::AdMob || code == AdNetworkCode::AudienceNetwork) networks->RequestInterstitial(code);
+  } catch (const std::exception& e) {
+    Log::Info(std::string("Request Ad With Delay exception=") + e.what());
+  }
+}
+
+void AdManager::RequestRewardVideo() {
+  Log::Info("Reward ad request");
+  if (!networks) return;
+  try {
+    for (int code : RotationVideoAdsList)
+      if (code == AdNetworkCode::AdMob || code == AdNetworkCode::AudienceNetwork) networks->RequestRewardedVideo(code);
+  } catch (const std::exception& e) {
+    Log::Info(std::string("Request Ad With Delay exception=") + e.what());
+  }
+}
+
+// --- Rotation
+
+void AdManager::Advance(const std::vector<int32_t>& list, int32_t& index, int32_t& counter) {
+  const int32_t count = static_cast<int32_t>(list.size());
+  do {
+    counter += 1;
+    index += 1;
+    if (index >= count) index = 0;
+    if (count <= 0) break;
+  } while (list[index] == 0 && counter < count);
+}
+
+void AdManager::setNextInterstitialAdIndex() { Advance(RotationAdsList, AdIndexAtRAdsList, RotationAdCheckCount); }
+
+void AdManager::setNextVideoAdIndex() { Advance(RotationVideoAdsList, AdIndexAtVideoRAdsList, RotationVideoAdCheckCount); }
+
+void AdManager::SetInitialAdIndex(bool IsGotXmlData) {
+  Log::Info("---- SetInitialAdIndex");
+  AdIndexAtRAdsList = -1;
+  AdIndexAtVideoRAdsList = -1;
+  RotationAdCheckCount = 0;
+  setNextInterstitialAdIndex();
+  RotationVideoAdCheckCount = 0;
+  setNextVideoAdIndex();
+  if (networks) {
+    networks->SetEngineAdsFallbacks(Contains(RotationAdsList, AdNetworkCode::EngineAds),
+                                    Contains(RotationVideoAdsList, AdNetworkCode::EngineAds));
+    if (IsGotXmlData) networks->InitAdTypes();
+  }
+}
+
+void AdManager::SetCurrentMenuAdIndex() {
+  if (std::none_of(MenuAdTextures.begin(), MenuAdTextures.end(), [](const auto& t) { return t != nullptr; })) return;
+  const int32_t count = static_cast<int32_t>(MenuAdTextures.size());
+  for (;;) {
+    CurrentMenuAdIndex += 1;
+    if (CurrentMenuAdIndex >= count || CurrentMenuAdIndex < 0) CurrentMenuAdIndex = 0;
+    if (MenuAdTextures[CurrentMenuAdIndex]) break;
+    Log::Error("MenuAdTexture null");
+  }
+  Log::Warning("CurrentMenuAdIndex=" + Str(CurrentMenuAdIndex));
+}
+
+void AdManager::Opensessionbasedpopups() {
+  if (Sessionpopupopened || SessionCount < DailyRewardStartFromSessionCount) return;
+  // Absent from this scene: a later menu report tries again.
+  if (!links.enableDailyrewardpopup) return;
+  links.enableDailyrewardpopup();
+  Sessionpopupopened = true;
+}
+
+// --- Level-complete rifle offer
+
+void AdManager::CheckUpgradeUnlockPopup(int LvlNo, UpgradeUnlockCallback SuccessCallback) {
+  UpgradeSuccessEvent = std::move(SuccessCallback);
+  bool opened = false;
+  if (links.openUpgradeUnlockPopup && Contains(Watchvideoupgradelevelcomplete, LvlNo))
+    opened = links.openUpgradeUnlockPopup(LvlNo);
+  if (!opened) UpgradeUnlockPopupCheckDone();
+}
+
+void AdManager::UpgradeUnlockPopupCheckDone() {
+  // Cleared before the call: the continuation may start another check.
+  if (auto cb = std::exchange(UpgradeSuccessEvent, nullptr)) cb();
+}
+
+// --- Rewarded videos
+
+void AdManager::ShowRewardVideo(int coins, RewardType type) {
+  Log::Info("------------ ShowRewardVideo Ad ----------- AdIndexAtVideoRAdsList=" + Str(AdIndexAtVideoRAdsList));
+  VideoRewardCoins = coins;
+  VideoRewardType = type;
+  ShowVideoAtCurrentTurn();
+}
+
+void AdManager::ShowRewardVideoWithCallback(RewardVideoCallback SuccessCallback) {
+  Log::Info("------------ ShowRewardVideoWithCallback Ad ----------- AdIndexAtVideoRAdsList=" +
+            Str(AdIndexAtVideoRAdsList));
+  RewardSuccessEvent = std::move(SuccessCallback);
+  ShowVideoAtCurrentTurn();
+}
+
+void AdManager::ShowVideoAtCurrentTurn() {
+  if (AdIndexAtVideoRAdsList >= 0 && !RotationVideoAdsList.empty() &&
+      static_cast<size_t>(AdIndexAtVideoRAdsList) < RotationVideoAdsList.size()) {
+    const int code = RotationVideoAdsList[AdIndexAtVideoRAdsList];
+    if (code == AdNetworkCode::AdMob || code == AdNetworkCode::EngineAds || code == AdNetworkCode::AudienceNetwork) {
+      if (networks) {
+        networks->ShowRewardedVideo(code);
+      } else if (code == AdNetworkCode::AdMob) {
+        // What the waterfall says when no network has a video loaded.
+        ShowToast("--------- Video not ready to display");
+        Log::Info("---------- No rewarded video loaded");
+      } else {
+        ShowToast("Video not ready to display");
+      }
+    }
+    // The next request takes the next network, whether or not this one showed.
+    RotationVideoAdCheckCount = 0;
+    setNextVideoAdIndex();
+  }
+  if (!networks) {
+    Log::Info("------ No ad network: the video was not watched");
+    VideoWatchedSuccessfully(false);
+  }
+}
+
+void AdManager::VideoWatchedSuccessfully(bool isRewarded) {
+  if (RewardSuccessEvent) {
+    auto cb = std::exchange(RewardSuccessEvent, nullptr);
+    cb(isRewarded);
+    return;
+  }
+  if (links.videoRewardCallback) {
+    links.videoRewardCallback(isRewarded);
+  } else if (isRewarded && VideoRewardType == RewardType::Coins) {
+    Log::Warning("A coin video was watched but no reward handler exists; " + Str(VideoRewardCoins) +
+                 " coins not paid");
+  }
+}
+
+// --- Rate and share
+
+void AdManager::ShowRatePopWithCallback(int LvlNo, RatePopupCallback SuccessCallback) {
+  Log::Info("------------ ShowRatePopWithCallback ---------- lvlno=" + Str(LvlNo));
+  RateSuccessEvent = std::move(SuccessCallback);
+  CheckAndDisplayRatePopUp(LvlNo);
+}
+
+bool AdManager::CheckAndDisplayRatePopUp(int LvlNo) {
+  if (isWifi_OR_Data_Availble() && Contains(RatingPopInLevels, LvlNo) &&
+      PlayerPrefs::GetString(kIsRatedKey, "false") == "false") {
+    Invoke("ShowRatePopUp", PopUpDelayTime);
+    return true;
+  }
+  RatePopupCheckDone();
+  return false;
+}
+
+void AdManager::RatePopupCheckDone() {
+  if (auto cb = std::exchange(RateSuccessEvent, nullptr)) cb();
+}
+
+void AdManager::ShowRatePopUp() {
+  if (links.openRatePopUp) {
+    links.openRatePopUp();
+    return;
+  }
+  // A waiting page must not wait for a pop-up that cannot open.
+  Log::Warning("ShowRatePopUp: the rate pop-up is missing; continuing without it");
+  RatePopupCheckDone();
+}
+
+bool AdManager::CheckAndDisplayPopUp(int LvlNo) {
+  if (isWifi_OR_Data_Availble() && Contains(SharingPopInLevels, LvlNo) &&
+      PlayerPrefs::GetString(kIsFBSharedKey, "false") == "false") {
+    Invoke("ShowSharePopUp", PopUpDelayTime);
+    return true;
+  }
+  return false;
+}
+
+void AdManager::ShowSharePopUp() {
+  if (links.openSharePopUp)
+    links.openSharePopUp();
+  else
+    Log::Warning("ShowSharePopUp: the share pop-up is missing");
+}
+
+// --- Forwarding
+
+void AdManager::ShowLeaderBoards() {
+  if (links.showLeaderBoards) links.showLeaderBoards();
+}
+
+void AdManager::ShowAchievements() {
+  if (links.showAchievements) links.showAchievements();
+}
+
+void AdManager::UnlockAchievements(int LvlNo) {
+  if (links.unlockAchievement) links.unlockAchievement(LvlNo);
+}
+
+void AdManager::SubmitScore(int score) {
+  if (links.submitScoreToLB)
+    links.submitScoreToLB(score);
+  else
+    Log::Info("SubmitScore " + Str(score) + ": no game services; not submitted");
+}
+
+void AdManager::ShowToast(const std::string& msg) {
+  if (links.showToast)
+    links.showToast(msg);
+  else
+    Log::Info("Toast: " + msg);
+}
+
+void AdManager::ShowMoreGames() {
+  if (MoreGamesUrl.empty()) {
+    Log::Warning("ShowMoreGames: no developer page link is set");
+    return;
+  }
+  if (links.openURL)
+    links.openURL(MoreGamesUrl);
+  else
+    Log::Warning("ShowMoreGames: no browser to open " + MoreGamesUrl);
+}
+
+void AdManager::ShowSocialBtns() {
+  if (links.openSocialBtns) links.openSocialBtns();
+}
+
+void AdManager::HideSocialBtns() {
+  if (links.closeSocialBtns) links.closeSocialBtns();
+}
+
+void AdManager::ShowLCMoreGames() {
+  if (links.openMoreGames) links.openMoreGames();
+}
+
+void AdManager::HideLCMoreGames() {
+  if (links.closeMoreGames) links.closeMoreGames();
+}
+
+// --- Dump
+
+void RegisterAdManagerDump() {
+  eng::StateDump::Register("AdManager", [] {
+    nlohmann::json j;
+    AdManager* a = AdManager::instance;
+    j["instance"] = a != nullptr;
+    if (!a) return j;
+    j["SessionCount"] = a->SessionCount;
+    j["LastAdShownTime"] = a->LastAdShownTime;
+    j["AdIndexAtRAdsList"] = a->AdIndexAtRAdsList;
+    j["AdIndexAtVideoRAdsList"] = a->AdIndexAtVideoRAdsList;
+    j["CurrentPageName"] = a->CurrentPageName;
+    j["CurrentMenuAdIndex"] = a->CurrentMenuAdIndex;
+    j["Sessionpopupopened"] = a->Sessionpopupopened;
+    j["networks"] = a->networks != nullptr;
+    j["pendingShowAd"] = a->IsInvoking("ShowAd");
+    j["pendingVideo"] = static_cast<bool>(a->RewardSuccessEvent);
+    j["pendingRate"] = static_cast<bool>(a->RateSuccessEvent);
+    j["pendingUpgrade"] = static_cast<bool>(a->UpgradeSuccessEvent);
+    return j;
+  });
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The ad pacing engine and the reward entry points. Every page that matters reports itself with
+// RunActions; the engine decides from its settings (built-in until the remote configuration
+// overwrites them) whether an interstitial is requested or shown after the page's delay, records
+// the one-time funnel markers in eng::PlayerPrefs, and forwards the page to analytics. Rewarded
+// videos, the rate check and the level-complete rifle offer take continuations.
+//
+// Lives on a long-lived object (carry PersistAcrossScenes) in the start-up scene; `instance` is
+// set when it is created and cleared when that object is destroyed. Callers test `instance`.
+//
+// What is not here yet is reached through two seams, so that a missing piece is simply absent:
+// `networks` (the ad network waterfall; null: no network) and `links` (the other services and
+// pop-ups; an empty link is an absent service). Without a network, interstitial turns pass
+// showing nothing and every rewarded video ends as not watched (its continuation gets false).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/AdNetworks.h"
+#include "ads/AdTypes.h"
+#include "core/Component.h"
+
+namespace eng::ui {
+class Texture2D;
+}
+
+// The services and pop-ups AdManager forwards to, each set by its owner when it exists.
+struct AdServiceLinks {
+  // Game services (PlayServicesHandler).
+  std::function<void()> checkAutoSignIn;
+  std::function<void()> showLeaderBoards;
+  std::function<void()> showAchievements;
+  std::function<void(int LvlNo)> unlockAchievement;
+  std::function<void(int score)> submitScoreToLB;
+  // Toasts (WebViewController); without it the toast text goes to the log.
+  std::function<void(const std::string& msg)> showToast;
+  // More-games panel (MoreGamesHandler) and social panel (SocialBtnsController).
+  std::function<void()> openMoreGames, closeMoreGames;
+  std::function<void()> openSocialBtns, closeSocialBtns;
+  // Shared pop-ups. The rate pop-up calls RatePopupCheckDone when it closes.
+  std::function<void()> openRatePopUp;
+  std::function<void()> openSharePopUp;
+  // Menu-ad page (MenuAdPageHandler): shows the picture of the slot and opens.
+  std::function<void(int slot)> openMenuAd;
+  // Daily-reward pop-up of the current scene (Dailyrewardscript::EnableDailyrewardpopup).
+  std::function<void()> enableDailyrewardpopup;
+  // Watch-video rifle offer in its level-complete mode; true when it opened. It calls
+  // UpgradeUnlockPopupCheckDone when it closes.
+  std::function<bool(int LvlNo)> openUpgradeUnlockPopup;
+  // Pays a finished coin video that has no continuation (RewardCallbacksHandler).
+  std::function<void(bool isRewarded)> videoRewardCallback;
+  // Page events of the two analytics services.
+  std::function<void(PageType page, int LvlNo, int score)> flurryPageEvent;
+  std::function<void(PageType page, int LvlNo)> firebasePageEvent;
+  // Internet reachable over carrier data or a local network; empty: reachable.
+  std::function<bool()> internetReachable;
+  // Opens a link in the system browser or store.
+  std::function<void(const std::string& url)> openURL;
+};
+
+class AdManager : public eng::Component {
+ public:
+  static inline AdManager* instance = nullptr;
+
+  // --- Pacing settings (built-in values; the remote configuration overwrites them)
+  // Interstitial switch by page: slot k is on when it holds k + 1 (0 menu, 1 level selection,
+  // 2 upgrade, 3 mission complete, 4 pre-fail, 5 mission fail).
+  std::vector<int32_t> AdInPages{1, 0, 0, 4, 0, 6};
+  // Menu-ad switch by page, 1 on: 0 menu, 1 level selection, 2 upgrade, 3 complete, 4 fail.
+  std::vector<int32_t> MenuAdInPages{1, 0, 0, 0, 0};
+  int32_t AdsStartFromSession = 0;
+  std::vector<int32_t> RotationAdsList{1, 2, 3};
+  std::vector<int32_t> RotationVideoAdsList{1, 2, 3};
+  int32_t AdDelay = 90;       // seconds between two interstitial attempts
+  int32_t AdStartdelay = 60;  // no interstitial before this game-clock time
+  float LcAdDelay = 0.f;
+  float LfAdDelay = 0.f;
+  float PreLfAdDelay = 0.f;
+  float LsAdDelay = 0.f;  // level selection, and the upgrade page too
+  float UpgradeAdDelay = 0.f;
+  float PopUpDelayTime = 1.f;
+  int32_t PlayServicesStartFrom = 0;
+  int32_t DailyRewardStartFromSessionCount = 0;
+  int32_t IsMenuAdOnlyOnce = 1;
+  float menuAdDelay = 1.f;
+  std::vector<int32_t> Watchvideoupgradelevelcomplete;
+
+  // --- Reward settings
+  std::vector<int32_t> RatingPopInLevels;
+  std::vector<int32_t> SharingPopInLevels;
+  int32_t RateCoins = 0;
+  int32_t ShareCoins = 0;
+  std::string RateDesc, ShareDesc;
+  std::string ShareUrl;
+  std::string MoreGamesUrl;  // the maker's developer page in the store; empty until configured
+  int32_t WelcomeGiftReward = 0;
+  int32_t RewardToWatchAnotherVideo = 0;
+
+  // --- Pacing state
+  int32_t SessionCount = 0;
+  float LastAdShownTime = 0.f;
+  int32_t AdIndexAtRAdsList = -1;
+  int32_t AdIndexAtVideoRAdsList = -1;
+  int32_t RotationAdCheckCount = 0;
+  int32_t RotationVideoAdCheckCount = 0;
+  std::string CurrentPageName;
+  int32_t CurrentMenuAdIndex = -1;
+  std::vector<std::shared_ptr<eng::ui::Texture2D>> MenuAdTextures;  // a slot may be empty
+  bool IsMenuAdOpenedInMenu = false;
+  bool IsMenuAdOpenedInLvlSelection = false;
+  bool IsMenuAdOpenedInUpgrade = false;
+  bool IsMenuAdOpenedInLC = false;
+  bool IsMenuAdOpenedInLF = false;
+  bool IsMenuadloaded = false;
+  bool Sessionpopupopened = false;
+  int32_t IsMoreGamesOn = 0;
+
+  // --- Reward state
+  int32_t VideoRewardCoins = 0;
+  RewardType VideoRewardType = RewardType::WelcomeGift;
+  RewardVideoCallback RewardSuccessEvent;
+  RatePopupCallback RateSuccessEvent;
+  UpgradeUnlockCallback UpgradeSuccessEvent;
+
+  // --- Seams (see the top of this file)
+  AdNetworks* networks = nullptr;
+  AdServiceLinks links;
+
+  // Stored keys.
+  static constexpr const char* kSessionCountKey = "SessionCount";
+  static constexpr const char* kIsRatedKey = "IsRated";
+  static constexpr const char* kIsFBSharedKey = "IsFBShared";
+
+  // Becomes instance and resets the ad timing state.
+  void Awake() override;
+  // Counts the session, renames its object "AdManager" and starts both rotations.
+  void Start() override;
+  void OnDestroy() override;
+
+  // --- Pacing
+  // The page report: the only entry point of the pacing.
+  void RunActions(PageType CurrentPage, int LvlNo, int score);
+  // One interstitial if every gate is open; called by name after a page's delay.
+  void ShowAd();
+  void RequestAd();
+  void RequestAdWithDelay();
+  void RequestRewardVideo();
+  void SetInitialAdIndex(bool IsGotXmlData);
+  void setNextInterstitialAdIndex();
+  void setNextVideoAdIndex();
+  void SetCurrentMenuAdIndex();
+  void Opensessionbasedpopups();
+  // Passes the one-time funnel event (a routine that ends a frame later).
+  eng::Routine PassEvent(std::string Buttonref);
+  bool isWifi_OR_Data_Availble() const;
+  // Resets the ad timing state as creation does.
+  void SetDefaultValues();
+
+  // --- Level-complete rifle offer
+  // Calls the continuation when the offer closes, or at once when none opens.
+  void CheckUpgradeUnlockPopup(int LvlNo, UpgradeUnlockCallback SuccessCallback);
+  void UpgradeUnlockPopupCheckDone();
+
+  // --- Rewarded videos
+  void ShowRewardVideo(int coins, RewardType type);
+  // A later call replaces a continuation still pending, without calling it.
+  void ShowRewardVideoWithCallback(RewardVideoCallback SuccessCallback);
+  // The outcome of a shown video (from the network).
+  void VideoWatchedSuccessfully(bool isRewarded);
+
+  // --- Rate and share
+  // Calls the continuation when the rate pop-up closes, or at once when it is not due.
+  void ShowRatePopWithCallback(int LvlNo, RatePopupCallback SuccessCallback);
+  bool CheckAndDisplayRatePopUp(int LvlNo);
+  void RatePopupCheckDone();
+  void ShowRatePopUp();
+  // The share check of the LC report.
+  bool CheckAndDisplayPopUp(int LvlNo);
+  void ShowSharePopUp();
+
+  // --- Forwarding
+  void ShowLeaderBoards();
+  void ShowAchievements();
+  void UnlockAchievements(int LvlNo);
+  void SubmitScore(int score);
+  void ShowToast(const std::string& msg);
+  void ShowMoreGames();
+  void ShowSocialBtns();
+  void HideSocialBtns();
+  void ShowLCMoreGames();
+  void HideLCMoreGames();
+
+ private:
+  void MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag);
+  void FunnelMarker(const std::string& key, const std::string& event);
+  void ScheduleShowAd(const char* logLine, float delay);
+  void ShowVideoAtCurrentTurn();
+  static void Advance(const std::vector<int32_t>& list, int32_t& index, int32_t& counter);
+  static bool Contains(const std::vector<int32_t>& list, int value);
+};
+
+// Adds the "AdManager" section to the automation driver's dump.
+void RegisterAdManagerDump();

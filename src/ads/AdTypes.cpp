@@ -1,0 +1,43 @@
+#include "ads/AdTypes.h"
+
+std::string_view PageTypeName(PageType p) {
+  switch (p) {
+    case PageType::Menu: return "Menu";
+    case PageType::LvlSelection: return "LvlSelection";
+    case PageType::Upgrade: return "Upgrade";
+    case PageType::InGame: return "InGame";
+    case PageType::LC: return "LC";
+    case PageType::LF: return "LF";
+    case PageType::PreLF: return "PreLF";
+    case PageType::PLFToLF: return "PLFToLF";
+    case PageType::PLFToGame: return "PLFToGame";
+    case PageType::PauseReset: return "PauseReset";
+    case PageType::LCPage: return "LCPage";
+    case PageType::LFPage: return "LFPage";
+  }
+  return "";
+}
+
+std::string_view RewardTypeName(RewardType t) {
+  switch (t) {
+    case RewardType::WelcomeGift: return "WelcomeGift";
+    case RewardType::Coins: return "Coins";
+    case RewardType::DoubleCoins: return "DoubleCoins";
+    case RewardType::Resume: return "Resume";
+    case RewardType::WatchVideoAgain: return "WatchVideoAgain";
+    case RewardType::fullNitro: return "fullNitro";
+  }
+  return "";
+}
+
+std::string_view RewardDescTypeName(RewardDescType t) {
+  switch (t) {
+    case RewardDescType::WelcomeGift: return "WelcomeGift";
+    case RewardDescType::WatchVideo: return "WatchVideo";
+    case RewardDescType::Sharing: return "Sharing";
+    case RewardDescType::Rating: return "Rating";
+    case RewardDescType::Notification: return "Notification";
+    case RewardDescType::Other: return "Other";
+  }
+  return "";
+}

@@ -1,0 +1,23 @@
+#include "gameplay/BleedBehavior.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Engine.h"
+#include "render/ScreenOverlays.h"
+
+float BleedBehavior::Faded(float amount, float dt) {
+  if (amount <= 0.f) return 0.f;
+  amount -= kLinearFadePerSecond * dt;
+  amount *= std::pow(kHalvingPerSecond, dt);
+  return std::max(amount, 0.f);
+}
+
+void BleedBehavior::Update() {
+  BloodAmount = Faded(std::min(BloodAmount, 1.f), eng::Time::deltaTime());
+  if (auto* overlays = eng::ScreenOverlays::Get()) overlays->SetBloodStrength(BloodAmount);
+}
+
+void BleedBehavior::OnDisable() {
+  if (auto* overlays = eng::ScreenOverlays::Get()) overlays->SetBloodStrength(0.f);
+}

@@ -1,0 +1,33 @@
+#include "gameplay/CharacterAnimator.h"
+
+#include "core/GameObject.h"
+#include "core/Log.h"
+
+void CharacterAnimator::OnEnable() {
+  if (!_self) _self = this;
+}
+
+void CharacterAnimator::OnDisable() { _self = nullptr; }
+
+void CharacterAnimator::Start() {
+  _characterAnim = GetComponent<eng::Animator>();
+  if (!_characterAnim) eng::Log::Error("CharacterAnimator on " + name() + ": no Animator to drive");
+}
+
+void CharacterAnimator::Update() {
+  if (!changeState) return;
+  bool* order[] = {&walk, &run, &sit, &drive, &idle};
+  bool kept = false;
+  for (bool* f : order) {
+    if (*f && !kept)
+      kept = true;
+    else
+      *f = false;
+  }
+  if (!_characterAnim) return;
+  _characterAnim->SetBool("Idle", idle);
+  _characterAnim->SetBool("Walk", walk);
+  _characterAnim->SetBool("Run", run);
+  _characterAnim->SetBool("Sit", sit);
+  _characterAnim->SetBool("Drive", drive);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Drives an animator from five exclusive flags (walk, run, sit, drive, idle): every frame while
+// changeState is set, the first set flag in that order is kept, the others are cleared, and the
+// animator's booleans "Idle", "Walk", "Run", "Sit", "Drive" follow them.
+#include "anim/Animator.h"
+#include "core/Component.h"
+
+class CharacterAnimator : public eng::Component {
+ public:
+  // Taken when enabled if empty; cleared when disabled.
+  static inline CharacterAnimator* _self = nullptr;
+
+  bool walk = false, idle = false, run = false, sit = false, drive = false;
+  bool changeState = false;
+  eng::Animator* _characterAnim = nullptr;  // the object's own, taken when first started
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+};

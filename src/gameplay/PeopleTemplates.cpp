@@ -1,0 +1,348 @@
+#include "gameplay/PeopleTemplates.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gameplay/AIAnimationHandler.h"
+#include "gameplay/AIHandler.h"
+#include "gameplay/PoliceController.h"
+#include "gameplay/VehicleMovementHandler.h"
+#include "nav/NavMeshAgent.h"
+#include "physics/Collider.h"
+#include "render/MeshRenderer.h"
+#include "render/ParticleSystem.h"
+
+namespace people {
+
+namespace {
+
+using eng::AnimationClip;
+using eng::AnimationTrack;
+using eng::AnimatorCondition;
+using eng::Keyframe;
+using eng::Vec3;
+using Op = AnimatorCondition::Op;
+
+// A whole-body pose: every clip sets every part, so no state leaves a limb where another put it.
+struct Pose {
+  Vec3 model{0.f}, modelPos{0.f}, head{0.f}, neck{0.f}, body{0.f};
+  Vec3 lArm{0.f, 0.f, -5.f}, rArm{0.f, 0.f, 5.f}, lLeg{0.f}, rLeg{0.f};
+};
+
+std::shared_ptr<const AnimationClip> MakeClip(const std::string& name, float length, eng::WrapMode wrap,
+                                              const std::vector<std::pair<float, Pose>>& keys,
+                                              std::vector<eng::AnimationEvent> events = {}) {
+  auto clip = std::make_shared<AnimationClip>(name, length, wrap);
+  auto track = [&](const char* path, AnimationTrack::Property prop, Vec3 Pose::*field) {
+    std::vector<Keyframe> k;
+    for (auto& [t, pose] : keys) k.push_back({t, pose.*field});
+    clip->Track(path, prop, std::move(k));
+  };
+  using P = AnimationTrack::Property;
+  track(kModel, P::LocalEuler, &Pose::model);
+  track(kModel, P::LocalPosition, &Pose::modelPos);
+  track(kHead, P::LocalEuler, &Pose::head);
+  track(kNeck, P::LocalEuler, &Pose::neck);
+  track(kBody, P::LocalEuler, &Pose::body);
+  track(kLeftArm, P::LocalEuler, &Pose::lArm);
+  track(kRightArm, P::LocalEuler, &Pose::rArm);
+  track(kLeftLeg, P::LocalEuler, &Pose::lLeg);
+  track(kRightLeg, P::LocalEuler, &Pose::rLeg);
+  for (auto& e : events) clip->Event(e.time, e.operation);
+  return clip;
+}
+
+// A gait: legs and arms swing in opposition by the given amplitudes (negative x swings forward).
+std::vector<std::pair<float, Pose>> Gait(float length, float leg, float arm, Pose base) {
+  Pose a = base, b = base;
+  a.lLeg.x = -leg, a.rLeg.x = leg, b.lLeg.x = leg, b.rLeg.x = -leg;
+  if (base.lArm.x == 0.f) a.lArm.x = arm, b.lArm.x = -arm;
+  if (base.rArm.x == 0.f) a.rArm.x = -arm, b.rArm.x = arm;
+  return {{0.f, a}, {length * 0.5f, b}, {length, a}};
+}
+
+std::vector<AnimatorCondition> When(const char* trigger, std::vector<AnimatorCondition> more = {}) {
+  std::vector<AnimatorCondition> c{{trigger, Op::Trigger, 0.f}};
+  c.insert(c.end(), more.begin(), more.end());
+  return c;
+}
+
+eng::ControllerPtr BuildController() {
+  using W = eng::WrapMode;
+  constexpr float kCarry = AIAnimationHandler::kEncumberedAnimVal;
+  Pose stand;
+
+  Pose breathe = stand;
+  breathe.lArm.z = -8.f, breathe.rArm.z = 8.f, breathe.head.x = 3.f;
+  auto idle = MakeClip("Idle", 2.f, W::Loop, {{0.f, stand}, {1.f, breathe}, {2.f, stand}});
+
+  Pose lookL = stand, lookR = stand;
+  lookL.head.y = -35.f, lookR.head.y = 35.f;
+  auto idleLook = MakeClip("IdleLook", 3.f, W::Loop, {{0.f, stand}, {0.8f, lookL}, {2.f, lookR}, {3.f, stand}});
+
+  Pose carry = stand;
+  carry.rArm = {-25.f, 0.f, 5.f};
+  Pose carryB = carry;
+  carryB.head.y = 10.f, carryB.lArm.z = -9.f;
+  auto idleCarry = MakeClip("IdleCarry", 2.f, W::Loop, {{0.f, carry}, {1.f, carryB}, {2.f, carry}});
+
+  auto walk = MakeClip("Walk", 1.f, W::Loop, Gait(1.f, 25.f, 20.f, stand));
+  auto walkCarry = MakeClip("WalkCarry", 1.f, W::Loop, Gait(1.f, 25.f, 20.f, carry));
+  Pose hurt = stand;
+  hurt.body.x = 10.f, hurt.head.x = 12.f, hurt.lArm = {-50.f, 0.f, 25.f};
+  auto walkInjured = MakeClip("WalkInjured", 1.4f, W::Loop, Gait(1.4f, 13.f, 10.f, hurt));
+  Pose lean = stand;
+  lean.body.x = 12.f, lean.head.x = -6.f;
+  auto run = MakeClip("Run", 0.6f, W::Loop, Gait(0.6f, 45.f, 50.f, lean));
+  auto runInjured = MakeClip("RunInjured", 0.9f, W::Loop, Gait(0.9f, 28.f, 20.f, hurt));
+
+  // Falls pivot on the feet; the model is lifted by half the body's depth so it lies on the ground.
+  auto fall = [&](const char* name, Vec3 lying, float lift, Vec3 armSpread) {
+    Pose start = stand, mid = stand, end = stand;
+    mid.model = lying * 0.12f, mid.lArm.z = -armSpread.z * 0.5f, mid.rArm.z = armSpread.z * 0.5f;
+    end.model = lying, end.modelPos = {0.f, lift, 0.f};
+    end.lArm = {armSpread.x, 0.f, -armSpread.z}, end.rArm = {armSpread.x, 0.f, armSpread.z};
+    end.head.x = lying.x > 0 ? -15.f : 15.f, end.lLeg.z = -8.f, end.rLeg.z = 8.f;
+    return MakeClip(name, 1.f, W::ClampForever, {{0.f, start}, {0.15f, mid}, {0.75f, end}, {1.f, end}});
+  };
+  auto deadBack = fall("DeadBack", {-90.f, 0.f, 0.f}, 0.12f, {-20.f, 0.f, 70.f});
+  auto deadFront = fall("DeadFront", {90.f, 0.f, 0.f}, 0.12f, {-150.f, 0.f, 30.f});
+  auto deadSide = fall("DeadSide", {0.f, 0.f, 90.f}, 0.22f, {-30.f, 0.f, 20.f});
+
+  Pose aim = stand;
+  aim.rArm = {-90.f, 0.f, 0.f}, aim.lArm = {-80.f, 0.f, 25.f}, aim.head.x = 5.f;
+  Pose recoil = aim;
+  recoil.rArm.x = -98.f, recoil.lArm.x = -88.f, recoil.body.x = -3.f;
+  auto shoot = MakeClip("ShootPlayer", 0.8f, W::Loop, {{0.f, aim}, {0.4f, aim}, {0.46f, recoil}, {0.8f, aim}},
+                        {{0.4f, "ShootPlayer"}});
+
+  Pose kneel = aim;
+  kneel.modelPos = {0.f, -0.4f, 0.f}, kneel.lLeg.x = -80.f, kneel.rLeg.x = 60.f;
+  auto kneeDown = MakeClip("KneeDown", 0.5f, W::ClampForever, {{0.f, stand}, {0.5f, kneel}});
+  auto standClip = MakeClip("Stand", 1.f, W::Loop, {{0.f, stand}, {1.f, stand}});
+
+  eng::AnimatorLayer L;
+  L.name = "Base";
+  L.defaultState = "Idle";
+  for (auto& [n, c] : std::vector<std::pair<const char*, eng::ClipPtr>>{
+           {"Idle", idle}, {"IdleLook", idleLook}, {"IdleCarry", idleCarry}, {"Walk", walk},
+           {"WalkCarry", walkCarry}, {"WalkInjured", walkInjured}, {"Run", run}, {"RunInjured", runInjured},
+           {"DeadBack", deadBack}, {"DeadFront", deadFront}, {"DeadSide", deadSide}, {"ShootPlayer", shoot},
+           {"KneeDown", kneeDown}, {"Stand", standClip}})
+    L.states.push_back({n, c, 1.f});
+
+  // Each trigger's transitions are exclusive, so a trigger that finds its state already playing
+  // cannot fall through to a sibling variant.
+  auto any = [&](const char* to, std::vector<AnimatorCondition> c) { L.transitions.push_back({"", to, std::move(c)}); };
+  any("IdleCarry", When("Idle", {{"AnimVal", Op::Equals, kCarry}}));
+  any("IdleLook", When("Idle", {{"AnimVal", Op::Greater, 2.5f}, {"AnimVal", Op::NotEquals, kCarry}}));
+  any("Idle", When("Idle", {{"AnimVal", Op::Less, 2.5f}}));
+  any("WalkInjured", When("Walk", {{"Injury", Op::True}}));
+  any("WalkCarry", When("Walk", {{"Injury", Op::False}, {"AnimVal", Op::Equals, kCarry}}));
+  any("Walk", When("Walk", {{"Injury", Op::False}, {"AnimVal", Op::NotEquals, kCarry}}));
+  any("RunInjured", When("Run", {{"Injury", Op::True}}));
+  any("Run", When("Run", {{"Injury", Op::False}}));
+  any("DeadSide", When("Dead", {{"AnimVal", Op::Equals, kCarry}}));
+  any("DeadFront", When("Dead", {{"AnimVal", Op::Greater, 2.5f}, {"AnimVal", Op::NotEquals, kCarry}}));
+  any("DeadBack", When("Dead", {{"AnimVal", Op::Less, 2.5f}}));
+  any("ShootPlayer", When("ShootPlayer"));
+  any("KneeDown", When("KneeDown"));
+  any("Stand", When("Stand"));
+
+  auto controller = std::make_shared<eng::AnimatorController>();
+  controller->layers.push_back(std::move(L));
+  return controller;
+}
+
+eng::GameObject* Child(eng::GameObject& parent, const std::string& name, Vec3 localPos,
+                       const std::shared_ptr<eng::Mesh>& mesh, const eng::Vec4& color) {
+  eng::GameObject* go = eng::Engine::Get().CreateGameObject(name, &parent.transform());
+  go->layer = parent.layer;
+  go->transform().SetLocalPosition(localPos);
+  if (mesh) go->AddComponent<eng::MeshRenderer>(mesh, eng::Material::Create(color));
+  return go;
+}
+
+template <class C>
+C* Box(eng::GameObject& go, Vec3 center, Vec3 size) {
+  auto* c = go.AddComponent<C>();
+  c->center = center;
+  c->size = size;
+  return c;
+}
+
+}  // namespace
+
+eng::ControllerPtr PersonAnimatorController() {
+  static const eng::ControllerPtr controller = BuildController();
+  return controller;
+}
+
+std::shared_ptr<const PersonModel> PersonModel::Make(float height) {
+  auto m = std::make_shared<PersonModel>();
+  eng::PersonStyle style;
+  style.height = height;
+  m->parts = eng::MeshFactory::Person(style);
+  m->gun = eng::MeshFactory::Box({0.05f, 0.08f, 0.7f}, eng::Rgb255(30, 30, 32));
+  m->hat = eng::MeshFactory::Box({0.26f, 0.08f, 0.26f}, eng::Rgb255(40, 35, 30));
+  m->suitcase = eng::MeshFactory::Box({0.1f, 0.3f, 0.42f}, eng::Rgb255(70, 45, 25));
+  m->headphone = eng::MeshFactory::Box({0.25f, 0.07f, 0.07f}, eng::Rgb255(20, 20, 20));
+  m->bag = eng::MeshFactory::Box({0.3f, 0.36f, 0.14f}, eng::Rgb255(60, 80, 50));
+  m->suicideBomb = eng::MeshFactory::Box({0.44f, 0.2f, 0.1f}, eng::Rgb255(170, 20, 20));
+  m->arrow = eng::MeshFactory::Box({0.22f, 0.22f, 0.22f}, eng::Rgb255(230, 30, 30));
+  return m;
+}
+
+PersonBody BuildPersonBody(eng::GameObject& root, const PersonModel* model, const eng::PersonStyle& style) {
+  PersonBody b;
+  const eng::PersonMeshes fallback;
+  const eng::PersonMeshes& parts = model ? model->parts : fallback;
+  auto mesh = [&](const std::shared_ptr<eng::Mesh>& m) { return model ? m : nullptr; };
+  // Joint positions of the default 1.8 m person, used when there are no meshes to take them from.
+  auto at = [&](const eng::MeshPart& p, Vec3 bare) { return model ? p.localPosition : bare; };
+
+  b.model = Child(root, kModel, Vec3(0.f), nullptr, {});
+  b.head = Child(*b.model, "head", at(parts.head, {0, 1.68f, 0}), mesh(parts.head.mesh), style.skin);
+  b.neck = Child(*b.model, "neck", at(parts.neck, {0, 1.44f, 0}), mesh(parts.neck.mesh), style.skin);
+  b.body = Child(*b.model, "body", at(parts.torso, {0, 0.86f, 0}), mesh(parts.torso.mesh), style.shirt);
+  b.leftArm = Child(*b.model, "leftArm", at(parts.leftArm, {-0.275f, 1.4f, 0}), mesh(parts.leftArm.mesh), style.shirt);
+  b.rightArm = Child(*b.model, "rightArm", at(parts.rightArm, {0.275f, 1.4f, 0}), mesh(parts.rightArm.mesh), style.shirt);
+  b.leftLeg = Child(*b.model, "leftLeg", at(parts.leftLeg, {-0.1f, 0.86f, 0}), mesh(parts.leftLeg.mesh), style.pants);
+  b.rightLeg = Child(*b.model, "rightLeg", at(parts.rightLeg, {0.1f, 0.86f, 0}), mesh(parts.rightLeg.mesh), style.pants);
+
+  b.head->AddComponent<eng::SphereCollider>()->radius = 0.12f;
+  Box<eng::BoxCollider>(*b.neck, {0, 0.065f, 0}, {0.11f, 0.13f, 0.11f});
+  Box<eng::BoxCollider>(*b.body, {0, 0.3f, 0}, {0.42f, 0.58f, 0.24f});
+  for (auto* arm : {b.leftArm, b.rightArm}) Box<eng::BoxCollider>(*arm, {0, -0.33f, 0}, {0.12f, 0.68f, 0.13f});
+  for (auto* leg : {b.leftLeg, b.rightLeg}) Box<eng::BoxCollider>(*leg, {0, -0.43f, 0}, {0.17f, 0.86f, 0.2f});
+
+  auto acc = [&](eng::GameObject& parent, const char* name, Vec3 pos, const std::shared_ptr<eng::Mesh>& m) {
+    eng::GameObject* go = Child(parent, name, pos, model ? m : nullptr, eng::Vec4(1.f));
+    go->SetActive(false);
+    return go;
+  };
+  const PersonModel* pm = model;
+  auto m = [&](std::shared_ptr<eng::Mesh> PersonModel::*f) { return pm ? pm->*f : nullptr; };
+  // The gun lies along the arm (the arm's -Y), so it points ahead when the arm is raised.
+  b.gun = acc(*b.rightArm, "Gun", {0, -0.6f, 0.05f}, m(&PersonModel::gun));
+  b.gun->transform().SetLocalEulerAngles({90.f, 0.f, 0.f});
+  b.muzzle = &Child(*b.gun, "Muzzle", {0, 0, 0.4f}, nullptr, {})->transform();
+  b.suitcase = acc(*b.rightArm, "Suitcase", {0, -0.8f, 0}, m(&PersonModel::suitcase));
+  b.hat = acc(*b.head, "Hat", {0, 0.12f, 0}, m(&PersonModel::hat));
+  b.headphone = acc(*b.head, "Headphone", {0, 0.1f, 0}, m(&PersonModel::headphone));
+  b.bag = acc(*b.body, "Bag", {0, 0.35f, -0.19f}, m(&PersonModel::bag));
+  b.suicideBomb = acc(*b.body, "SuicideBomb", {0, 0.25f, 0.16f}, m(&PersonModel::suicideBomb));
+  b.arrow = acc(root, "Arrow", {0, 2.3f, 0}, m(&PersonModel::arrow));
+  b.arrow->transform().SetLocalEulerAngles({45.f, 0.f, 45.f});
+  return b;
+}
+
+eng::Template MakeBloodBurstTemplate() {
+  return [](eng::GameObject& root) {
+    auto* ps = root.AddComponent<eng::ParticleSystem>();
+    ps->ApplyPreset(eng::ParticlePreset::Blood);
+    ps->playOnAwake = true;
+    ps->destroyWhenDone = true;
+  };
+}
+
+eng::Template MakeCharacterTemplate(CharacterOptions o) {
+  std::shared_ptr<const PersonModel> model = o.meshes ? PersonModel::Make(o.style.height) : nullptr;
+  eng::Template blood = o.bloodBurst ? o.bloodBurst : MakeBloodBurstTemplate();
+  return [model, blood, style = o.style, bullet = o.enemyBullet](eng::GameObject& root) {
+    auto* agent = root.AddComponent<eng::NavMeshAgent>();
+    agent->radius = 0.3f;
+    agent->height = 1.8f;
+    agent->stoppingDistance = 0.3f;
+    root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
+    PersonBody b = BuildPersonBody(root, model.get(), style);
+    // The handler before the animation handler: its Start hands over the spawn point's accessories.
+    auto* ai = root.AddComponent<AIHandler>();
+    ai->obj_BloodParticle = blood;
+    ai->obj_Arrow = b.arrow;
+    ai->_bulletCreatePos = b.muzzle;
+    ai->_EnemyBullet = bullet;
+    auto* anim = root.AddComponent<AIAnimationHandler>();
+    anim->obj_Gun = b.gun;
+    anim->obj_Hat = b.hat;
+    anim->obj_Suitcase = b.suitcase;
+    anim->obj_Headphone = b.headphone;
+    anim->obj_Bag = b.bag;
+    anim->obj_suicideBomb = b.suicideBomb;
+  };
+}
+
+void BuildPoliceOfficer(eng::GameObject& root, bool isStand, const eng::PersonStyle& style, bool meshes) {
+  eng::PersonStyle s = style;
+  s.shirt = eng::Rgb255(25, 35, 80);
+  auto model = meshes ? PersonModel::Make(s.height) : nullptr;
+  root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
+  PersonBody b = BuildPersonBody(root, model.get(), s);
+  if (b.hat) b.hat->SetActive(true);
+  root.tag = "civilians";
+  for (eng::Collider* c : root.GetComponentsInChildren<eng::Collider>(true)) c->gameObject().tag = "civilians";
+  root.AddComponent<PoliceController>()->isStand = isStand;
+}
+
+eng::Template MakeVehicleTemplate(VehicleOptions o) {
+  auto meshes = std::make_shared<eng::VehicleMeshes>();
+  if (o.meshes) *meshes = eng::MeshFactory::Vehicle(o.style);
+  std::shared_ptr<eng::Mesh> arrowMesh =
+      o.meshes && o.isTarget ? eng::MeshFactory::Box({0.4f, 0.4f, 0.4f}, eng::Rgb255(230, 30, 30)) : nullptr;
+  return [meshes, arrowMesh, o](eng::GameObject& root) {
+    const eng::VehicleStyle& st = o.style;
+    auto* mover = root.AddComponent<eng::PathMover>();
+    mover->loopType = o.loopType;
+    mover->SetEnabled(false);
+    auto* handler = root.AddComponent<VehicleMovementHandler>();
+    handler->isTarget = o.isTarget;
+
+    auto part = [&](const eng::MeshPart& p, const std::string& name, Vec3 fallback) {
+      return Child(root, name, p.mesh ? p.localPosition : fallback, p.mesh, p.mesh ? o.style.body : eng::Vec4(1.f));
+    };
+    float r = st.wheelRadius, L = st.length, W = st.width;
+    eng::GameObject* body = part(meshes->body, "carbody", Vec3(0.f));
+    Box<eng::BoxCollider>(*body, {0, r * 0.7f + 0.3f, 0}, {W, 0.62f, L});
+    body->tag = "target";
+    eng::GameObject* cabin = part(meshes->cabin, o.isTarget ? "cartarget" : "carbody_cabin", Vec3(0.f));
+    Box<eng::BoxCollider>(*cabin, {0, r * 0.7f + 0.85f, -L * 0.05f}, {W * 0.9f, 0.5f, L * 0.5f});
+    cabin->tag = "target";
+    const char* wheelNames[] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
+    const Vec3 wheelAt[] = {{-W * 0.45f, r, L * 0.32f}, {W * 0.45f, r, L * 0.32f}, {-W * 0.45f, r, -L * 0.32f},
+                            {W * 0.45f, r, -L * 0.32f}};
+    for (int i = 0; i < 4; ++i) {
+      eng::GameObject* w = Child(root, wheelNames[i], meshes->wheels[i].mesh ? meshes->wheels[i].localPosition : wheelAt[i],
+                                 meshes->wheels[i].mesh, eng::Rgb255(25, 25, 25));
+      handler->_Wheels.push_back(&w->transform());
+    }
+
+    eng::GameObject* fire = Child(root, "FireEffect", {0, r + 0.7f, L * 0.3f}, nullptr, {});
+    fire->transform().SetLocalEulerAngles({-90.f, 0.f, 0.f});
+    auto* ps = fire->AddComponent<eng::ParticleSystem>();
+    ps->loop = true;
+    ps->playOnAwake = true;
+    ps->duration = 1.f;
+    ps->rateOverTime = 40.f;
+    ps->maxParticles = 120;
+    ps->startLifetimeMin = 0.5f, ps->startLifetimeMax = 1.1f;
+    ps->startSpeedMin = 1.f, ps->startSpeedMax = 2.5f;
+    ps->startSizeMin = 0.3f, ps->startSizeMax = 0.6f;
+    ps->startColor = {1.f, 0.6f, 0.15f, 0.9f};
+    ps->endColor = {0.25f, 0.22f, 0.2f, 0.f};
+    ps->endSizeMultiplier = 2.f;
+    ps->coneAngle = 20.f;
+    ps->shapeRadius = 0.4f;
+    ps->blend = eng::ParticleBlend::Additive;
+    fire->SetActive(false);
+    handler->obj_FireEffct = fire;
+
+    if (o.isTarget) {
+      eng::GameObject* arrow = Child(root, "CarArrow", {0, r + 2.6f, 0}, arrowMesh, eng::Vec4(1.f));
+      arrow->transform().SetLocalEulerAngles({45.f, 0.f, 45.f});
+      handler->CarArrow = arrow;
+    }
+  };
+}
+
+}  // namespace people

@@ -1,0 +1,88 @@
+#pragma once
+// Procedural people and vehicles for the city scenes: the person's animator controller, the body
+// rig its clips move, and templates for characters (targets and civilians alike), police officers,
+// vehicles and the blood burst of a hit.
+//
+// A person's tree (the animated object is the root):
+//   root            NavMeshAgent, Animator, AIHandler, AIAnimationHandler (characters)
+//     Model         pivot at the feet; the clips tilt it to fall
+//       head neck body leftArm rightArm leftLeg rightLeg   one collider each; limbs pivot at the joint
+//       rightArm/Gun (Muzzle), rightArm/Suitcase, head/Hat, head/Headphone, body/Bag, body/SuicideBomb
+//     Arrow         the target marker, hidden until SetDataInStart shows it
+// Collider objects are named so that hit resolution finds "head" and "neck".
+#include <memory>
+
+#include "anim/Animator.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "render/MeshFactory.h"
+#include "waypoints/PathMover.h"
+
+namespace people {
+
+// Paths of the animated parts, below the person's root.
+inline constexpr const char* kModel = "Model";
+inline constexpr const char* kHead = "Model/head";
+inline constexpr const char* kNeck = "Model/neck";
+inline constexpr const char* kBody = "Model/body";
+inline constexpr const char* kLeftArm = "Model/leftArm";
+inline constexpr const char* kRightArm = "Model/rightArm";
+inline constexpr const char* kLeftLeg = "Model/leftLeg";
+inline constexpr const char* kRightLeg = "Model/rightLeg";
+
+// States: Idle, IdleLook, IdleCarry, Walk, WalkCarry, WalkInjured, Run, RunInjured, DeadBack,
+// DeadFront, DeadSide, ShootPlayer (its clip fires the event "ShootPlayer"), KneeDown, Stand.
+// Entered from any state by the triggers "Idle", "Walk", "Run", "Dead", "ShootPlayer", "KneeDown"
+// and "Stand"; the variant follows "AnimVal" (10: carrying, or injured when walking and running)
+// and "Injury". Built once and shared.
+eng::ControllerPtr PersonAnimatorController();
+
+struct PersonBody {
+  eng::GameObject* model = nullptr;
+  eng::GameObject *head = nullptr, *neck = nullptr, *body = nullptr, *leftArm = nullptr, *rightArm = nullptr,
+                  *leftLeg = nullptr, *rightLeg = nullptr;
+  eng::GameObject *gun = nullptr, *hat = nullptr, *suitcase = nullptr, *headphone = nullptr, *bag = nullptr,
+                  *suicideBomb = nullptr;
+  eng::Transform* muzzle = nullptr;
+  eng::GameObject* arrow = nullptr;
+};
+
+// The meshes of a person, built once per template and shared by its copies.
+struct PersonModel {
+  eng::PersonMeshes parts;
+  std::shared_ptr<eng::Mesh> gun, hat, suitcase, headphone, bag, suicideBomb, arrow;
+  static std::shared_ptr<const PersonModel> Make(float height = 1.8f);
+};
+
+// Builds the rig under `root`. Without a model the parts are bare (colliders only), as tests use.
+PersonBody BuildPersonBody(eng::GameObject& root, const PersonModel* model = nullptr,
+                           const eng::PersonStyle& style = {});
+
+struct CharacterOptions {
+  eng::PersonStyle style;
+  bool meshes = true;
+  eng::Template enemyBullet;  // the bullet a target shoots at the player (needs a Rigidbody)
+  eng::Template bloodBurst;   // empty: MakeBloodBurstTemplate()
+};
+// A character of GameManager::mg_AICharacters: everything AICreator needs.
+eng::Template MakeCharacterTemplate(CharacterOptions options = {});
+
+// A police officer placed in the scene: the rig with a PoliceController, tagged "civilians" so a
+// shot reaches it.
+void BuildPoliceOfficer(eng::GameObject& root, bool isStand, const eng::PersonStyle& style = {}, bool meshes = true);
+
+// A short blood burst that removes itself.
+eng::Template MakeBloodBurstTemplate();
+
+struct VehicleOptions {
+  eng::VehicleStyle style;
+  bool isTarget = false;
+  bool meshes = true;
+  eng::PathLoop loopType = eng::PathLoop::None;
+};
+// A vehicle of GameManager::mg_AICars: a switched-off PathMover, a VehicleMovementHandler with its
+// four wheels, a "carbody" collider, a "cartarget" collider on the cabin of a target vehicle
+// (colliders tagged "target"), a hidden fire effect and, for a target, its arrow.
+eng::Template MakeVehicleTemplate(VehicleOptions options = {});
+
+}  // namespace people

@@ -1,0 +1,43 @@
+#include "gameplay/VehicleCreator.h"
+
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "gameplay/GameManager.h"
+#include "waypoints/PathMover.h"
+
+void VehicleCreator::Awake() { StartCoroutine(CreateAfterDelay()); }
+
+eng::Routine VehicleCreator::CreateAfterDelay() {
+  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
+  CreateVehicle();
+}
+
+void VehicleCreator::CreateVehicle() {
+  GameManager* gm = GameManager::_instance;
+  if (!gm || gm->mg_AICars.empty()) {
+    eng::Log::Error("VehicleCreator " + name() + ": no GameManager or no vehicle templates; no vehicle is created");
+    return;
+  }
+  eng::PathContainer* path = _PathForVehicle.get();
+  std::vector<eng::Vec3> points = path ? path->Points() : std::vector<eng::Vec3>{};
+  if (points.empty()) {
+    eng::Log::Error("VehicleCreator " + name() + ": _PathForVehicle has no waypoints; no vehicle is created");
+    return;
+  }
+  int pick = eng::Random::RangeInt(0, static_cast<int>(gm->mg_AICars.size()));
+  eng::GameObject* car =
+      eng::Instantiate(gm->mg_AICars[static_cast<size_t>(pick)], points.front(), eng::QuatIdentity(), nullptr,
+                       "Vehicle_" + name());
+  created_ = car;
+  auto* mover = car->GetComponent<eng::PathMover>();
+  if (!mover) {
+    eng::Log::Error("VehicleCreator " + name() + ": vehicle template " + std::to_string(pick) +
+                    " has no PathMover on its root; it stays put");
+    return;
+  }
+  mover->SetPath(path);
+  mover->speed = static_cast<float>(eng::Random::RangeInt(kMinSpeed, kMaxSpeed + 1));
+  mover->SetEnabled(true);
+  mover->StartMove();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A spawn point of one vehicle. When created it waits _fDelayToCreate seconds (scaled game time),
+// then creates a vehicle from a template of GameManager (chosen uniformly) at the first waypoint of
+// _PathForVehicle and starts its path mover on that path at a speed of 8 or 9.
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Object.h"
+#include "core/Routine.h"
+#include "waypoints/PathContainer.h"
+
+class VehicleCreator : public eng::Component {
+ public:
+  static constexpr int kMinSpeed = 8, kMaxSpeed = 9;
+
+  eng::Ref<eng::PathContainer> _PathForVehicle;
+  float _fDelayToCreate = 0.f;
+
+  void Awake() override;
+
+  eng::GameObject* createdVehicle() const { return created_.get(); }
+
+ private:
+  eng::Routine CreateAfterDelay();
+  void CreateVehicle();
+  eng::Ref<eng::GameObject> created_;
+};

@@ -1,0 +1,22 @@
+#include "gameplay/VehicleMovementHandler.h"
+
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "gameplay/PeopleHud.h"
+#include "state/StaticVariables.h"
+
+void VehicleMovementHandler::Awake() {
+  DefineOperation("VehicleReachedendPoint", [this] { VehicleReachedendPoint(); });
+}
+
+void VehicleMovementHandler::Update() {
+  // The wheels keep turning after the vehicle is stopped.
+  float degrees = kWheelDegreesPerSecond * eng::Time::deltaTime();
+  for (eng::Transform* w : _Wheels)
+    if (w) w->Rotate(eng::Vec3(degrees, 0.f, 0.f));
+}
+
+void VehicleMovementHandler::VehicleReachedendPoint() {
+  StaticVariables::str_DeathReason = StaticVariables::kDeathEnemyEscaped;
+  people_hud::ShowLevelFail();
+}

@@ -1,0 +1,61 @@
+// The procedural templates with their meshes, and the people's dump section.
+#include <gmock/gmock.h>
+
+#include "core/ScriptCommands.h"
+#include "gameplay/RegisterPeopleDump.h"
+#include "gameplay/VehicleMovementHandler.h"
+#include "gameplay/playercontroller.h"
+#include "gameplay/people/PeopleFixture.h"
+#include "render/MeshRenderer.h"
+
+namespace {
+
+class TemplatesTest : public PeopleFixture {};
+
+TEST_F(TemplatesTest, ACharacterIsDrawnPartByPartWithItsAccessoriesHidden) {
+  eng::GameObject* person = eng::Instantiate(people::MakeCharacterTemplate(), {0, 0, 0});
+  for (const char* part : {people::kHead, people::kNeck, people::kBody, people::kLeftArm, people::kRightArm,
+                           people::kLeftLeg, people::kRightLeg}) {
+    eng::Transform* t = person->transform().Find(part);
+    ASSERT_NE(t, nullptr) << part;
+    EXPECT_NE(t->gameObject().GetComponent<eng::MeshRenderer>(), nullptr) << part;
+    EXPECT_NE(t->gameObject().GetComponent<eng::Collider>(), nullptr) << part;
+  }
+  for (const char* accessory : {"Gun", "Hat", "Suitcase", "Headphone", "Bag", "SuicideBomb", "Arrow"}) {
+    eng::Transform* t = person->transform().FindDeep(accessory);
+    ASSERT_NE(t, nullptr) << accessory;
+    EXPECT_FALSE(t->gameObject().activeSelf()) << accessory;
+    EXPECT_NE(t->gameObject().GetComponent<eng::MeshRenderer>(), nullptr) << accessory;
+  }
+}
+
+TEST_F(TemplatesTest, AVehicleIsDrawnWithFourWheels) {
+  people::VehicleOptions o;
+  o.isTarget = true;
+  eng::GameObject* car = eng::Instantiate(people::MakeVehicleTemplate(o), {0, 0, 0});
+  auto* handler = car->GetComponent<VehicleMovementHandler>();
+  ASSERT_EQ(handler->_Wheels.size(), 4u);
+  for (eng::Transform* w : handler->_Wheels) EXPECT_NE(w->gameObject().GetComponent<eng::MeshRenderer>(), nullptr);
+  EXPECT_NE(car->transform().Find("carbody")->gameObject().GetComponent<eng::MeshRenderer>(), nullptr);
+  EXPECT_FALSE(car->GetComponent<eng::PathMover>()->enabled());  // its spawn point switches it on
+}
+
+TEST_F(TemplatesTest, TheDumpListsThePeopleAndThePlayer) {
+  RegisterPeopleDump();
+  StaticVariables::i_EnemyHealth = 35;
+  Spawn(true, Wait());
+  Spawn(false, Wait());
+  engine.CreateGameObject("Player")->AddComponent<playercontroller>()->hitpoints = 60.f;
+  BleedBehavior::BloodAmount = 0.6f;
+  nlohmann::json j = eng::StateDump::Build()["people"];
+  eng::StateDump::Unregister("people");
+  ASSERT_EQ(j["persons"].size(), 2u);
+  EXPECT_EQ(j["persons"][0]["tag"], "target");
+  EXPECT_EQ(j["persons"][0]["_AIHealth"], 35);
+  EXPECT_EQ(j["persons"][1]["tag"], "civilians");
+  EXPECT_EQ(j["persons"][1]["isDead"], false);
+  EXPECT_EQ(j["hitpoints"], 60.f);
+  EXPECT_FLOAT_EQ(j["BloodAmount"].get<float>(), 0.6f);
+}
+
+}  // namespace
