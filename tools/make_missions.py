@@ -255,6 +255,15 @@ def pt(at, state="Walk", idle=None, suitcase=False):
 
 
 def person(name, target, route, loop=False, escapes=False, shoots=False, alert=False, delay=0, wear=()):
+    # A person waits where it stands: after the first point, a waiting point names no place, and
+    # one written with a place must be where the person already is.
+    here = route[0]["at"]
+    for k, rp in enumerate(route):
+        if rp["state"] in ("Walk", "Run"):
+            here = rp["at"]
+        elif k > 0 and "at" in rp:
+            assert rp["at"] == here, (name, "waits at point", k, "away from where it stands", rp["at"], here)
+            del rp["at"]
     p = {"name": name, "target": target}
     if loop:
         p["loop"] = True
@@ -273,12 +282,12 @@ def person(name, target, route, loop=False, escapes=False, shoots=False, alert=F
 
 
 def walker(name, pts, idle_every=0, state="Walk"):
-    """A civilian walking a loop through the points, pausing at every `idle_every`-th one."""
-    route = []
-    for i, a in enumerate(pts):
+    """A civilian walking back and forth through the points, pausing at every `idle_every`-th one."""
+    route = [pt(pts[0], "Idle", 2) if idle_every else pt(pts[0], state)]
+    for i, a in enumerate(pts[1:], start=1):
+        route.append(pt(a, state))
         if idle_every and i % idle_every == 0:
             route.append(pt(a, "Idle", 2 + (i % 3)))
-        route.append(pt(a, state))
     return person(name, False, route, loop=True)
 
 
@@ -458,7 +467,8 @@ def city2_levels():
     out.append(level(2, c.scene, 0, "Morning Walk", "A dealer takes the same walk round the west square every morning.",
                      "Kill the dealer walking round the square.", fp,
                      people=[person("Dealer", True, [pt(P(2, 1, 0.2, 0.3), "Walk"), pt(P(2, 1, 0.2, 0.75), "Walk"),
-                                                     pt(P(2, 1, 0.45, 0.75), "Idle", 4), pt(P(2, 1, 0.45, 0.3), "Walk")],
+                                                     pt(P(2, 1, 0.45, 0.75), "Walk"), pt(P(2, 1, 0.45, 0.75), "Idle", 4),
+                                                     pt(P(2, 1, 0.45, 0.3), "Walk")],
                                     loop=True),
                              walker("Walker_1", [P(2, 1, 0.7, 0.2), P(2, 1, 0.7, 0.8)], 2),
                              walker("Walker_2", [c.pave_mid(2, 2, 'S', 0.2), c.pave_mid(2, 2, 'S', 0.8)]),

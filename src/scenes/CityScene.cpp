@@ -9,7 +9,7 @@
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
-#include "gameplay/UIHandler.h"
+#include "gameplay/BleedBehavior.h"
 #include "render/Camera.h"
 #include "scenes/RifleData.h"
 #include "scenes/SceneData.h"
@@ -31,12 +31,6 @@ GameObject* BuildFollowCamera() {
   return go;
 }
 
-void MissionStarter::Start() {
-  StaticVariables::mGameState = eGameState::GamePlay;
-  if (GameManager::_instance && LevelData::Instance)
-    GameManager::_instance->mi_totalTargetToHit = LevelData::Instance->iTotalTarget;
-}
-
 void BuildCityScene(const std::string& scene) {
   auto t0 = std::chrono::steady_clock::now();
   const std::string& data = eng::Application::dataPath();
@@ -53,9 +47,8 @@ void BuildCityScene(const std::string& scene) {
   BuildCity(d.city);
   LoadCityNavMesh(d.city);
 
-  MissionHud hud = BuildMissionHud(rifles[size_t(gun - 1)].zoomSliderMax, current ? current->task : "", level);
-  auto* ui = hud.canvas->AddComponent<UIHandler>();
-  ui->obj_InGameUI = hud.inGameUI;
+  MissionHud hud = BuildMissionHud(rifles[size_t(gun - 1)].zoomSliderMax);
+  eng::Engine::Get().CreateGameObject("BloodOverlay")->AddComponent<BleedBehavior>();
 
   GameObject* gmObj = eng::Engine::Get().CreateGameObject("GameManager");
   auto* gm = gmObj->AddComponent<GameManager>();
@@ -71,7 +64,6 @@ void BuildCityScene(const std::string& scene) {
   for (const LevelSpec& L : d.contents) gm->mg_Levels.push_back(BuildLevelContent(L));
   gm->mg_AICharacters = CharacterTemplates();
   gm->mg_AICars = VehicleTemplates();
-  gmObj->AddComponent<MissionStarter>();
 
   BuildFollowCamera();
 

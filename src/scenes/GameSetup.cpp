@@ -7,6 +7,8 @@
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
+#include "gameplay/RegisterPeopleDump.h"
+#include "gameplay/UIHandler.h"
 #include "nav/NavMeshSystem.h"
 #include "render/NullRenderer.h"
 #include "render/RenderSystem.h"
@@ -58,6 +60,8 @@ eng::GameHooks MakeGameHooks() {
   h.registerCommands = [] {
     RegisterStateDump();
     RegisterGameplayCommands();
+    RegisterUIHandlerDump();
+    RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };
   h.start = [level](eng::Engine& engine) {

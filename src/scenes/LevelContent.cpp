@@ -1,11 +1,12 @@
-// A level's content: LevelData with its firing point, and a spawn point for each person, vehicle and
-// officer of the level file, each with a still placeholder so the mission can be seen and shot.
+// A level's content: LevelData with its firing point, an AICreator for each person of the level
+// file, a spawner for each vehicle and the police officers.
 #include <cmath>
 #include <cstdio>
 
+#include "core/Log.h"
+#include "core/Random.h"
+#include "gameplay/AICreator.h"
 #include "gameplay/LevelData.h"
-#include "gameplay/PoliceController.h"
-#include "gameplay/VehicleMovementHandler.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
 #include "scenes/SpawnPoints.h"
@@ -34,7 +35,18 @@ float HeadingAlong(const Vec3& from, const std::vector<Vec3>& later, float fallb
   return fallback;
 }
 
-const char* TagFor(bool target) { return target ? "target" : "civilians"; }
+Wearables ToWearables(const WearableSet& w) {
+  Wearables o;
+  o.Gun = w.Gun;
+  o.Hat = w.Hat;
+  o.Suitcase = w.Suitcase;
+  o.Headphone = w.Headphone;
+  o.Bag = w.Bag;
+  o.SuicideBomb = w.SuicideBomb;
+  o.Phone = w.Phone;
+  o.Sit = w.Sit;
+  return o;
+}
 
 void BuildPersonSpawn(const LevelSpec& L, const PersonSpawn& p, eng::Transform* parent) {
   GameObject* point = Make(p.name, parent, p.start());
@@ -52,16 +64,26 @@ void BuildPersonSpawn(const LevelSpec& L, const PersonSpawn& p, eng::Transform* 
     sp->route.push_back(&Make("P" + std::to_string(k), &route->transform(), rp.point)->transform());
     if (k > 0) later.push_back(rp.point);
   }
-  float yaw = HeadingAlong(p.start(), later, L.firingPoint.yaw + 180.f);
-  point->transform().SetRotation(eng::Euler(0.f, yaw, 0.f));
+  // The person starts facing its way (or the player, when it never moves).
+  point->transform().SetRotation(eng::Euler(0.f, HeadingAlong(p.start(), later, L.firingPoint.yaw + 180.f), 0.f));
 
-  const int style = (L.level * 7 + p.index) % assets::kPersonStyles;
-  GameObject* body = eng::Instantiate(PersonTemplate(style), p.start(), eng::Euler(0.f, yaw, 0.f), &point->transform(),
-                                      "Placeholder");
-  TagBody(*body, TagFor(p.isTarget));
-  Dress(*body, p.wearables);
-  if (eng::Transform* arrow = body->transform().Find("Arrow")) arrow->gameObject().SetActive(p.isTarget);
-  sp->placeholder = body;
+  auto* c = point->AddComponent<AICreator>();
+  c->_StPt = &point->transform();
+  c->isTarget = p.isTarget;
+  c->_Wearbles = ToWearables(p.wearables);
+  for (size_t k = 0; k < p.route.size(); ++k) {
+    AIPointProperties a;
+    a._pointToReach = sp->route[k];
+    a.mAnimState = eANIMATIONSTATE(int(p.route[k].state));
+    a._fIdleTime = p.route[k].idleTime;
+    a.isSuitcaseToggle = p.route[k].suitcaseToggle;
+    c->_AiMovementProperties.push_back(a);
+  }
+  c->isLoopable = p.isLoopable;
+  c->isAttackOnAlert = p.isAttackOnAlert;
+  c->isAlertLevelFail = p.isAlertLevelFail;
+  c->_fDelayToCreate = p.delay;
+  sp->creator = c;
 }
 
 void BuildVehicleSpawn(const LevelSpec& L, const VehicleSpawn& v, eng::Transform* parent) {
@@ -72,37 +94,51 @@ void BuildVehicleSpawn(const LevelSpec& L, const VehicleSpawn& v, eng::Transform
   for (size_t k = 0; k < v.route.size(); ++k) Make("WP_" + std::to_string(k), &pathObj->transform(), v.route[k]);
   sp->path = pathObj->AddComponent<eng::PathContainer>();
 
-  std::vector<Vec3> later(v.route.begin() + 1, v.route.end());
-  float yaw = HeadingAlong(v.route.front(), later, 0.f);
-  const eng::Template t = v.isPolice ? PoliceCarTemplate() : VehicleTemplate((L.level + v.index) % assets::kVehicleStyles);
-  GameObject* car = eng::Instantiate(t, v.route.front(), eng::Euler(0.f, yaw, 0.f), &point->transform(), "Placeholder");
-  // Non-target vehicles take hits as civilians do, so that shooting one never plays the bullet camera.
-  TagBody(*car, TagFor(v.isTarget));
-  if (auto* h = car->GetComponent<VehicleMovementHandler>()) {
-    h->isTarget = v.isTarget;
-    if (h->CarArrow) h->CarArrow->SetActive(v.isTarget);
-  }
-  if (auto* mover = car->GetComponent<eng::PathMover>()) {
-    mover->SetPath(sp->path);
-    mover->loopType = v.loop ? eng::PathLoop::Loop : eng::PathLoop::None;
-  }
-  sp->placeholder = car;
+  auto* s = point->AddComponent<LevelVehicleSpawner>();
+  s->vehicle = LevelVehicleTemplate(L.level + v.index, v.isTarget, v.isPolice, v.loop);
+  s->path = sp->path;
+  s->_fDelayToCreate = v.delay;
+  sp->spawner = s;
 }
 
 void BuildOfficer(const PoliceSpawn& o, eng::Transform* parent) {
   GameObject* point = Make(o.name, parent, o.position);
-  point->transform().SetRotation(eng::Euler(0.f, o.yaw, 0.f));
   auto* sp = point->AddComponent<PoliceSpawnPoint>();
   sp->spawn = o;
-  GameObject* officer =
-      eng::Instantiate(PoliceOfficerTemplate(), o.position, eng::Euler(0.f, o.yaw, 0.f), &point->transform(), "Officer");
-  // Tagged as civilians: a hit reaches the officer's controller, never the bullet camera.
-  TagBody(*officer, "civilians");
-  if (auto* pc = officer->GetComponent<PoliceController>()) pc->isStand = o.isStand;
-  sp->officer = officer;
+  sp->officer = BuildPoliceOfficer("Officer", o.position, o.yaw, o.isStand, &point->transform());
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the vehicle spawner
+
+void LevelVehicleSpawner::Awake() { StartCoroutine(CreateAfterDelay()); }
+
+eng::Routine LevelVehicleSpawner::CreateAfterDelay() {
+  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
+  CreateVehicle();
+}
+
+void LevelVehicleSpawner::CreateVehicle() {
+  std::vector<Vec3> points = path ? path->Points() : std::vector<Vec3>{};
+  if (!vehicle || points.size() < 2) {
+    eng::Log::Error("vehicle spawn " + name() + ": no template or fewer than two waypoints; no vehicle is created");
+    return;
+  }
+  GameObject* car = eng::Instantiate(vehicle, points.front(), eng::QuatIdentity(), nullptr, "Vehicle_" + name());
+  created_ = car;
+  auto* mover = car->GetComponent<eng::PathMover>();
+  if (!mover) {
+    eng::Log::Error("vehicle spawn " + name() + ": the vehicle has no PathMover; it stays put");
+    return;
+  }
+  mover->SetPath(path);
+  mover->speed = float(eng::Random::RangeInt(8, 10));  // 8 or 9
+  mover->SetEnabled(true);
+  mover->StartMove();
+}
+
+// ------------------------------------------------------------------ the content
 
 GameObject* BuildLevelContent(const LevelSpec& L) {
   char name[24];

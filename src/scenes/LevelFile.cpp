@@ -1,5 +1,6 @@
 #include "scenes/LevelFile.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/Log.h"
@@ -128,6 +129,18 @@ bool ReadPerson(const DataNode& n, size_t index, PersonSpawn& p) {
     }
   }
   if (n.reader().errorCount() != before) return false;
+
+  // Only Walk and Run points are walked to: a person waits where it stands.
+  Vec3 here = p.route.front().point;
+  for (size_t i = 0; i < p.route.size(); ++i) {
+    const RoutePoint& rp = p.route[i];
+    if (!rp.hasPoint) continue;
+    if (rp.state == RouteState::Walk || rp.state == RouteState::Run)
+      here = rp.point;
+    else if (i > 0 && std::hypot(rp.point.x - here.x, rp.point.z - here.z) > 0.01f)
+      route[i]["at"].Warning(std::string("a ") + RouteStateName(rp.state) +
+                             " point is not walked to: the person waits where it stands, not here");
+  }
 
   // A route that does not loop ends; unless that is the escape, the person must stay at its end.
   if (p.isLoopable && p.escapes) {

@@ -1,8 +1,10 @@
-// The mission HUD: the scope overlay, the fire button, the zoom slider and the task line.
+// The mission canvas: the HUD's pages, the scope overlay, the fire button and the zoom slider.
 #include <algorithm>
 #include <cmath>
 
 #include "gameplay/GameManager.h"
+#include "gameplay/MissionPages.h"
+#include "gameplay/UIHandler.h"
 #include "gameplay/ZoomSlider.h"
 #include "render/ScreenOverlays.h"
 #include "scenes/ScenePieces.h"
@@ -134,20 +136,18 @@ GameObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
 
 }  // namespace
 
-MissionHud BuildMissionHud(float zoomSliderMax, const std::string& task, int level) {
+MissionHud BuildMissionHud(float zoomSliderMax) {
   MissionHud h;
-  h.canvas = ui::CreateUIObject("HUDCanvas");
+  h.canvas = ui::CreateUIObject("MissionCanvas");
   h.canvas->AddComponent<ui::Canvas>()->sortOrder = 0;
-  eng::Transform* root = &h.canvas->transform();
-  h.scope = BuildScope(root);
-  h.inGameUI = Stretch("InGameUI", root);
-  eng::Transform* hud = &h.inGameUI->transform();
-  h.fireButton = BuildFireButton(hud);
-  h.zoomSlider = BuildZoomSlider(hud, zoomSliderMax);
-  GameObject* target = Panel("TargetText", hud, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {-360.f, 60.f}, {0.f, -16.f});
-  Label(*target, task, 24, ui::TextAnchor::UpperCenter);
-  GameObject* mission = Panel("MissionText", hud, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {260.f, 40.f}, {24.f, -16.f});
-  Label(*mission, "Mission: " + std::to_string(level), 24, ui::TextAnchor::UpperLeft);
+  // The scope draws under the UI whatever its place; first, it is also first in the tree.
+  h.scope = BuildScope(&h.canvas->transform());
+  auto* handler = h.canvas->AddComponent<UIHandler>();
+  MissionPages pages = BuildMissionPages(*h.canvas, *handler);
+  h.inGameUI = pages.hud;
+  // On the HUD page, so that hiding the HUD hides them too.
+  h.fireButton = BuildFireButton(&pages.hud->transform());
+  h.zoomSlider = BuildZoomSlider(&pages.hud->transform(), zoomSliderMax);
   return h;
 }
 

@@ -12,6 +12,7 @@
 #include "gameplay/CameraController.h"
 #include "gameplay/CameraRenderingScript.h"
 #include "gameplay/genericShooter.h"
+#include "gameplay/playercontroller.h"
 #include "gameplay/raycastfire.h"
 #include "gameplay/weaponSway.h"
 #include "physics/CharacterController.h"
@@ -144,6 +145,7 @@ GameObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   body->radius = 0.4f;
   body->height = 1.8f;
   body->center = Vec3(0.f, 0.9f, 0.f);
+  auto* pc = player->AddComponent<playercontroller>();
 
   GameObject* look = Child(player->transform(), "LookCamera", Vec3(0.f, kEyeHeight, 0.f));
   look->tag = "MainCamera";
@@ -166,6 +168,8 @@ GameObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
 
   GameObject* weaponRoot = Child(look->transform(), "weaponRoot");
   weaponRoot->AddComponent<eng::Animator>();
+  pc->mycamera = &look->transform();
+  pc->weaponRoot = &weaponRoot->transform();
   GameObject* wcamObj = Child(weaponRoot->transform(), "WeaponCamera");
   auto* wcam = wcamObj->AddComponent<eng::Camera>();
   wcam->fieldOfView = r.weaponnormalFOV;

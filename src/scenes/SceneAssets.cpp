@@ -104,17 +104,6 @@ std::shared_ptr<Mesh> Cartridge() {
   return mesh;
 }
 
-std::shared_ptr<Mesh> Arrow() {
-  static std::shared_ptr<Mesh> mesh = [] {
-    eng::MeshBuilder b;
-    b.color = Rgb255(230, 40, 30);
-    b.AddFrustum({0, 0.45f, 0}, {0, 0.f, 0}, 0.22f, 0.f, 12);
-    b.AddCylinder({0, 0.45f, 0}, {0, 0.85f, 0}, 0.08f, 10);
-    return b.Build("target arrow");
-  }();
-  return mesh;
-}
-
 eng::PersonStyle PersonLook(int style) {
   eng::PersonStyle s;
   switch (style) {
@@ -133,24 +122,16 @@ eng::PersonStyle PersonLook(int style) {
   return s;
 }
 
-const eng::PersonMeshes& Person(int style) {
-  static std::map<int, eng::PersonMeshes> cache;
-  return Cached(cache, style, [&] { return MeshFactory::Person(PersonLook(style)); });
-}
-
-const eng::VehicleMeshes& Vehicle(int style) {
-  static std::map<int, eng::VehicleMeshes> cache;
-  return Cached(cache, style, [&] {
-    eng::VehicleStyle s;
-    switch (style) {
-      case 0: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(170, 30, 30); break;
-      case 1: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(40, 70, 140); break;
-      case 2: s.kind = eng::VehicleKind::Van; s.body = Rgb255(220, 220, 215); s.length = 4.8f; s.width = 1.95f; break;
-      case 3: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(30, 30, 32); s.length = 4.5f; break;
-      default: s.kind = eng::VehicleKind::Police; s.body = Rgb255(25, 25, 30); s.length = 4.6f; break;
-    }
-    return MeshFactory::Vehicle(s);
-  });
+eng::VehicleStyle VehicleLook(int style) {
+  eng::VehicleStyle s;
+  switch (style) {
+    case 0: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(170, 30, 30); break;
+    case 1: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(40, 70, 140); break;
+    case 2: s.kind = eng::VehicleKind::Van; s.body = Rgb255(220, 220, 215); s.length = 4.8f; s.width = 1.95f; break;
+    case 3: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(30, 30, 32); s.length = 4.5f; break;
+    default: s.kind = eng::VehicleKind::Police; s.body = Rgb255(25, 25, 30); s.length = 4.6f; break;
+  }
+  return s;
 }
 
 }  // namespace scenes::assets

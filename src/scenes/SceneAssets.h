@@ -27,18 +27,16 @@ std::shared_ptr<eng::Mesh> Prop(int kind, float height);  // by scenes::PropKind
 std::shared_ptr<eng::Mesh> BulletHole();  // a dark disc facing up
 std::shared_ptr<eng::Mesh> Bullet();
 std::shared_ptr<eng::Mesh> Cartridge();
-std::shared_ptr<eng::Mesh> Arrow();  // a cone pointing down, for the marker above a target
 
 // Person styles: the ordinary people, then the police uniform.
 inline constexpr int kPersonStyles = 6;
 inline constexpr int kPoliceStyle = kPersonStyles;
-const eng::PersonMeshes& Person(int style);
 eng::PersonStyle PersonLook(int style);
 
 // Vehicle styles: the ordinary cars and vans, then the police car.
 inline constexpr int kVehicleStyles = 4;
 inline constexpr int kPoliceCarStyle = kVehicleStyles;
-const eng::VehicleMeshes& Vehicle(int style);
+eng::VehicleStyle VehicleLook(int style);
 
 }  // namespace assets
 }  // namespace scenes

@@ -19,7 +19,7 @@ namespace {
 
 long g_sceneLoads = 0;
 
-constexpr const char* kFireButton = "HUDCanvas/InGameUI/FireButton";
+constexpr const char* kFireButton = "MissionCanvas/HUD/FireButton";
 
 eng::CommandResult LevelCommand(const std::vector<std::string>& a) {
   if (a.size() != 1) return eng::CommandResult::Fail("level: expected N (1.." + std::to_string(StaticVariables::iTotalLevels) + ")");

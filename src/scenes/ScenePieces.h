@@ -26,32 +26,28 @@ eng::GameObject* BuildSun(const std::string& scene);
 bool LoadCityNavMesh(const CityLayout& city);
 
 // --- People and vehicles (Characters.cpp)
-// A person: the body parts with colliders named "head", "neck" and "body", the accessories
-// (Gun with BulletCreatePos, Hat, Suitcase, Headphone, Bag, SuicideBomb, Phone; all hidden), the
-// target "Arrow" and the "BloodProjector" (hidden). Tags are left "Untagged": spawning decides.
-eng::Template PersonTemplate(int style);
-// A police officer: a person in uniform with a PoliceController.
-eng::Template PoliceOfficerTemplate();
-// A vehicle: "carbody" and "cartarget" parts with box colliders, four wheels, the hidden
-// "FireEffect" and "CarArrow", a PathMover (not started) and a VehicleMovementHandler.
-eng::Template VehicleTemplate(int style);
-std::vector<eng::Template> CharacterTemplates();  // GameManager::mg_AICharacters
-std::vector<eng::Template> VehicleTemplates();    // GameManager::mg_AICars (the police car is not one)
-eng::Template PoliceCarTemplate();
-// Gives every collider of a spawned person or vehicle (and the root) its tag.
-void TagBody(eng::GameObject& root, const std::string& tag);
-// Shows the accessories a person wears.
-void Dress(eng::GameObject& person, const WearableSet& w);
+// GameManager::mg_AICharacters: the people of the six looks (targets and civilians alike; spawning
+// decides), each a full character with its agent, animator, AIHandler and accessories.
+std::vector<eng::Template> CharacterTemplates();
+// A level's own vehicle: a target car (with "cartarget" and its arrow), a police car, or another
+// car; its route loops or not.
+eng::Template LevelVehicleTemplate(int style, bool isTarget, bool isPolice, bool loop);
+// GameManager::mg_AICars: ordinary looping traffic of the four looks.
+std::vector<eng::Template> VehicleTemplates();
+// An officer standing (or not) at a place, tagged "civilians" so a shot reaches him.
+eng::GameObject* BuildPoliceOfficer(const std::string& name, const eng::Vec3& position, float yaw, bool isStand,
+                                    eng::Transform* parent);
 
 // The rifle's projectiles and what they leave (Characters.cpp).
 eng::Template BulletTemplate();
+eng::Template EnemyBulletTemplate();  // what a target that shoots back fires at the player
 eng::Template ShellTemplate();
 eng::Template BulletHoleTemplate();
 eng::Template ImpactTemplate();
 
 // --- Level contents (LevelContent.cpp)
-// The content of one level, inactive: its LevelData and firing point, one spawn point per person,
-// vehicle and officer, and a still placeholder of each at its first waypoint.
+// The content of one level, inactive: its LevelData and firing point, an AICreator per person
+// (with its route waypoints), a vehicle spawner per vehicle (with its path), and the officers.
 eng::GameObject* BuildLevelContent(const LevelSpec& level);
 
 // --- Rifles (RifleRig.cpp)
@@ -69,15 +65,15 @@ std::string RifleName(int number);
 
 // --- The HUD (MissionHud.cpp)
 struct MissionHud {
-  eng::GameObject* canvas = nullptr;
-  eng::GameObject* inGameUI = nullptr;
+  eng::GameObject* canvas = nullptr;  // "MissionCanvas", with the UIHandler and its pages
+  eng::GameObject* inGameUI = nullptr;  // the HUD page
   eng::GameObject* scope = nullptr;
   eng::GameObject* fireButton = nullptr;
   eng::GameObject* zoomSlider = nullptr;
 };
-// "HUDCanvas": "Scope" (hidden; its second child "AimIndicator"), "InGameUI" with "FireButton",
-// "ZoomSlider" (0..zoomSliderMax), "TargetText" and "MissionText".
-MissionHud BuildMissionHud(float zoomSliderMax, const std::string& task, int level);
+// "MissionCanvas": the UIHandler with every page of the mission, "Scope" (hidden; its second child
+// "AimIndicator"), and on the HUD page "FireButton" and "ZoomSlider" (0..zoomSliderMax).
+MissionHud BuildMissionHud(float zoomSliderMax);
 
 // --- Cameras that are not part of a rig (CityScene.cpp)
 eng::GameObject* BuildFollowCamera();

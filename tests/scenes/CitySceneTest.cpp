@@ -9,7 +9,13 @@
 #include <set>
 
 #include "SceneFixture.h"
+#include "gameplay/AICreator.h"
+#include "gameplay/AIHandler.h"
 #include "gameplay/CameraController.h"
+#include "gameplay/PoliceController.h"
+#include "gameplay/VehicleMovementHandler.h"
+#include "physics/Physics.h"
+#include "waypoints/PathMover.h"
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/ZoomSlider.h"
@@ -103,36 +109,68 @@ TEST_P(CitySceneTest, NothingIsUnderTheGround) {
     for (auto* r : go->GetComponents<eng::MeshRenderer>()) {
       if (!r->mesh) continue;
       ++checked;
+      // The lowest vertex where it is drawn (bounds would make a turning wheel dip into the road).
+      const eng::Mat4 m = go->transform().localToWorldMatrix();
+      float lowest = 1e9f;
+      for (const Vec3& v : r->mesh->positions) lowest = std::min(lowest, (m * eng::Vec4(v, 1.f)).y);
       // Crossings are slabs half sunk; nothing else reaches below the surface.
-      EXPECT_GE(r->worldBounds().min.y, -0.025f) << go->name << " under " << go->transform().parent()->gameObject().name;
+      EXPECT_GE(lowest, -0.021f) << go->name << " under " << go->transform().parent()->gameObject().name;
     }
   EXPECT_GT(checked, 100u);
 }
 
-TEST_P(CitySceneTest, PlaceholdersStandAtTheirFirstWaypointsWithNamedColliders) {
+std::set<std::string> ColliderNames(const GameObject& root) {
+  std::set<std::string> names;
+  for (auto* col : root.GetComponentsInChildren<eng::Collider>(true)) names.insert(col->gameObject().name);
+  return names;
+}
+
+TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDelays) {
   const SceneCase& c = GetParam();
   Play(c.level, 1, c.scene);
-  for (auto* sp : engine.FindObjectsOfType<PersonSpawnPoint>(true)) {
-    ASSERT_NE(sp->placeholder, nullptr);
-    GameObject& body = *sp->placeholder;
-    EXPECT_LT(eng::Distance(body.transform().position(), sp->spawn.start()), 1e-3f) << sp->spawn.name;
-    const std::string tag = sp->spawn.isTarget ? "target" : "civilians";
-    std::set<std::string> names;
-    for (auto* col : body.GetComponentsInChildren<eng::Collider>(true)) {
-      names.insert(col->gameObject().name);
-      EXPECT_EQ(col->gameObject().tag, tag) << sp->spawn.name;
+  BeginMission();
+  auto people = LevelData::Instance->gameObject().GetComponentsInChildren<PersonSpawnPoint>();
+  auto vehicles = LevelData::Instance->gameObject().GetComponentsInChildren<VehicleSpawnPoint>();
+  float last = 0.f;
+  for (auto* sp : people) last = std::max(last, sp->spawn.delay);
+  for (auto* sp : vehicles) last = std::max(last, sp->spawn.delay);
+  std::set<const void*> seen;
+  const double start = engine.time();
+  for (int i = 0; i < int((last + 1.f) / kDt) && seen.size() < people.size() + vehicles.size(); ++i) {
+    Frames(1);
+    for (auto* sp : people) {
+      AIHandler* ai = sp->creator->createdAI();
+      if (!ai || !seen.insert(sp).second) continue;
+      // Just created, at the first waypoint (on the walkable surface), not before its time.
+      const Vec3 at = ai->transform().position(), want = sp->spawn.start();
+      EXPECT_LT(std::hypot(at.x - want.x, at.z - want.z), 0.5f) << sp->spawn.name;
+      EXPECT_GE(engine.time() - start, sp->spawn.delay - 0.05) << sp->spawn.name;
+      EXPECT_EQ(ai->gameObject().tag, sp->spawn.isTarget ? "target" : "civilians") << sp->spawn.name;
+      EXPECT_EQ(ai->isTarget, sp->spawn.isTarget);
+      EXPECT_EQ(ColliderNames(ai->gameObject()), (std::set<std::string>{"head", "neck", "body", "leftArm", "rightArm",
+                                                                          "leftLeg", "rightLeg"}))
+          << sp->spawn.name;
     }
-    EXPECT_EQ(names, (std::set<std::string>{"head", "neck", "body"})) << sp->spawn.name;
-    ASSERT_EQ(sp->route.size(), sp->spawn.route.size());
+    for (auto* sp : vehicles) {
+      GameObject* car = sp->spawner->createdVehicle();
+      if (!car || !seen.insert(sp).second) continue;
+      EXPECT_LT(eng::Distance(car->transform().position(), sp->spawn.route.front()), 0.5f) << sp->spawn.name;
+      auto names = ColliderNames(*car);
+      EXPECT_TRUE(names.count("carbody")) << sp->spawn.name;
+      EXPECT_EQ(names.count("cartarget"), sp->spawn.isTarget ? 1u : 0u) << sp->spawn.name;
+      auto* h = car->GetComponent<VehicleMovementHandler>();
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->isTarget, sp->spawn.isTarget);
+      EXPECT_TRUE(car->GetComponent<eng::PathMover>()->isMoving()) << sp->spawn.name;
+    }
   }
-  for (auto* sp : engine.FindObjectsOfType<VehicleSpawnPoint>(true)) {
-    ASSERT_NE(sp->placeholder, nullptr);
-    EXPECT_LT(eng::Distance(sp->placeholder->transform().position(), sp->spawn.route.front()), 1e-3f);
-    std::set<std::string> names;
-    for (auto* col : sp->placeholder->GetComponentsInChildren<eng::Collider>(true)) names.insert(col->gameObject().name);
-    EXPECT_EQ(names, (std::set<std::string>{"carbody", "cartarget"})) << sp->spawn.name;
-    ASSERT_NE(sp->path, nullptr);
-    EXPECT_EQ(sp->path->transform().childCount(), sp->spawn.route.size());
+  EXPECT_EQ(seen.size(), people.size() + vehicles.size());
+  for (auto* sp : LevelData::Instance->gameObject().GetComponentsInChildren<PoliceSpawnPoint>()) {
+    ASSERT_NE(sp->officer, nullptr);
+    auto* pc = sp->officer->GetComponent<PoliceController>();
+    ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(pc->isStand, sp->spawn.isStand);
+    EXPECT_EQ(sp->officer->tag, "civilians");
   }
 }
 
@@ -165,7 +203,7 @@ TEST_P(CitySceneTest, FiringPointsAreWithinSniperDistanceOfTheirTargets) {
     const Vec3 fp = data->_playerPoint->position();
     for (auto* sp : content->GetComponentsInChildren<PersonSpawnPoint>(true)) {
       if (!sp->spawn.isTarget) continue;
-      const float d = eng::Distance(fp, sp->placeholder->transform().position());
+      const float d = eng::Distance(fp, sp->spawn.start());
       EXPECT_GE(d, 30.f) << content->name << " " << sp->spawn.name;
       EXPECT_LE(d, 120.f) << content->name << " " << sp->spawn.name;
     }
@@ -181,33 +219,40 @@ class EveryLevelTest : public SceneFixture, public ::testing::WithParamInterface
 TEST_P(EveryLevelTest, EachTargetCanBeAimedAtWithinTheLookLimitsAndShotInTheHead) {
   const int level = GetParam();
   Play(level);
+  BeginMission();
   raycastfire* ray = raycastfire::_instance;
   ASSERT_NE(ray, nullptr);
-  genericShooter* rifle = genericShooter::myScript;
-  ASSERT_NE(rifle, nullptr);
-  rifle->ammo = 1000;
+  // Everyone is stopped where they appear: the level's first waypoints are what is checked.
+  auto spawns = LevelData::Instance->gameObject().GetComponentsInChildren<PersonSpawnPoint>();
+  float last = 0.f;
+  for (auto* sp : spawns) last = std::max(last, sp->spawn.delay);
+  std::set<AIHandler*> frozen;
+  for (int i = 0; i < int((last + 0.5f) / kDt) + 2; ++i) {
+    Frames(1);
+    for (auto* sp : spawns)
+      if (AIHandler* ai = sp->creator->createdAI(); ai && frozen.insert(ai).second) ai->StopMovement(false);
+  }
   int targets = 0;
-  for (auto* sp : LevelData::Instance->gameObject().GetComponentsInChildren<PersonSpawnPoint>()) {
+  for (auto* sp : spawns) {
     if (!sp->spawn.isTarget) continue;
     ++targets;
+    AIHandler* ai = sp->creator->createdAI();
+    ASSERT_NE(ai, nullptr) << sp->spawn.name << " never appeared";
     std::string error;
-    ASSERT_TRUE(AimRifleAt(sp->gameObject(), true, &error)) << error;
+    ASSERT_TRUE(AimRifleAt(ai->gameObject(), true, &error)) << error;
     const CameraController& look = *CameraController::myScript;
     EXPECT_GE(look.rotationX, look._minXAngle) << sp->spawn.name;
     EXPECT_LE(look.rotationX, look._maxXAngle) << sp->spawn.name;
     EXPECT_GE(look.rotationY, look._minYAngle) << sp->spawn.name;
     EXPECT_LE(look.rotationY, look._maxYAngle) << sp->spawn.name;
-    ray->inaccuracy = 0.f;  // the test is about the line of sight, not the rifle's spread
-    for (int i = 0; i < 200 && !rifle->Is_ReadyShoot; ++i) Frames(1);
-    if (rifle->currentammo <= 0) rifle->currentammo = 5;
-    const int before = rifle->currentammo;
-    PressFire();
-    GameObject* hit = ray->hitObject();
-    ASSERT_NE(hit, nullptr) << sp->spawn.name << ": the shot hit nothing";
-    EXPECT_TRUE(hit->transform().IsChildOf(&sp->placeholder->transform()))
-        << "level " << level << ": the shot at " << sp->spawn.name << " hit " << hit->name << " of "
-        << hit->transform().root()->gameObject().name;
-    EXPECT_TRUE(raycastfire::IsHeadName(hit->name)) << sp->spawn.name << " was hit in the " << hit->name;
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast(ray->transform().position(), ray->transform().forward(), ray->range, &hit))
+        << sp->spawn.name << ": the shot would hit nothing";
+    GameObject& part = hit.collider->gameObject();
+    EXPECT_TRUE(part.transform().IsChildOf(&ai->transform()))
+        << "level " << level << ": the shot at " << sp->spawn.name << " would hit " << part.name << " of "
+        << part.transform().root()->gameObject().name;
+    EXPECT_TRUE(raycastfire::IsHeadName(part.name)) << sp->spawn.name << " would be hit in the " << part.name;
   }
   // Levels 6 and 13 have only target vehicles.
   if (level != 6 && level != 13) {
@@ -221,8 +266,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, 21));
 
 TEST_F(SceneFixture, ZoomSliderReportsItsPressAndSpansTheRiflesZoom) {
   Play(3, 30);
+  BeginMission();
   std::string why;
-  GameObject* go = eng::ui::FindControl("HUDCanvas/InGameUI/ZoomSlider", &why);
+  GameObject* go = eng::ui::FindControl("MissionCanvas/HUD/ZoomSlider", &why);
   ASSERT_NE(go, nullptr) << why;
   auto* slider = go->GetComponent<eng::ui::Slider>();
   ASSERT_NE(slider, nullptr);
@@ -246,11 +292,12 @@ TEST_F(SceneFixture, ZoomSliderReportsItsPressAndSpansTheRiflesZoom) {
 
 TEST_F(SceneFixture, FireButtonHeldDownFiresAgainWhenTheRifleIsReady) {
   Play(1, 1);
+  BeginMission();
   genericShooter* rifle = genericShooter::myScript;
   ASSERT_NE(rifle, nullptr);
   const int loaded = rifle->currentammo;
   std::string why;
-  GameObject* fire = eng::ui::FindControl("HUDCanvas/InGameUI/FireButton", &why);
+  GameObject* fire = eng::ui::FindControl("MissionCanvas/HUD/FireButton", &why);
   ASSERT_NE(fire, nullptr) << why;
   eng::Vec2 at;
   ASSERT_EQ(eng::ui::WhyNotPressable(*fire, &at), "");

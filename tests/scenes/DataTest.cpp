@@ -52,7 +52,7 @@ json BaseLevel() {
       {"name": "Target", "target": true, "loop": true, "wearables": ["Hat"],
        "route": [{"at": [10, 10], "state": "Walk"}, {"at": [20, 10], "state": "Walk"}]},
       {"name": "Walker", "target": false,
-       "route": [{"at": [5, 5], "state": "Walk"}, {"at": [6, 5], "state": "Idle", "idle": "hold"}]}
+       "route": [{"at": [5, 5], "state": "Walk"}, {"state": "Idle", "idle": "hold"}]}
     ],
     "vehicles": [{"name": "Car", "target": false, "loop": true, "route": [[0, 0], [10, 0]]}],
     "police": [{"name": "Cop", "at": [3, 3], "yaw": 10, "stand": true}]
@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"officer without a place", [](json& j) { j["police"][0].erase("at"); }, "police[0].at", "missing"},
         BrokenCase{"too many kills", [](json& j) { j["iTotalTarget"] = 3; }, "iTotalTarget", "has 1 target"},
         BrokenCase{"text for a number", [](json& j) { j["iTotalTarget"] = "two"; }, "iTotalTarget", "found a string"},
+        BrokenCase{"waiting away from where it stands",
+                   [](json& j) { j["people"][1]["route"][1]["at"] = {9, 9}; }, "people[1].route[1].at",
+                   "waits where it stands"},
         BrokenCase{"misspelt field", [](json& j) { j["people"][0]["tagret"] = true; }, "people[0].tagret",
                    "unknown field"}),
     [](const auto& info) {

@@ -97,14 +97,20 @@ TEST_F(Program, ScriptCommandsFailWithTheLineAndTheReason) {
   }
 }
 
-TEST_F(Program, FireWithoutAMissionNamesTheMissingButton) {
-  Result r = Run("", "wait 0\nlevel 3\nwait 1\nlevel 5\nfire\n");
+TEST_F(Program, FirePressesTheHudButtonOnlyWhenItCanBePressed) {
+  // The start-up scene has no HUD; in a mission the task pop-up covers it until Play.
+  const std::pair<const char*, const char*> refused[] = {
+      {"fire\n", "s.script:1: fire: "},
+      {"level 5\nfire\n", "is covered by 'MissionCanvas/TaskPopup"},
+  };
+  for (auto [script, message] : refused) {
+    Result r = Run("", script);
+    EXPECT_EQ(r.status, 1) << script << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr(message)) << script;
+  }
+  Result r = Run("", "level 5\nclick MissionCanvas/TaskPopup/Play\nfire\nwait 0.5\n"
+                     "expect genericShooter.currentammo == 4\n");
   EXPECT_EQ(r.status, 0) << r.output;
-  // In the start-up scene there is no HUD to press.
-  r = Run("", "fire\n");
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_THAT(r.output, ::testing::HasSubstr("fire: "));
-  EXPECT_THAT(r.output, ::testing::HasSubstr("FireButton"));
 }
 
 }  // namespace

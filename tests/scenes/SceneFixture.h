@@ -12,6 +12,7 @@
 #include "core/SystemInfo.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayStatics.h"
+#include "gameplay/UIHandler.h"
 #include "input/Input.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
@@ -68,10 +69,19 @@ class SceneFixture : public ::testing::Test {
     Frames(3);
     ASSERT_EQ(engine.activeScene().name, scene);
   }
+  // Waits for the task pop-up (after the help picture on level 1), which stops the clock, and
+  // closes it as its Play button does: the mission is under way.
+  void BeginMission() {
+    for (int i = 0; i < 900 && engine.timeScale() != 0.f; ++i) Frames(1);
+    ASSERT_EQ(engine.timeScale(), 0.f) << "the task pop-up never opened";
+    ASSERT_NE(UIHandler::Instance, nullptr);
+    UIHandler::Instance->CloseTaskpopup();
+    Frames(1);
+  }
   // Presses and releases the HUD's fire button through the UI's hit testing.
   void PressFire() {
     std::string why;
-    eng::GameObject* fire = eng::ui::FindControl("HUDCanvas/InGameUI/FireButton", &why);
+    eng::GameObject* fire = eng::ui::FindControl("MissionCanvas/HUD/FireButton", &why);
     ASSERT_NE(fire, nullptr) << why;
     eng::Vec2 at;
     why = eng::ui::WhyNotPressable(*fire, &at);
