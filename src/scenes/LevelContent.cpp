@@ -53,19 +53,18 @@ void BuildPersonSpawn(const LevelSpec& L, const PersonSpawn& p, eng::Transform* 
   auto* sp = point->AddComponent<PersonSpawnPoint>();
   sp->spawn = p;
 
-  GameObject* route = Make("Route", &point->transform(), p.start());
+  // The person starts facing its way (or the player, when it never moves). Turned before the
+  // waypoints are placed under it, so that they stay where the file puts them.
   std::vector<Vec3> later;
+  for (size_t k = 1; k < p.route.size(); ++k)
+    if (p.route[k].hasPoint) later.push_back(p.route[k].point);
+  point->transform().SetRotation(eng::Euler(0.f, HeadingAlong(p.start(), later, L.firingPoint.yaw + 180.f), 0.f));
+
+  GameObject* route = Make("Route", &point->transform(), p.start());
   for (size_t k = 0; k < p.route.size(); ++k) {
     const RoutePoint& rp = p.route[k];
-    if (!rp.hasPoint) {
-      sp->route.push_back(nullptr);
-      continue;
-    }
-    sp->route.push_back(&Make("P" + std::to_string(k), &route->transform(), rp.point)->transform());
-    if (k > 0) later.push_back(rp.point);
+    sp->route.push_back(rp.hasPoint ? &Make("P" + std::to_string(k), &route->transform(), rp.point)->transform() : nullptr);
   }
-  // The person starts facing its way (or the player, when it never moves).
-  point->transform().SetRotation(eng::Euler(0.f, HeadingAlong(p.start(), later, L.firingPoint.yaw + 180.f), 0.f));
 
   auto* c = point->AddComponent<AICreator>();
   c->_StPt = &point->transform();

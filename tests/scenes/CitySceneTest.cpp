@@ -174,23 +174,34 @@ TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDela
   }
 }
 
-TEST_P(CitySceneTest, PeopleRoutesLieOnTheNavigationMesh) {
+TEST_P(CitySceneTest, PeopleRoutesLieOnTheNavigationMeshWhereTheFileSays) {
   const SceneCase& c = GetParam();
   Play(c.level, 1, c.scene);
   ASSERT_TRUE(nav->loaded());
   for (auto* sp : engine.FindObjectsOfType<PersonSpawnPoint>(true)) {
     const auto& route = sp->spawn.route;
+    ASSERT_EQ(sp->route.size(), route.size());
     Vec3 prev = sp->spawn.start();
     for (size_t k = 0; k < route.size(); ++k) {
-      if (!route[k].hasPoint) continue;
+      ASSERT_EQ(sp->route[k] != nullptr, route[k].hasPoint) << sp->spawn.name << " point " << k;
+      if (!sp->route[k]) continue;
+      // The waypoint the person walks to, as the scene holds it.
+      const Vec3 at = sp->route[k]->position();
+      EXPECT_LT(eng::Distance(at, route[k].point), 1e-3f) << sp->spawn.name << " point " << k;
       eng::NavMeshHit hit;
-      ASSERT_TRUE(nav->SamplePosition(route[k].point, hit, 1.f)) << sp->spawn.name << " point " << k;
+      ASSERT_TRUE(nav->SamplePosition(at, hit, 1.f)) << sp->spawn.name << " point " << k;
       EXPECT_LT(hit.distance, 0.8f) << sp->spawn.name << " point " << k;
       eng::NavMeshPath path;
-      ASSERT_TRUE(nav->CalculatePath(prev, route[k].point, path)) << sp->spawn.name << " to point " << k;
+      ASSERT_TRUE(nav->CalculatePath(prev, at, path)) << sp->spawn.name << " to point " << k;
       EXPECT_EQ(path.status, eng::NavMeshPathStatus::PathComplete) << sp->spawn.name << " to point " << k;
-      prev = route[k].point;
+      prev = at;
     }
+  }
+  for (auto* sp : engine.FindObjectsOfType<VehicleSpawnPoint>(true)) {
+    std::vector<Vec3> points = sp->path->Points();
+    ASSERT_EQ(points.size(), sp->spawn.route.size());
+    for (size_t k = 0; k < points.size(); ++k)
+      EXPECT_LT(eng::Distance(points[k], sp->spawn.route[k]), 1e-3f) << sp->spawn.name << " waypoint " << k;
   }
 }
 
