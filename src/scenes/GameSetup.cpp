@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ads/AdManager.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -61,6 +62,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterStateDump();
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
+    RegisterAdManagerDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
+#include "ads/AdManager.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/QualitySettingsInGame.h"
 #include "state/SoundsHandler.h"
@@ -82,6 +83,10 @@ void CreateLongLivedObjects() {
     services->AddComponent<PersistAcrossScenes>();
     services->AddComponent<QualitySettingsInGame>();
     services->AddComponent<GameVar>();
+    // Ad pacing and rewards: the mission's HUD and result pages report to it.
+    GameObject* ads = e.CreateGameObject("AdManager");
+    ads->AddComponent<PersistAcrossScenes>();
+    ads->AddComponent<AdManager>();
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
 }
