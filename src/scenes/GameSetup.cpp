@@ -10,33 +10,11 @@
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/UIHandler.h"
-#include "nav/NavMeshSystem.h"
-#include "render/NullRenderer.h"
-#include "render/RenderSystem.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
 #include "state/RegisterStateDump.h"
-#include "ui/UISystem.h"
-
-namespace {
-
-// The mission scenes need navigation and a renderer (cameras, overlays, the UI's 2D layer). The
-// program adds the services it knows; what it does not, the game adds here, after them.
-void AddMissingServices(eng::Engine& engine) {
-  if (!engine.GetSystem<eng::NavMeshSystem>()) engine.AddSystem<eng::NavMeshSystem>();
-  if (!engine.GetSystem<eng::RenderSystem>()) {
-    engine.AddSystem<eng::NullRenderer>(1280, 720);
-    eng::RenderHooks::AddOverlayDrawer(
-        [](eng::Renderer2D& r) {
-          if (auto* ui = eng::ui::UISystem::Current()) ui->Draw(r);
-        },
-        eng::RenderHooks::kUIOrder);
-  }
-}
-
-}  // namespace
 
 eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
@@ -67,7 +45,6 @@ eng::GameHooks MakeGameHooks() {
     scenes::RegisterSceneCommands();
   };
   h.start = [level](eng::Engine& engine) {
-    AddMissingServices(engine);
     if (*level > 0)
       scenes::StartLevel(*level);
     else

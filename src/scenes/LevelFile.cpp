@@ -308,4 +308,13 @@ void PlaceOnCity(LevelSpec& L, const CityLayout& city, DataReader& reader) {
                                               "\" is at " + std::to_string(b->size.y));
 }
 
+std::vector<LevelDetails> LoadLevelDetails(const std::string& dataDir) {
+  std::vector<LevelDetails> out;
+  for (int level = 1; level <= 20; ++level) {
+    LevelSpec spec = LoadLevel(LevelFilePath(dataDir, level), level);
+    out.push_back({spec.title, spec.description, spec.reqFireRate});
+  }
+  return out;
+}
+
 }  // namespace scenes

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "menu/LevelDetails.h"
 #include "scenes/CityLayout.h"
 #include "scenes/DataReader.h"
 
@@ -108,5 +109,9 @@ LevelSpec LoadLevel(const std::string& path, int expectedLevel, std::vector<Data
 // Puts route points and officers given as [x, z] on the city's walkable surface and reports
 // (in `reader`, as the level file's fields) points that are not on a street, pavement or plaza.
 void PlaceOnCity(LevelSpec& level, const CityLayout& city, DataReader& reader);
+
+// The level page's records of levels 1 to 20, in level order, from the level files (a file that
+// cannot be read gives a record with what could be read, its problems logged).
+std::vector<LevelDetails> LoadLevelDetails(const std::string& dataDir);
 
 }  // namespace scenes

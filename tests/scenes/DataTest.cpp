@@ -395,6 +395,29 @@ TEST(Campaign, EveryLevelFileLoadsCleanlyAndMatchesTheLevelLists) {
   EXPECT_EQ(LevelListOf("City04_Final").size(), 7u);
 }
 
+// The level page grades a level Easy when the selected rifle's bullet power reaches the level's
+// required power: that must mean the rifle kills the level's target with one head shot, and the
+// required power may only grow along the campaign.
+TEST(Campaign, LevelDetailsGradeAgainstTheRifles) {
+  auto details = LoadLevelDetails(SNIPER_DATA_DIR);
+  ASSERT_EQ(details.size(), 20u);
+  int previous = 0;
+  for (int level = 1; level <= 20; ++level) {
+    const LevelDetails& d = details[static_cast<size_t>(level - 1)];
+    SCOPED_TRACE(level);
+    EXPECT_FALSE(d._Title.empty());
+    EXPECT_FALSE(d._description.empty());
+    EXPECT_GE(d._ReqFireRate, previous);
+    previous = d._ReqFireRate;
+    const int health = level * 5 + 10;
+    EXPECT_GE(d._ReqFireRate * 1.5, health) << "an Easy rifle must kill with one head shot";
+    bool someRifleIsEasy = false;
+    for (int v : StaticVariables::_bullethitValues) someRifleIsEasy |= v >= d._ReqFireRate;
+    EXPECT_TRUE(someRifleIsEasy);
+  }
+  EXPECT_GT(details[19]._ReqFireRate, details[0]._ReqFireRate) << "later levels ask for better rifles";
+}
+
 TEST(Campaign, FiringPointsOverlookTheTargetsFromSniperDistances) {
   std::vector<double> nearest(21, 0.0);
   for (auto scene : kCityScenes) {
