@@ -135,7 +135,8 @@ void BuildHud(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& o
   out.hud = h.obj_InGameUI = hud;
   h._Targetmission = Label(*hud, "MissionText", "Mission: 1", kTopLeft, {320, 44}, {24, -20}, 26,
                            ui::TextAnchor::MiddleLeft);
-  h._TargetText = Label(*hud, "TargetText", "", kTop, {760, 70}, {0, -16}, 24, ui::TextAnchor::UpperCenter);
+  // Narrow enough to wrap before the health bar in the top right corner.
+  h._TargetText = Label(*hud, "TargetText", "", kTop, {600, 70}, {0, -16}, 24, ui::TextAnchor::UpperCenter);
   ui::Text* hint = Label(*hud, "HintText", "Head shots only!", kTop, {600, 40}, {0, -92}, 24,
                          ui::TextAnchor::MiddleCenter, kGold);
   h.Hinttext = &hint->gameObject();

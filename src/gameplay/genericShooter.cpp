@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "gameplay/BulletControl.h"
 #include "gameplay/CameraSmoothFollow.h"
+#include "gameplay/UIHandler.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/playercontroller.h"
 #include "gameplay/raycastfire.h"
@@ -162,7 +163,12 @@ void genericShooter::ApplyVisibility(bool rifleVisible, bool scope) {
       if (auto* r = part->GetComponent<eng::MeshRenderer>()) r->SetEnabled(rifleVisible);
   if (Hands)
     if (auto* r = Hands->GetComponent<eng::MeshRenderer>()) r->SetEnabled(rifleVisible);
-  if (Scope) Scope->SetActive(scope);
+  if (Scope && Scope->activeSelf() != scope) {
+    Scope->SetActive(scope);
+    // The HUD's pointer sits on the scope's centre and would hide the target; only on a change, so
+    // the page operation that hides it still holds outside the scope.
+    if (UIHandler::Instance) UIHandler::Instance->SetAimPointerVisibility(!scope);
+  }
 }
 
 void genericShooter::CheckFire(bool Is_FireInput) {

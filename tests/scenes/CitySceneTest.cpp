@@ -301,6 +301,39 @@ TEST_F(SceneFixture, ZoomSliderReportsItsPressAndSpansTheRiflesZoom) {
   EXPECT_FALSE(ZoomSlider::myScript->Is_AtSlider);
 }
 
+TEST_F(SceneFixture, TheScopeHidesTheHudsAimPointerThatWouldCoverTheTarget) {
+  Play(1, 1);
+  BeginMission();
+  std::string why;
+  GameObject* pointer = eng::ui::FindControl("MissionCanvas/HUD/AimPointer", &why);
+  ASSERT_NE(pointer, nullptr) << why;
+  ASSERT_NE(ZoomSlider::myScript, nullptr);
+  GameObject* scope = eng::ui::FindControl("MissionCanvas/Scope", &why);
+  ASSERT_NE(scope, nullptr) << why;
+  EXPECT_TRUE(pointer->activeSelf());
+  ZoomSlider::myScript->MySlider->SetValue(2.f);
+  Frames(30);
+  EXPECT_TRUE(scope->activeSelf());
+  EXPECT_FALSE(pointer->activeSelf());
+  ZoomSlider::myScript->MySlider->SetValue(0.f);
+  Frames(30);
+  EXPECT_FALSE(scope->activeSelf());
+  EXPECT_TRUE(pointer->activeSelf());
+}
+
+TEST_F(SceneFixture, TheTaskTextStaysClearOfTheHealthBar) {
+  Play(1, 1);
+  BeginMission();
+  std::string why;
+  GameObject* text = eng::ui::FindControl("MissionCanvas/HUD/TargetText", &why);
+  ASSERT_NE(text, nullptr) << why;
+  GameObject* bar = eng::ui::FindControl("MissionCanvas/HUD/HealthBar", &why);
+  ASSERT_NE(bar, nullptr) << why;
+  const eng::ui::Rect t = eng::ui::RectOf(*text).screenRect();
+  const eng::ui::Rect b = eng::ui::RectOf(*bar).screenRect();
+  EXPECT_LT(t.max().x, b.min().x);
+}
+
 TEST_F(SceneFixture, FireButtonHeldDownFiresAgainWhenTheRifleIsReady) {
   Play(1, 1);
   BeginMission();
