@@ -9,7 +9,7 @@
 #include "audio/AudioSystem.h"
 #include "audio/MixerBackend.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 
@@ -50,12 +50,12 @@ BENCHMARK(BM_ResampleMusicFor44kStereo)->Unit(benchmark::kMillisecond);
 void BM_AudioFrame(benchmark::State& state) {
   Setup();
   eng::Engine engine;
-  engine.AddSystem<eng::AudioSystem>();
+  engine.AddService<eng::AudioSystem>();
   auto loop = eng::AudioClip::Silent("loop", 2.0);
   auto shot = eng::AudioClip::Silent("shot", 0.1);
   std::vector<eng::AudioSource*> sources;
   for (int i = 0; i < state.range(0); ++i) {
-    auto* s = engine.CreateGameObject("s" + std::to_string(i))->AddComponent<eng::AudioSource>();
+    auto* s = engine.CreateObject("s" + std::to_string(i))->AddComponent<eng::AudioSource>();
     s->SetPlayOnAwake(false);
     s->SetClip(loop);
     s->SetLoop(true);

@@ -9,14 +9,14 @@ using namespace eng;
 namespace {
 
 struct Idle : Component {
-  void Update() override {}
+  void OnFrame() override {}
 };
 
 struct Waiter : Component {
   Routine Loop() {
-    for (;;) co_await WaitForSeconds(1000.f);
+    for (;;) co_await WaitSeconds(1000.f);
   }
-  void Start() override { StartCoroutine(Loop()); }
+  void OnFirstFrame() override { StartRoutine(Loop()); }
 };
 
 void BM_FrameWithIdleComponents(benchmark::State& state) {
@@ -24,7 +24,7 @@ void BM_FrameWithIdleComponents(benchmark::State& state) {
   Engine engine;
   int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
-    auto* go = engine.CreateGameObject("o" + std::to_string(i));
+    auto* go = engine.CreateObject("o" + std::to_string(i));
     go->AddComponent<Idle>();
   }
   engine.Step(1.0 / 60);
@@ -36,7 +36,7 @@ BENCHMARK(BM_FrameWithIdleComponents)->Arg(10000)->Unit(benchmark::kMicrosecond)
 void BM_FrameWithWaitingRoutines(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  for (int i = 0; i < 1000; ++i) engine.CreateGameObject("w")->AddComponent<Waiter>();
+  for (int i = 0; i < 1000; ++i) engine.CreateObject("w")->AddComponent<Waiter>();
   engine.Step(1.0 / 60);
   for (auto _ : state) engine.Step(1.0 / 60);
   state.SetLabel("1000 waiting routines");
@@ -46,15 +46,15 @@ BENCHMARK(BM_FrameWithWaitingRoutines)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateAndDestroy(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  Template t = [](GameObject& root) {
+  Template t = [](SceneObject& root) {
     root.AddComponent<Idle>();
     for (int i = 0; i < 5; ++i) {
-        auto* c = Engine::Get().CreateGameObject("part", &root.transform());
+        auto* c = Engine::Get().CreateObject("part", &root.transform());
         c->AddComponent<Idle>();
       }
   };
   for (auto _ : state) {
-    auto* go = engine.Instantiate(t, vec3::zero, QuatIdentity());
+    auto* go = engine.SpawnTemplate(t, vec3::zero, QuatIdentity());
     engine.Destroy(go);
     engine.Step(1.0 / 60);
   }

@@ -8,7 +8,7 @@
 #include "anim/AnimationSystem.h"
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/GameplayStatics.h"
@@ -17,7 +17,7 @@
 #include "gameplay/raycastfire.h"
 #include "input/Input.h"
 #include "physics/Physics.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/Camera.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
@@ -33,17 +33,17 @@ struct Mission {
 
   explicit Mission(int colliders, bool withRifle = true) {
     eng::Log::SetQuiet(true);
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
     engine = std::make_unique<eng::Engine>();
-    engine->AddSystem<eng::InputSystem>();
-    engine->AddSystem<eng::PhysicsWorld>();
-    engine->AddSystem<eng::AnimationSystem>();
-    engine->AddSystem<eng::AudioSystem>();
+    engine->AddService<eng::InputSystem>();
+    engine->AddService<eng::PhysicsWorld>();
+    engine->AddService<eng::AnimationSystem>();
+    engine->AddService<eng::AudioSystem>();
     eng::Random rng(7);
     for (int i = 0; i < colliders; ++i) {
-      auto* box = engine->CreateGameObject("Building");
+      auto* box = engine->CreateObject("Building");
       box->transform().SetPosition(eng::Vec3(rng.Range(-200.f, 200.f), rng.Range(0.f, 30.f), rng.Range(5.f, 300.f)));
       box->AddComponent<eng::BoxCollider>()->size = eng::Vec3(rng.Range(2.f, 20.f), rng.Range(2.f, 40.f), rng.Range(2.f, 20.f));
     }
@@ -51,24 +51,24 @@ struct Mission {
       engine->Step(1.0 / 60);
       return;
     }
-    auto* look = engine->CreateGameObject("LookCamera");
+    auto* look = engine->CreateObject("LookCamera");
     look->tag = "MainCamera";
     look->transform().SetPosition(eng::Vec3(0.f, 1.5f, 0.f));
     look->AddComponent<eng::Camera>();
     look->AddComponent<CameraController>();
-    auto* gun = engine->CreateGameObject("Rifle", &look->transform());
+    auto* gun = engine->CreateObject("Rifle", &look->transform());
     rifle = gun->AddComponent<genericShooter>();
-    auto* scope = engine->CreateGameObject("Scope", &gun->transform());
-    engine->CreateGameObject("Lines", &scope->transform());
-    engine->CreateGameObject("AimIndicator", &scope->transform());
+    auto* scope = engine->CreateObject("Scope", &gun->transform());
+    engine->CreateObject("Lines", &scope->transform());
+    engine->CreateObject("AimIndicator", &scope->transform());
     rifle->Scope = scope;
-    auto* rayObj = engine->CreateGameObject("rayfirer", &look->transform());
+    auto* rayObj = engine->CreateObject("rayfirer", &look->transform());
     ray = rayObj->AddComponent<raycastfire>();
     rifle->rayfirer = &rayObj->transform();
     rifle->range = 1000.f;
-    ray->impactnormal = [](eng::GameObject&) {};
-    ray->impactEffect = [](eng::GameObject&) {};
-    auto* sliderObj = engine->CreateGameObject("ZoomSlider");
+    ray->impactnormal = [](eng::SceneObject&) {};
+    ray->impactEffect = [](eng::SceneObject&) {};
+    auto* sliderObj = engine->CreateObject("ZoomSlider");
     auto* zoom = sliderObj->AddComponent<ZoomSlider>();
     zoom->MySlider = sliderObj->AddComponent<eng::ui::Slider>();
     zoom->MySlider->SetValue(1.f);
@@ -80,7 +80,7 @@ struct Mission {
     engine.reset();
     ResetGameplayStatics();
     ResetStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
   }
 };
 
@@ -105,8 +105,8 @@ void BM_ShotOnScenery(benchmark::State& state) {
     m.ray->fire();
     state.PauseTiming();
     // Remove the shot's hole and impact so that every shot meets the same scene.
-    if (eng::GameObject* hit = m.ray->hitObject())
-      for (eng::Transform* child : hit->transform().children()) m.engine->Destroy(&child->gameObject());
+    if (eng::SceneObject* hit = m.ray->hitObject())
+      for (eng::Transform* child : hit->transform().children()) m.engine->Destroy(&child->sceneObject());
     m.engine->Step(1.0 / 60);
     state.ResumeTiming();
   }

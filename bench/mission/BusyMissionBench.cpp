@@ -14,7 +14,7 @@
 #include "input/Input.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/NullRenderer.h"
 #include "scenes/GameSetup.h"
 #include "state/GameStatics.h"
@@ -28,7 +28,7 @@ constexpr double kDt = 1.0 / 60;
 
 void BM_BusyMissionFrame(benchmark::State& state) {
   eng::Log::SetQuiet(true);
-  eng::PlayerPrefs::OpenInMemory();
+  eng::Preferences::OpenInMemory();
   ResetStatics();
   eng::Application::SetCachePath(std::string(SNIPER_BINARY_DIR) + "/bench/mission/cache");
   const int level = static_cast<int>(state.range(0));
@@ -37,14 +37,14 @@ void BM_BusyMissionFrame(benchmark::State& state) {
   size_t agents = 0;
   {
     eng::Engine engine;
-    engine.AddSystem<eng::InputSystem>();
-    engine.AddSystem<eng::ui::UISystem>();
-    engine.AddSystem<eng::AudioSystem>(nullptr);
-    engine.AddSystem<eng::PhysicsWorld>();
-    auto* nav = engine.AddSystem<eng::NavMeshSystem>();
-    engine.AddSystem<eng::TweenSystem>();
-    engine.AddSystem<eng::AnimationSystem>();
-    engine.AddSystem<eng::NullRenderer>(1280, 720);
+    engine.AddService<eng::InputSystem>();
+    engine.AddService<eng::ui::UISystem>();
+    engine.AddService<eng::AudioSystem>(nullptr);
+    engine.AddService<eng::PhysicsWorld>();
+    auto* nav = engine.AddService<eng::NavMeshSystem>();
+    engine.AddService<eng::TweenSystem>();
+    engine.AddService<eng::AnimationSystem>();
+    engine.AddService<eng::NullRenderer>(1280, 720);
     eng::GameHooks hooks = MakeGameHooks();
     hooks.registerScenes(engine);
     engine.LoadScene(std::string(StaticVariables::SceneOfLevel(level)));
@@ -58,7 +58,7 @@ void BM_BusyMissionFrame(benchmark::State& state) {
   state.counters["agents"] = static_cast<double>(agents);
   state.SetLabel("level " + std::to_string(level));
   ResetStatics();
-  eng::PlayerPrefs::Close();
+  eng::Preferences::Close();
 }
 BENCHMARK(BM_BusyMissionFrame)->Arg(19)->Arg(20)->Arg(14)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,7 @@
 #include "SyntheticCity.h"
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/Physics.h"
 
@@ -59,7 +59,7 @@ void BM_LoadCityBlob(benchmark::State& state) {
   Log::SetQuiet(true);
   const auto& blob = CityBlob();
   Engine engine;
-  auto* nav = engine.AddSystem<NavMeshSystem>();
+  auto* nav = engine.AddService<NavMeshSystem>();
   for (auto _ : state)
     if (!nav->Load(blob)) state.SkipWithError("load failed");
   state.counters["MB"] = static_cast<double>(blob.size()) / 1e6;
@@ -70,14 +70,14 @@ BENCHMARK(BM_LoadCityBlob)->Unit(benchmark::kMillisecond);
 // neighbouring blocks share the streets between them.
 struct Walker : Component {
   std::vector<Vec3> route;
-  NavMeshAgent* agent = nullptr;
+  NavAgent* agent = nullptr;
   size_t next = 0;
   long arrivals = 0;
-  void Start() override {
-    agent = GetComponent<NavMeshAgent>();
+  void OnFirstFrame() override {
+    agent = GetComponent<NavAgent>();
     agent->SetDestination(route[next]);
   }
-  void Update() override {
+  void OnFrame() override {
     if (agent->pathPending() || agent->remainingDistance() > agent->stoppingDistance) return;
     ++arrivals;
     next = (next + 1) % route.size();
@@ -90,19 +90,19 @@ struct Walker : Component {
 void RunCrowdFrames(benchmark::State& state, bool withPhysics) {
   Log::SetQuiet(true);
   Engine engine;
-  auto* nav = engine.AddSystem<NavMeshSystem>();
-  if (withPhysics) engine.AddSystem<PhysicsWorld>();
+  auto* nav = engine.AddService<NavMeshSystem>();
+  if (withPhysics) engine.AddService<PhysicsWorld>();
   if (!nav->Load(CityBlob())) {
     state.SkipWithError("load failed");
     return;
   }
   if (withPhysics) {
-    auto* ground = engine.CreateGameObject("ground")->AddComponent<BoxCollider>();
+    auto* ground = engine.CreateObject("ground")->AddComponent<BoxCollider>();
     ground->size = {400, 1, 400};
     ground->transform().SetPosition({0, -0.5f, 0});
     for (int i = 0; i < 14; ++i)
       for (int j = 0; j < 14; ++j) {
-        auto* b = engine.CreateGameObject("building")->AddComponent<BoxCollider>();
+        auto* b = engine.CreateObject("building")->AddComponent<BoxCollider>();
         b->size = {15, 20, 15};
         b->transform().SetPosition({-200.f + 8.f + i * 28.f + 10.f, 10.f, -200.f + 8.f + j * 28.f + 10.f});
       }
@@ -114,9 +114,9 @@ void RunCrowdFrames(benchmark::State& state, bool withPhysics) {
     const float x0 = -200.f + 8.f + bi * 28.f - 3.f, z0 = -200.f + 8.f + bj * 28.f - 3.f, side = 26.f;
     std::vector<Vec3> route = {{x0, 0, z0}, {x0 + side, 0, z0}, {x0 + side, 0, z0 + side}, {x0, 0, z0 + side}};
     if (k % 2) std::reverse(route.begin(), route.end());
-    GameObject* go = engine.CreateGameObject("walker" + std::to_string(k));
+    SceneObject* go = engine.CreateObject("walker" + std::to_string(k));
     go->transform().SetPosition(route.back());
-    auto* agent = go->AddComponent<NavMeshAgent>();
+    auto* agent = go->AddComponent<NavAgent>();
     agent->speed = k % 4 == 0 ? 7.f : 2.6f;
     agent->radius = 0.4f;
     agent->height = 1.8f;
@@ -135,7 +135,7 @@ void RunCrowdFrames(benchmark::State& state, bool withPhysics) {
     ++frames;
   }
   long arrivals = 0;
-  for (auto* w : engine.FindObjectsOfType<Walker>()) arrivals += w->arrivals;
+  for (auto* w : engine.FindAll<Walker>()) arrivals += w->arrivals;
   state.counters["agents"] = static_cast<double>(nav->agentCount());
   // Corners reached per walker per simulated minute: shows that the crowd really walks.
   state.counters["arrivalsPerMin"] = static_cast<double>(arrivals) / n / (static_cast<double>(frames + 120) / 3600.0);

@@ -16,7 +16,7 @@
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 
@@ -36,17 +36,17 @@ const eng::NavMeshData& Floor() {
 struct World {
   eng::Engine engine;
   GameManager* gm = nullptr;
-  std::vector<eng::GameObject*> points;
+  std::vector<eng::SceneObject*> points;
 
   explicit World(bool meshes) {
     eng::Log::SetQuiet(true);
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    engine.AddSystem<eng::AnimationSystem>();
-    engine.AddSystem<eng::PhysicsWorld>();
-    engine.AddSystem<eng::NavMeshSystem>()->Load(Floor());
-    gm = engine.CreateGameObject("GameManager")->AddComponent<GameManager>();
+    engine.AddService<eng::AnimationSystem>();
+    engine.AddService<eng::PhysicsWorld>();
+    engine.AddService<eng::NavMeshSystem>()->Load(Floor());
+    gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
     people::CharacterOptions o;
     o.meshes = meshes;
     gm->mg_AICharacters.push_back(people::MakeCharacterTemplate(o));
@@ -55,16 +55,16 @@ struct World {
   ~World() {
     ResetStatics();
     ResetGameplayStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
   }
   eng::Transform* Point(float x, float z) {
-    eng::GameObject* go = engine.CreateGameObject("p");
+    eng::SceneObject* go = engine.CreateObject("p");
     go->transform().SetPosition({x, 0, z});
     return &go->transform();
   }
   AICreator* Spawner(int i) {
     float x = -25.f + static_cast<float>(i % 10) * 5.f, z = -25.f + static_cast<float>(i / 10) * 5.f;
-    eng::GameObject* go = engine.CreateGameObject("Spawn");
+    eng::SceneObject* go = engine.CreateObject("Spawn");
     go->transform().SetPosition({x, 0, z});
     eng::Engine::Batch batch(engine);
     auto* c = go->AddComponent<AICreator>();
@@ -91,7 +91,7 @@ void BM_SpawnPerson(benchmark::State& state) {
   World w(true);
   eng::Template t = w.gm->mg_AICharacters[0];
   for (auto _ : state) {
-    eng::GameObject* go = eng::Instantiate(t, {0, 0, 0});
+    eng::SceneObject* go = eng::SpawnTemplate(t, {0, 0, 0});
     state.PauseTiming();
     eng::Destroy(go);
     w.engine.Step(1.0 / 60);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Transform.h"
@@ -23,15 +23,15 @@ using Clock = std::chrono::steady_clock;
 // 500 colliders: a floor and buildings, lamp posts, parked cars and crates over 200 x 200 m.
 struct Block {
   Engine engine;
-  PhysicsWorld* world = engine.AddSystem<PhysicsWorld>();
+  PhysicsWorld* world = engine.AddService<PhysicsWorld>();
   Random random{7};
 
   Block() {
-    GameObject* floor = engine.CreateGameObject("Floor");
+    SceneObject* floor = engine.CreateObject("Floor");
     floor->transform().SetPosition({0, -0.5f, 0});
     floor->AddComponent<BoxCollider>()->size = {200, 1, 200};
     for (int i = 1; i < 500; ++i) {
-      GameObject* go = engine.CreateGameObject("Prop");
+      SceneObject* go = engine.CreateObject("Prop");
       Vec3 p(random.Range(-100.f, 100.f), 0, random.Range(-100.f, 100.f));
       switch (i % 4) {
         case 0: {
@@ -81,9 +81,9 @@ void BM_Raycast100mAcross500Colliders(benchmark::State& state) {
     Vec3 origin(r.Range(-90.f, 90.f), r.Range(0.5f, 3.f), r.Range(-90.f, 90.f));
     float a = r.Range(0.f, 2 * kPi);
     Vec3 dir(std::cos(a), r.Range(-0.05f, 0.05f), std::sin(a));
-    RaycastHit hit;
+    RayHit hit;
     auto t0 = Clock::now();
-    bool h = Physics::Raycast(origin, dir, 100.f, &hit);
+    bool h = Physics::CastRay(origin, dir, 100.f, &hit);
     auto t1 = Clock::now();
     hits += h;
     benchmark::DoNotOptimize(hit);
@@ -100,20 +100,20 @@ void BM_FixedStepBlockWithCrowd(benchmark::State& state) {
   Log::SetQuiet(true);
   Block block;
   bool bonePeople = state.range(0) == 1;
-  std::vector<GameObject*> people;
+  std::vector<SceneObject*> people;
   for (int i = 0; i < 60; ++i) {
-    GameObject* p = block.engine.CreateGameObject("Person");
+    SceneObject* p = block.engine.CreateObject("Person");
     p->transform().SetPosition({block.random.Range(-80.f, 80.f), 0, block.random.Range(-80.f, 80.f)});
     if (bonePeople) {
-      GameObject* body = block.engine.CreateGameObject("body", &p->transform());
+      SceneObject* body = block.engine.CreateObject("body", &p->transform());
       auto* c = body->AddComponent<CapsuleCollider>();
       c->radius = 0.3f;
       c->height = 1.2f;
       c->center = {0, 0.9f, 0};
-      GameObject* neck = block.engine.CreateGameObject("neck", &body->transform());
+      SceneObject* neck = block.engine.CreateObject("neck", &body->transform());
       neck->transform().SetLocalPosition({0, 1.55f, 0});
       neck->AddComponent<SphereCollider>()->radius = 0.08f;
-      GameObject* head = block.engine.CreateGameObject("head", &neck->transform());
+      SceneObject* head = block.engine.CreateObject("head", &neck->transform());
       head->transform().SetLocalPosition({0, 0.2f, 0});
       head->AddComponent<SphereCollider>()->radius = 0.15f;
     } else {
@@ -121,20 +121,20 @@ void BM_FixedStepBlockWithCrowd(benchmark::State& state) {
       c->radius = 0.3f;
       c->height = 1.8f;
       c->center = {0, 0.9f, 0};
-      p->AddComponent<Rigidbody>()->isKinematic = true;
+      p->AddComponent<RigidBody>()->isKinematic = true;
     }
     people.push_back(p);
   }
   for (int i = 0; i < 4; ++i) {
-    GameObject* crate = block.engine.CreateGameObject("Crate");
+    SceneObject* crate = block.engine.CreateObject("Crate");
     crate->transform().SetPosition({i * 3.f, 2.f + i, 0});
     crate->AddComponent<BoxCollider>();
-    crate->AddComponent<Rigidbody>();
+    crate->AddComponent<RigidBody>();
   }
-  GameObject* car = block.engine.CreateGameObject("ShotCar");
+  SceneObject* car = block.engine.CreateObject("ShotCar");
   car->transform().SetPosition({10, 1, 10});
   car->AddComponent<BoxCollider>()->size = {1.8f, 1.5f, 4.2f};
-  car->AddComponent<Rigidbody>()->mass = 10.f;
+  car->AddComponent<RigidBody>()->mass = 10.f;
   block.engine.Step(1.0 / 60);
 
   std::vector<double> us;
@@ -149,7 +149,7 @@ void BM_FixedStepBlockWithCrowd(benchmark::State& state) {
     }
     ++step;
     auto t0 = Clock::now();
-    block.world->OnFixedStep(0.02f);
+    block.world->OnPhysicsStep(0.02f);
     auto t1 = Clock::now();
     us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/Log.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "prefs/PrefsStore.h"
 
 namespace {
@@ -61,14 +61,14 @@ BENCHMARK(BM_SetIntCommitted)->UseRealTime();
 
 void BM_PlayerPrefsGetInt(benchmark::State& state) {
   BenchDir dir;
-  eng::PlayerPrefs::OpenResult opened = eng::PlayerPrefs::Open(dir.path());
+  eng::Preferences::OpenResult opened = eng::Preferences::Open(dir.path());
   if (!opened) {
     state.SkipWithError(opened.error.c_str());
     return;
   }
-  eng::PlayerPrefs::SetInt("audio.volume", 7);
-  for (auto _ : state) benchmark::DoNotOptimize(eng::PlayerPrefs::GetInt("audio.volume"));
-  eng::PlayerPrefs::Close();
+  eng::Preferences::SetInt("audio.volume", 7);
+  for (auto _ : state) benchmark::DoNotOptimize(eng::Preferences::GetInt("audio.volume"));
+  eng::Preferences::Close();
 }
 BENCHMARK(BM_PlayerPrefsGetInt);
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "render/GLRenderer.h"
@@ -59,7 +59,7 @@ void BuildCity(Engine& e, City& city) {
   auto white = Material::Create(Vec4(1));
   auto add = [&](const char* name, std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat, Vec3 p, bool st,
                  int layer = 0) {
-    GameObject* g = e.CreateGameObject(name);
+    SceneObject* g = e.CreateObject(name);
     g->layer = layer;
     g->transform().SetPosition(p);
     auto* r = g->AddComponent<MeshRenderer>(std::move(m), std::move(mat));
@@ -100,7 +100,7 @@ void BuildCity(Engine& e, City& city) {
   // People and vehicles share their meshes; each has its own materials.
   PersonMeshes person = MeshFactory::Person();
   for (int i = 0; i < 40; ++i) {
-    GameObject* p = e.CreateGameObject("person");
+    SceneObject* p = e.CreateObject("person");
     float x = rnd.Range(-4, 5) * block + block * 0.5f + rnd.Range(-3.f, 3.f);
     Vec3 from(x, 0, rnd.Range(0.f, 120.f));
     p->transform().SetPosition(from);
@@ -119,7 +119,7 @@ void BuildCity(Engine& e, City& city) {
     vs.kind = i % 4 == 0 ? VehicleKind::Police : i % 3 == 0 ? VehicleKind::Van : VehicleKind::Sedan;
     vs.body = Vec4(rnd.Range(0.1f, 0.9f), rnd.Range(0.1f, 0.9f), rnd.Range(0.1f, 0.9f), 1);
     VehicleMeshes v = MeshFactory::Vehicle(vs);
-    GameObject* car = e.CreateGameObject("car");
+    SceneObject* car = e.CreateObject("car");
     float x = rnd.Range(-6, 7) * block + block * 0.5f + (i % 2 ? 2.f : -2.f);
     Vec3 from(x, 0, -block * 3.5f + rnd.Range(0.f, 300.f));
     car->transform().SetPosition(from);
@@ -130,7 +130,7 @@ void BuildCity(Engine& e, City& city) {
   }
 
   // The firing point: a rooftop looking over the city, with the rifle drawn by its own camera.
-  GameObject* cam = e.CreateGameObject("Main Camera");
+  SceneObject* cam = e.CreateObject("Main Camera");
   cam->tag = "MainCamera";
   cam->transform().SetPosition({0, 22, -8});
   cam->transform().SetEulerAngles({12, 0, 0});
@@ -141,14 +141,14 @@ void BuildCity(Engine& e, City& city) {
   const float dist[] = {10, 15, 20, 40, 50, 75, 100};
   for (int l = 25; l <= 31; ++l) c->layerCullDistances[size_t(l)] = dist[l - 25];
   city.camera = &cam->transform();
-  GameObject* wc = e.CreateGameObject("Weapon Camera", &cam->transform());
+  SceneObject* wc = e.CreateObject("Weapon Camera", &cam->transform());
   auto* weapon = wc->AddComponent<Camera>();
   weapon->depth = 1;
   weapon->clearFlags = CameraClearFlags::Depth;
   weapon->cullingMask = 1u << kWeaponLayer;
   weapon->fieldOfView = 32.f;
   weapon->nearClipPlane = 0.01f;
-  GameObject* rifle = e.CreateGameObject("rifle", &wc->transform());
+  SceneObject* rifle = e.CreateObject("rifle", &wc->transform());
   rifle->layer = kWeaponLayer;
   rifle->transform().SetLocalPosition({0.16f, -0.17f, 0.75f});
   MeshFactory::AttachParts(rifle->transform(), MeshFactory::Rifle(RifleStyle::ForModel(7)).parts());
@@ -241,7 +241,7 @@ void RunCity(benchmark::State& state, Engine& engine, RenderSystem& r, bool gl,
   const auto& f = r.lastFrame();
   state.counters["drawn_main"] = f.cameras.empty() ? 0 : f.cameras[0].renderers;
   state.counters["drawn_weapon"] = f.cameras.size() < 2 ? 0 : f.cameras[1].renderers;
-  state.counters["renderers"] = double(engine.FindObjectsOfType<MeshRenderer>().size());
+  state.counters["renderers"] = double(engine.FindAll<MeshRenderer>().size());
   if (gl) {
     state.counters["draw_calls"] = f.drawCalls;
     state.counters["triangles"] = f.triangles;
@@ -261,7 +261,7 @@ void BM_CityFrameGL(benchmark::State& state) {
     return;
   }
   auto engine = std::make_unique<Engine>();
-  auto* gl = engine->AddSystem<GLRenderer>(g_window);
+  auto* gl = engine->AddService<GLRenderer>(g_window);
   RunCity(state, *engine, *gl, true, [&] {
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) gl->Screenshot(shot);
   });
@@ -271,7 +271,7 @@ void BM_CityFrameGL(benchmark::State& state) {
 
 void BM_CityFrameNull(benchmark::State& state) {
   Engine engine;
-  auto* r = engine.AddSystem<NullRenderer>(1280, 720);
+  auto* r = engine.AddService<NullRenderer>(1280, 720);
   RunCity(state, engine, *r, false);
 }
 

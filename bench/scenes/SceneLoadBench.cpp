@@ -16,7 +16,7 @@
 #include "input/Input.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/NullRenderer.h"
 #include "scenes/GameSetup.h"
 #include "scenes/SceneData.h"
@@ -34,14 +34,14 @@ constexpr double kDt = 1.0 / 60;
 struct World {
   eng::Engine engine;
   World() {
-    engine.AddSystem<eng::InputSystem>();
-    engine.AddSystem<eng::ui::UISystem>();
-    engine.AddSystem<eng::AudioSystem>(nullptr);
-    engine.AddSystem<eng::PhysicsWorld>();
-    engine.AddSystem<eng::TweenSystem>();
-    engine.AddSystem<eng::AnimationSystem>();
-    engine.AddSystem<eng::NavMeshSystem>();
-    engine.AddSystem<eng::NullRenderer>(1280, 720);
+    engine.AddService<eng::InputSystem>();
+    engine.AddService<eng::ui::UISystem>();
+    engine.AddService<eng::AudioSystem>(nullptr);
+    engine.AddService<eng::PhysicsWorld>();
+    engine.AddService<eng::TweenSystem>();
+    engine.AddService<eng::AnimationSystem>();
+    engine.AddService<eng::NavMeshSystem>();
+    engine.AddService<eng::NullRenderer>(1280, 720);
     MakeGameHooks().registerScenes(engine);
   }
   // Request, the frame that builds it at its end, and the scene's first frame.
@@ -56,7 +56,7 @@ const int kLevelOf[] = {1, 2, 3, 1};  // a level each scene is loaded for (City0
 
 void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
   eng::Log::SetQuiet(true);
-  eng::PlayerPrefs::OpenInMemory();
+  eng::Preferences::OpenInMemory();
   ResetStatics();
   ResetGameplayStatics();
   const std::string cache = std::string(SNIPER_BINARY_DIR) + "/bench/scenes/cache";
@@ -68,7 +68,7 @@ void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
     {
       // Fill the navigation cache without building anything else.
       eng::Engine bake;
-      bake.AddSystem<eng::NavMeshSystem>();
+      bake.AddService<eng::NavMeshSystem>();
       scenes::LoadCityNavMesh(scenes::LoadSceneData(eng::Application::dataPath(), scene).city);
     }
     World w;
@@ -90,7 +90,7 @@ void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
   state.SetLabel(scene);
   ResetGameplayStatics();
   ResetStatics();
-  eng::PlayerPrefs::Close();
+  eng::Preferences::Close();
 }
 BENCHMARK(BM_CitySceneLoadToFirstFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -11,10 +11,10 @@ namespace {
 void BM_FrameWithScaleTweens(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  engine.AddSystem<TweenSystem>();
+  engine.AddService<TweenSystem>();
   int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
-    auto* go = engine.CreateGameObject("o");
+    auto* go = engine.CreateObject("o");
     Tween::ScaleTo(go, Vec3(1.2f), {.time = 0.5f, .ease = EaseType::Spring, .loop = LoopType::PingPong});
   }
   engine.Step(1.0 / 60);
@@ -26,8 +26,8 @@ BENCHMARK(BM_FrameWithScaleTweens)->Arg(1000)->Unit(benchmark::kMicrosecond);
 void BM_FrameWithValueTweens(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  engine.AddSystem<TweenSystem>();
-  auto* go = engine.CreateGameObject("o");
+  engine.AddService<TweenSystem>();
+  auto* go = engine.CreateObject("o");
   float sink = 0;
   int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i)
@@ -43,9 +43,9 @@ BENCHMARK(BM_FrameWithValueTweens)->Arg(1000)->Unit(benchmark::kMicrosecond);
 void BM_RestartPunch(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  engine.AddSystem<TweenSystem>();
-  std::vector<GameObject*> buttons;
-  for (int i = 0; i < 100; ++i) buttons.push_back(engine.CreateGameObject("b"));
+  engine.AddService<TweenSystem>();
+  std::vector<SceneObject*> buttons;
+  for (int i = 0; i < 100; ++i) buttons.push_back(engine.CreateObject("b"));
   for (auto _ : state) {
     for (auto* b : buttons) {
       Tween::Stop(b);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Random.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -38,25 +38,25 @@ class CountingRenderer : public Renderer2D {
 // A menu: `pages` pages of 15 images, 5 labels and 4 buttons each, one page in three shown.
 struct Menu {
   Engine engine;
-  UISystem* ui = engine.AddSystem<UISystem>();
+  UISystem* ui = engine.AddService<UISystem>();
   std::vector<Text*> labels;
   explicit Menu(int pages) {
-    GameObject* root = CreateUIObject("MenuCanvas");
+    SceneObject* root = CreateUIObject("MenuCanvas");
     root->AddComponent<Canvas>();
     Random rng(7);
     for (int p = 0; p < pages; ++p) {
-      GameObject* page = CreateUIObject("Page" + std::to_string(p), &root->transform());
+      SceneObject* page = CreateUIObject("Page" + std::to_string(p), &root->transform());
       RectOf(*page).SetAnchors({0, 0}, {1, 1});
       RectOf(*page).sizeDelta = {0, 0};
       page->AddComponent<CanvasGroup>();
       page->SetActive(p % 3 == 0);
-      auto place = [&](GameObject* go, Vec2 size) {
+      auto place = [&](SceneObject* go, Vec2 size) {
         auto& rt = RectOf(*go);
         rt.sizeDelta = size;
         rt.SetAnchoredPosition({rng.Range(-600.f, 600.f), rng.Range(-320.f, 320.f)});
       };
       for (int i = 0; i < 15; ++i) {
-        GameObject* go = CreateUIObject("Img" + std::to_string(i), &page->transform());
+        SceneObject* go = CreateUIObject("Img" + std::to_string(i), &page->transform());
         place(go, {120, 80});
         auto* img = go->AddComponent<Image>();
         if (i % 5 == 0) {
@@ -65,7 +65,7 @@ struct Menu {
         }
       }
       for (int i = 0; i < 5; ++i) {
-        GameObject* go = CreateUIObject("Label" + std::to_string(i), &page->transform());
+        SceneObject* go = CreateUIObject("Label" + std::to_string(i), &page->transform());
         place(go, {300, 60});
         auto* t = go->AddComponent<Text>();
         t->text = "Mission " + std::to_string(p * 5 + i) + " Completed..!!";
@@ -73,7 +73,7 @@ struct Menu {
         labels.push_back(t);
       }
       for (int i = 0; i < 4; ++i) {
-        GameObject* go = CreateUIObject("Button" + std::to_string(i), &page->transform());
+        SceneObject* go = CreateUIObject("Button" + std::to_string(i), &page->transform());
         place(go, {160, 70});
         go->AddComponent<Image>();
         go->AddComponent<Button>();
@@ -110,7 +110,7 @@ void BM_Raycast(benchmark::State& state) {
   size_t hits = 0;
   for (auto _ : state) {
     Vec2 p(rng.Range(0.f, 1280.f), rng.Range(0.f, 720.f));
-    hits += menu.ui->RaycastAll(p).size();
+    hits += menu.ui->CastRayAll(p).size();
   }
   benchmark::DoNotOptimize(hits);
 }

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/ScriptCommands.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 
 using eng::Log;
-using eng::PlayerPrefs;
+using eng::Preferences;
 
 namespace {
 
@@ -26,7 +26,7 @@ int32_t Slot(const std::vector<int32_t>& list, size_t i) { return i < list.size(
 
 // --- Lifecycle
 
-void AdManager::Awake() {
+void AdManager::OnCreated() {
   instance = this;
   SetDefaultValues();
   DefineOperation("ShowAd", [this] { ShowAd(); });
@@ -36,15 +36,15 @@ void AdManager::Awake() {
   DefineOperation("ShowSharePopUp", [this] { ShowSharePopUp(); });
 }
 
-void AdManager::Start() {
-  const int stored = PlayerPrefs::GetInt(kSessionCountKey, 0);
-  PlayerPrefs::SetInt(kSessionCountKey, stored + 1);
-  SessionCount = PlayerPrefs::GetInt(kSessionCountKey, stored + 1);
-  gameObject().name = "AdManager";
+void AdManager::OnFirstFrame() {
+  const int stored = Preferences::GetInt(kSessionCountKey, 0);
+  Preferences::SetInt(kSessionCountKey, stored + 1);
+  SessionCount = Preferences::GetInt(kSessionCountKey, stored + 1);
+  sceneObject().name = "AdManager";
   SetInitialAdIndex(false);
 }
 
-void AdManager::OnDestroy() {
+void AdManager::OnDestroyed() {
   if (instance == this) instance = nullptr;
 }
 
@@ -75,7 +75,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
       }
       MenuAdRule(0, IsMenuAdOpenedInMenu, false);
       if (Slot(AdInPages, 1) == 2 || Slot(AdInPages, 2) == 3) RequestAd();
-      Invoke("Opensessionbasedpopups", PopUpDelayTime);
+      CallLater("Opensessionbasedpopups", PopUpDelayTime);
       RequestRewardVideo();
       FunnelMarker("MenuEvent", "Menu");
       break;
@@ -144,7 +144,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
 
 void AdManager::ScheduleShowAd(const char* logLine, float delay) {
   Log::Info(logLine);
-  Invoke("ShowAd", delay);
+  CallLater("ShowAd", delay);
 }
 
 void AdManager::MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag) {
@@ -161,9 +161,9 @@ void AdManager::MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag) {
 }
 
 void AdManager::FunnelMarker(const std::string& key, const std::string& event) {
-  if (PlayerPrefs::HasKey(key)) return;
-  StartCoroutine(PassEvent(event));
-  PlayerPrefs::SetInt(key, 1);
+  if (Preferences::HasKey(key)) return;
+  StartRoutine(PassEvent(event));
+  Preferences::SetInt(key, 1);
 }
 
 eng::Routine AdManager::PassEvent(std::string Buttonref) {
@@ -175,9 +175,9 @@ eng::Routine AdManager::PassEvent(std::string Buttonref) {
 
 void AdManager::ShowAd() {
   Log::Info("------------ Show Ad ----------- AdIndexAtRAdsList=" + Str(AdIndexAtRAdsList));
-  SessionCount = PlayerPrefs::GetInt(kSessionCountKey, 1);
+  SessionCount = Preferences::GetInt(kSessionCountKey, 1);
   if (SessionCount < AdsStartFromSession) return;
-  const float now = eng::Time::time();
+  const float now = eng::GameTime::now();
   if (now < static_cast<float>(AdStartdelay) || AdIndexAtRAdsList < 0 || RotationAdsList.empty() ||
       now < LastAdShownTime + static_cast<float>(AdDelay) ||
       static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size()) {
@@ -202,11 +202,11 @@ void AdManager::ShowAd() {
 void AdManager::RequestAd() {
   Log::Info("-------AdManager RequestAd");
   if (!isWifi_OR_Data_Availble()) return;
-  CancelInvoke("RequestAdWithDelay");
-  const float now = eng::Time::time();
+  CancelCall("RequestAdWithDelay");
+  const float now = eng::GameTime::now();
   const float due = LastAdShownTime + static_cast<float>(AdDelay);
   if (now < due)
-    Invoke("RequestAdWithDelay", (due - now) * 0.5f);
+    CallLater("RequestAdWithDelay", (due - now) * 0.5f);
   else
     RequestAdWithDelay();
 }
@@ -215,7 +215,7 @@ void AdManager::RequestAdWithDelay() {
   try {
     Log::Info("--- Request AdWith Delay SessionCount=" + Str(SessionCount) +
               "::AdsStartFromSession=" + Str(AdsStartFromSession));
-    SessionCount = PlayerPrefs::GetInt(kSessionCountKey, 1);
+    SessionCount = Preferences::GetInt(kSessionCountKey, 1);
     if (SessionCount < AdsStartFromSession) return;
     if (!networks) return;
     networks->RearmInterstitialFallback();
@@ -372,8 +372,8 @@ void AdManager::ShowRatePopWithCallback(int LvlNo, RatePopupCallback SuccessCall
 
 bool AdManager::CheckAndDisplayRatePopUp(int LvlNo) {
   if (isWifi_OR_Data_Availble() && Contains(RatingPopInLevels, LvlNo) &&
-      PlayerPrefs::GetString(kIsRatedKey, "false") == "false") {
-    Invoke("ShowRatePopUp", PopUpDelayTime);
+      Preferences::GetString(kIsRatedKey, "false") == "false") {
+    CallLater("ShowRatePopUp", PopUpDelayTime);
     return true;
   }
   RatePopupCheckDone();
@@ -396,8 +396,8 @@ void AdManager::ShowRatePopUp() {
 
 bool AdManager::CheckAndDisplayPopUp(int LvlNo) {
   if (isWifi_OR_Data_Availble() && Contains(SharingPopInLevels, LvlNo) &&
-      PlayerPrefs::GetString(kIsFBSharedKey, "false") == "false") {
-    Invoke("ShowSharePopUp", PopUpDelayTime);
+      Preferences::GetString(kIsFBSharedKey, "false") == "false") {
+    CallLater("ShowSharePopUp", PopUpDelayTime);
     return true;
   }
   return false;
@@ -481,7 +481,7 @@ void RegisterAdManagerDump() {
     j["CurrentMenuAdIndex"] = a->CurrentMenuAdIndex;
     j["Sessionpopupopened"] = a->Sessionpopupopened;
     j["networks"] = a->networks != nullptr;
-    j["pendingShowAd"] = a->IsInvoking("ShowAd");
+    j["pendingShowAd"] = a->HasPendingCall("ShowAd");
     j["pendingVideo"] = static_cast<bool>(a->RewardSuccessEvent);
     j["pendingRate"] = static_cast<bool>(a->RateSuccessEvent);
     j["pendingUpgrade"] = static_cast<bool>(a->UpgradeSuccessEvent);

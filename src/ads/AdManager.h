@@ -2,7 +2,7 @@
 // The ad pacing engine and the reward entry points. Every page that matters reports itself with
 // RunActions; the engine decides from its settings (built-in until the remote configuration
 // overwrites them) whether an interstitial is requested or shown after the page's delay, records
-// the one-time funnel markers in eng::PlayerPrefs, and forwards the page to analytics. Rewarded
+// the one-time funnel markers in eng::Preferences, and forwards the page to analytics. Rewarded
 // videos, the rate check and the level-complete rifle offer take continuations.
 //
 // Lives on a long-lived object (carry PersistAcrossScenes) in the start-up scene; `instance` is
@@ -134,10 +134,10 @@ class AdManager : public eng::Component {
   static constexpr const char* kIsFBSharedKey = "IsFBShared";
 
   // Becomes instance and resets the ad timing state.
-  void Awake() override;
+  void OnCreated() override;
   // Counts the session, renames its object "AdManager" and starts both rotations.
-  void Start() override;
-  void OnDestroy() override;
+  void OnFirstFrame() override;
+  void OnDestroyed() override;
 
   // --- Pacing
   // The page report: the only entry point of the pacing.

@@ -7,8 +7,8 @@ namespace {
 
 const char* const kStateTriggers[] = {"Idle", "Walk", "Run", "Dead", "ShootPlayer", "KneeDown"};
 
-void Show(const eng::Ref<eng::GameObject>& obj, bool visible) {
-  if (eng::GameObject* g = obj.get()) g->SetActive(visible);
+void Show(const eng::Ref<eng::SceneObject>& obj, bool visible) {
+  if (eng::SceneObject* g = obj.get()) g->SetActive(visible);
 }
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
@@ -27,9 +27,9 @@ std::string_view eANIMATIONSTATEName(eANIMATIONSTATE s) {
   return "";
 }
 
-void AIAnimationHandler::Awake() {
+void AIAnimationHandler::OnCreated() {
   _animator = GetComponent<eng::Animator>();
-  _agent = GetComponent<eng::NavMeshAgent>();
+  _agent = GetComponent<eng::NavAgent>();
   if (!_animator) eng::Log::Error("AIAnimationHandler on " + name() + ": no Animator; the person will not animate");
   if (_animator) {
     _animator->SetBool("Gun", _wearablesRef.Gun);
@@ -37,7 +37,7 @@ void AIAnimationHandler::Awake() {
   }
 }
 
-void AIAnimationHandler::Start() { SetAccessories(); }
+void AIAnimationHandler::OnFirstFrame() { SetAccessories(); }
 
 bool AIAnimationHandler::isEncumbered() const {
   return _wearablesRef.Gun || _wearablesRef.Suitcase || _wearablesRef.Sit || _wearablesRef.Phone;

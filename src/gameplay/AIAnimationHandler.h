@@ -4,11 +4,11 @@
 // triggers "Idle", "Walk", "Run", "Dead", "ShootPlayer", "KneeDown".
 #include "anim/Animator.h"
 #include "core/Component.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Object.h"
 #include "gameplay/Wearables.h"
 #include "gameplay/eANIMATIONSTATE.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 
 class AIAnimationHandler : public eng::Component {
  public:
@@ -16,17 +16,17 @@ class AIAnimationHandler : public eng::Component {
   static constexpr int kEncumberedAnimVal = 10;
 
   eANIMATIONSTATE mAnimState = eANIMATIONSTATE::Idle;
-  eng::NavMeshAgent* _agent = nullptr;  // own components, taken on creation
+  eng::NavAgent* _agent = nullptr;  // own components, taken on creation
   eng::Animator* _animator = nullptr;
 
   // Accessory objects (scene data); any may be empty.
-  eng::Ref<eng::GameObject> obj_Gun, obj_Hat, obj_Suitcase, obj_Headphone, obj_Bag, obj_suicideBomb;
+  eng::Ref<eng::SceneObject> obj_Gun, obj_Hat, obj_Suitcase, obj_Headphone, obj_Bag, obj_suicideBomb;
 
   Wearables _wearablesRef;  // the accessories in use
   bool isInjured = false;
 
-  void Awake() override;
-  void Start() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
 
   void ChangeState(eANIMATIONSTATE state);
   // Marks the person injured and enters the current state again, so its injured variant plays.

@@ -6,13 +6,13 @@
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameManager.h"
 
-void AICreator::Awake() {
-  if (eng::SceneManager::GetActiveScene().name.find('3') != std::string::npos) isScalePlayer = true;
-  StartCoroutine(CreateAfterDelay());
+void AICreator::OnCreated() {
+  if (eng::SceneLoader::GetActiveScene().name.find('3') != std::string::npos) isScalePlayer = true;
+  StartRoutine(CreateAfterDelay());
 }
 
 eng::Routine AICreator::CreateAfterDelay() {
-  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
+  co_await eng::WaitSeconds(_fDelayToCreate);  // scaled game time
   CreateAI();
 }
 
@@ -32,7 +32,7 @@ void AICreator::CreateAI() {
     at = &transform();
   }
   int pick = eng::Random::RangeInt(0, static_cast<int>(gm->mg_AICharacters.size()));
-  eng::GameObject* person = eng::Instantiate(gm->mg_AICharacters[static_cast<size_t>(pick)], at->position(),
+  eng::SceneObject* person = eng::SpawnTemplate(gm->mg_AICharacters[static_cast<size_t>(pick)], at->position(),
                                              at->rotation(), nullptr, "AI_" + name());
   if (isScalePlayer) person->transform().SetLocalScale(person->transform().localScale() * kLargeScale);
   AIHandler* ai = person->GetComponent<AIHandler>();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Object.h"
 #include "core/Routine.h"
 #include "gameplay/AIPointProperties.h"
@@ -27,7 +27,7 @@ class AICreator : public eng::Component {
   float _fDelayToCreate = 0.f;
   bool isScalePlayer = false;
 
-  void Awake() override;
+  void OnCreated() override;
 
   // The person created, once it exists.
   AIHandler* createdAI() const { return created_.get(); }

@@ -9,7 +9,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/PeopleHud.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 
@@ -19,13 +19,13 @@ constexpr const char* kRouteStep = "ChangeAIFuntionAfterPointReach";
 
 }  // namespace
 
-void AIHandler::Awake() {
+void AIHandler::OnCreated() {
   DefineOperation(kRouteStep, [this] { ChangeAIFuntionAfterPointReach(); });
   DefineOperation("ShowLevelFail", [] { people_hud::ShowLevelFail(); });
   DefineOperation("ShowLevelComplete", [] { people_hud::ShowLevelComplete(); });
   // The event of the shooting animation.
   DefineOperation("ShootPlayer", [this] { ShootPlayer(); });
-  _agent = GetComponent<eng::NavMeshAgent>();
+  _agent = GetComponent<eng::NavAgent>();
   scr_CharacterAnim = GetComponent<AIAnimationHandler>();
 }
 
@@ -40,27 +40,27 @@ void AIHandler::SetDataInStart(AICreator* creator) {
   isAttack = creator->isAttackOnAlert;
   isAlertLevelFail = creator->isAlertLevelFail;
   _AiMovementProperties = creator->_AiMovementProperties;
-  _agent = GetComponent<eng::NavMeshAgent>();
+  _agent = GetComponent<eng::NavAgent>();
   scr_CharacterAnim = GetComponent<AIAnimationHandler>();
 
   _colliders.clear();
-  for (eng::Collider* c : gameObject().GetComponentsInChildren<eng::Collider>()) _colliders.emplace_back(c);
+  for (eng::Collider* c : sceneObject().GetComponentsInChildren<eng::Collider>()) _colliders.emplace_back(c);
 
   std::string tag;
   if (isTarget) {
     _AIHealth = StaticVariables::i_EnemyHealth;
     eng::Log::Info("HEALTH VAL " + std::to_string(_AIHealth));
-    if (eng::GameObject* arrow = obj_Arrow.get()) arrow->SetActive(true);
+    if (eng::SceneObject* arrow = obj_Arrow.get()) arrow->SetActive(true);
     tag = "target";
   } else {
     tag = "civilians";
   }
-  gameObject().tag = tag;
+  sceneObject().tag = tag;
   for (auto& c : _colliders)
-    if (eng::Collider* col = c.get()) col->gameObject().tag = tag;
+    if (eng::Collider* col = c.get()) col->sceneObject().tag = tag;
 }
 
-void AIHandler::Start() {
+void AIHandler::OnFirstFrame() {
   AICreator* creator = scr_aiCreator.get();
   if (!creator) {
     // Placed by hand rather than spawned: it has no route to walk.
@@ -72,7 +72,7 @@ void AIHandler::Start() {
     // The handler may have started first and shown the template's accessories.
     if (scr_CharacterAnim->started()) scr_CharacterAnim->SetAccessories();
   }
-  if (!isDead) Invoke(kRouteStep, kFirstStepDelay, eng::Clock::Scaled);
+  if (!isDead) CallLater(kRouteStep, kFirstStepDelay, eng::Clock::Scaled);
 }
 
 void AIHandler::ChangeAIFuntionAfterPointReach() {
@@ -104,11 +104,11 @@ void AIHandler::ChangeAIFuntionAfterPointReach() {
       _agent->speed = speed;
       _agent->SetDestination(p._pointToReach->position());
     } else {
-      eng::Log::Error("AIHandler on " + name() + ": no NavMeshAgent; the person cannot walk its route");
+      eng::Log::Error("AIHandler on " + name() + ": no NavAgent; the person cannot walk its route");
     }
   } else {
     if (_agent) _agent->speed = 0.f;
-    Invoke(kRouteStep, p._fIdleTime, eng::Clock::Scaled);
+    CallLater(kRouteStep, p._fIdleTime, eng::Clock::Scaled);
   }
 
   if (p.isSuitcaseToggle && scr_CharacterAnim) {
@@ -125,14 +125,14 @@ void AIHandler::ChangeAIFuntionAfterPointReach() {
   }
 }
 
-void AIHandler::Update() {
-  if (isDead || !isMoving || !_agent || !_agent->isActiveAndEnabled() || _agent->pathPending()) return;
+void AIHandler::OnFrame() {
+  if (isDead || !isMoving || !_agent || !_agent->enabledAndActive() || _agent->pathPending()) return;
   if (_agent->remainingDistance() > _agent->stoppingDistance) return;
   eng::Vec3 v = _agent->velocity();
   if (_agent->hasPath() || glm::dot(v, v) == 0.f) ChangeAIFuntionAfterPointReach();
 }
 
-void AIHandler::OnBulletHit(const eng::RaycastHit& hit, bool isHeadShot) {
+void AIHandler::OnBulletHit(const eng::RayHit& hit, bool isHeadShot) {
   if (isDead) return;
   if (!isTarget) {
     eng::Log::Info("hit On CIVILIANS");
@@ -155,30 +155,30 @@ void AIHandler::OnBulletHit(const eng::RaycastHit& hit, bool isHeadShot) {
       if (scr_CharacterAnim) scr_CharacterAnim->SetInjury();
       if (isAttack) StartAttackingPlayer();
       if (isAlertLevelFail) {
-        CancelInvoke(kRouteStep);
+        CancelCall(kRouteStep);
         StaticVariables::str_DeathReason = StaticVariables::kDeathEnemyAlerted;
-        Invoke("ShowLevelFail", kAlertFailDelay, eng::Clock::Scaled);
+        CallLater("ShowLevelFail", kAlertFailDelay, eng::Clock::Scaled);
         return;
       }
       eng::Log::Info("ALERT OR OTHER FUNCTIONLAITIES");
     }
     if (LevelData::Instance && LevelData::Instance->isOnlyHeadSot && !isHeadShot) {
       StaticVariables::str_DeathReason = StaticVariables::kDeathOnlyHeadshots;
-      Invoke("ShowLevelFail", kHeadShotsOnlyFailDelay, eng::Clock::Scaled);
+      CallLater("ShowLevelFail", kHeadShotsOnlyFailDelay, eng::Clock::Scaled);
     }
   }
   BleedAt(hit);
 }
 
-void AIHandler::BleedAt(const eng::RaycastHit& hit) {
+void AIHandler::BleedAt(const eng::RayHit& hit) {
   eng::Transform* hitObject = hit.collider ? &hit.collider->transform() : nullptr;
   eng::Vec3 at = hit.point;
   if (obj_BloodParticle) {
-    eng::GameObject* blood = eng::Instantiate(obj_BloodParticle, hit.point, eng::QuatIdentity(), hitObject, "Blood");
+    eng::SceneObject* blood = eng::SpawnTemplate(obj_BloodParticle, hit.point, eng::QuatIdentity(), hitObject, "Blood");
     at = blood->transform().position();
   }
   if (SoundsHandler::Instance) SoundsHandler::Instance->OnPlayEffect(eEffectSoundSource::hit);
-  if (eng::GameObject* projector = obj_HitBloodProjector.get()) {
+  if (eng::SceneObject* projector = obj_HitBloodProjector.get()) {
     projector->SetActive(true);
     projector->transform().SetPosition(at + transform().forward() * kBloodProjectorDistance);
     if (hitObject) projector->transform().SetParent(hitObject);
@@ -190,16 +190,16 @@ void AIHandler::OnEnemyDeath() {
   for (auto& c : _colliders)
     if (eng::Collider* col = c.get()) col->SetEnabled(false);
   if (scr_CharacterAnim) scr_CharacterAnim->ChangeState(eANIMATIONSTATE::Dead);
-  if (eng::GameObject* arrow = obj_Arrow.get()) arrow->SetActive(false);
+  if (eng::SceneObject* arrow = obj_Arrow.get()) arrow->SetActive(false);
   isDead = true;
-  CancelInvoke(kRouteStep);
+  CancelCall(kRouteStep);
   if (!isTarget) {
     eng::Log::Info("LF");
     StaticVariables::str_DeathReason = StaticVariables::kDeathKilledCivilians;
-    Invoke("ShowLevelFail", kCivilianFailDelay, eng::Clock::Scaled);
+    CallLater("ShowLevelFail", kCivilianFailDelay, eng::Clock::Scaled);
     return;
   }
-  if (_agent && _agent->isActiveAndEnabled()) _agent->SetIsStopped(true);
+  if (_agent && _agent->enabledAndActive()) _agent->SetIsStopped(true);
   if (auto* animator = GetComponent<eng::Animator>()) animator->SetEnabled(true);
   GameManager* gm = GameManager::_instance;
   if (!gm) {
@@ -207,12 +207,12 @@ void AIHandler::OnEnemyDeath() {
     return;
   }
   gm->mi_totalTargetToHit -= 1;
-  if (gm->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
+  if (gm->mi_totalTargetToHit <= 0) CallLater("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
 }
 
 void AIHandler::StopMovement(bool isMove) {
   if (auto* animator = GetComponent<eng::Animator>()) animator->SetEnabled(isMove);
-  if (!_agent) _agent = GetComponent<eng::NavMeshAgent>();  // one added after the person was made
+  if (!_agent) _agent = GetComponent<eng::NavAgent>();  // one added after the person was made
   if (_agent) _agent->SetEnabled(isMove);
 }
 
@@ -220,33 +220,33 @@ void AIHandler::StartAttackingPlayer() {
   isAttacking = true;
   eng::Log::Info("Is Attack On Player");
   if (scr_CharacterAnim) scr_CharacterAnim->ChangeState(eANIMATIONSTATE::ShootPlayer);
-  _Player = CameraController::myScript ? &CameraController::myScript->gameObject() : nullptr;
-  if (eng::GameObject* player = _Player.get())
+  _Player = CameraController::myScript ? &CameraController::myScript->sceneObject() : nullptr;
+  if (eng::SceneObject* player = _Player.get())
     transform().LookAt(player->transform().position());
   else
     eng::Log::Warning("AIHandler on " + name() + ": no look camera to shoot at");
-  CancelInvoke(kRouteStep);
+  CancelCall(kRouteStep);
   if (_agent) {
-    if (_agent->isActiveAndEnabled()) _agent->SetIsStopped(true);
+    if (_agent->enabledAndActive()) _agent->SetIsStopped(true);
     _agent->SetEnabled(false);
   }
 }
 
 void AIHandler::ShootPlayer() {
-  eng::GameObject* player = _Player.get();
+  eng::SceneObject* player = _Player.get();
   if (player && StaticVariables::mGameState == eGameState::GamePlay && isShoot) {
     if (!_EnemyBullet || !_bulletCreatePos) {
       eng::Log::Error("AIHandler on " + name() + ": no _EnemyBullet or _bulletCreatePos; no shot");
     } else {
       float r = eng::Random::RangeFloat(-kAimJitter, kAimJitter);
       eng::Vec3 from = _bulletCreatePos->position();
-      eng::GameObject* bullet = eng::Instantiate(_EnemyBullet, from, eng::QuatIdentity(), nullptr, "EnemyBullet");
+      eng::SceneObject* bullet = eng::SpawnTemplate(_EnemyBullet, from, eng::QuatIdentity(), nullptr, "EnemyBullet");
       eng::Vec3 aim = player->transform().position() + eng::vec3::right * r + eng::vec3::up * r;
       bullet->transform().LookAt(aim);
-      if (auto* rb = bullet->GetComponent<eng::Rigidbody>())
+      if (auto* rb = bullet->GetComponent<eng::RigidBody>())
         rb->AddForce(eng::Normalized(aim - from) * kBulletImpulse, eng::ForceMode::Impulse);
       else
-        eng::Log::Error("AIHandler: the enemy bullet has no Rigidbody; it stays where it was made");
+        eng::Log::Error("AIHandler: the enemy bullet has no RigidBody; it stays where it was made");
       eng::Destroy(bullet, kBulletLifetime);
     }
   }

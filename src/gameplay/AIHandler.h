@@ -11,10 +11,10 @@
 
 #include "core/Component.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Object.h"
 #include "gameplay/AIPointProperties.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "physics/Collider.h"
 #include "physics/Types.h"
 
@@ -48,13 +48,13 @@ class AIHandler : public eng::Component {
 
   // --- Scene data
   eng::Template obj_BloodParticle;           // blood burst created at a hit
-  eng::Ref<eng::GameObject> obj_Arrow;       // marker above a target
-  eng::Ref<eng::GameObject> obj_HitBloodProjector;
+  eng::Ref<eng::SceneObject> obj_Arrow;       // marker above a target
+  eng::Ref<eng::SceneObject> obj_HitBloodProjector;
   eng::Transform* _bulletCreatePos = nullptr;  // muzzle of the person's gun
-  eng::Template _EnemyBullet;                // needs a Rigidbody on its root
+  eng::Template _EnemyBullet;                // needs a RigidBody on its root
 
   // --- Own components
-  eng::NavMeshAgent* _agent = nullptr;
+  eng::NavAgent* _agent = nullptr;
   AIAnimationHandler* scr_CharacterAnim = nullptr;
 
   // --- Route
@@ -66,13 +66,13 @@ class AIHandler : public eng::Component {
   bool isDead = false;
 
   // --- Attack
-  eng::Ref<eng::GameObject> _Player;
+  eng::Ref<eng::SceneObject> _Player;
   bool isAttacking = false;
   bool isShoot = false;
 
-  void Awake() override;
-  void Start() override;
-  void Update() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // From AICreator right after the person is created.
   void SetDataInStart(AICreator* creator);
@@ -80,7 +80,7 @@ class AIHandler : public eng::Component {
   void ChangeAIFuntionAfterPointReach();
   // A bullet of the player hit the collider of `hit`.
   // Virtual so that tests of hit resolution can stand in for the person.
-  virtual void OnBulletHit(const eng::RaycastHit& hit, bool isHeadShot);
+  virtual void OnBulletHit(const eng::RayHit& hit, bool isHeadShot);
   // Switches the animator and the navigation agent on or off (the bullet camera freezes people).
   virtual void StopMovement(bool isMove);
   void OnEnemyDeath();
@@ -90,5 +90,5 @@ class AIHandler : public eng::Component {
   void ShootPlayer();
 
  private:
-  void BleedAt(const eng::RaycastHit& hit);
+  void BleedAt(const eng::RayHit& hit);
 };

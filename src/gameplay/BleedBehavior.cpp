@@ -13,11 +13,11 @@ float BleedBehavior::Faded(float amount, float dt) {
   return std::max(amount, 0.f);
 }
 
-void BleedBehavior::Update() {
-  BloodAmount = Faded(std::min(BloodAmount, 1.f), eng::Time::deltaTime());
+void BleedBehavior::OnFrame() {
+  BloodAmount = Faded(std::min(BloodAmount, 1.f), eng::GameTime::frameTime());
   if (auto* overlays = eng::ScreenOverlays::Get()) overlays->SetBloodStrength(BloodAmount);
 }
 
-void BleedBehavior::OnDisable() {
+void BleedBehavior::OnDisabled() {
   if (auto* overlays = eng::ScreenOverlays::Get()) overlays->SetBloodStrength(0.f);
 }

@@ -11,8 +11,8 @@ class BleedBehavior : public eng::Component {
   static constexpr float kLinearFadePerSecond = 0.05f;
   static constexpr float kHalvingPerSecond = 0.5f;
 
-  void Update() override;
-  void OnDisable() override;
+  void OnFrame() override;
+  void OnDisabled() override;
 
   // One frame of the fade, on its own.
   static float Faded(float amount, float dt);

@@ -1,7 +1,7 @@
 #include "gameplay/BulletControl.h"
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/genericShooter.h"
@@ -11,9 +11,9 @@
 
 BulletControl::BulletControl() { DefineOperation("EndBulletCamera", [this] { EndBulletCamera(); }); }
 
-void BulletControl::FixedUpdate() {
+void BulletControl::OnPhysicsStep() {
   if (!isMoveBullet) return;
-  const float dt = eng::Time::fixedDeltaTime();
+  const float dt = eng::GameTime::stepTime();
   _OriginalMovementSpeed = eng::Lerp(_OriginalMovementSpeed, _speed, dt);
   const eng::Vec3 pos = transform().position();
   // Never past the point, so a fast bullet cannot step over the arrival distance.
@@ -24,20 +24,20 @@ void BulletControl::FixedUpdate() {
     OnBulletHit(raycastfire::_instance ? raycastfire::_instance->hitCollider() : nullptr);
 }
 
-void BulletControl::OnTriggerEnter(eng::Collider& other) {
+void BulletControl::OnTriggerEntered(eng::Collider& other) {
   if (isMoveBullet) OnBulletHit(&other);
 }
 
 void BulletControl::OnBulletHit(eng::Collider* hit) {
   if (onHit) return;
   onHit = true;
-  eng::Log::Info("-- Bullet Destroyed--::" + (hit ? hit->gameObject().name : std::string()));
+  eng::Log::Info("-- Bullet Destroyed--::" + (hit ? hit->sceneObject().name : std::string()));
   if (auto* own = GetComponent<eng::Collider>()) own->SetEnabled(false);
   isMoveBullet = false;
-  eng::Time::SetTimeScale(1.f);
+  eng::GameTime::SetClockScale(1.f);
 
   if (auto* r = GetComponent<eng::MeshRenderer>()) r->SetEnabled(false);
-  if (_bulletMesh) _bulletMesh->gameObject().SetActive(false);
+  if (_bulletMesh) _bulletMesh->sceneObject().SetActive(false);
   if (_bulletMeshEffect) _bulletMeshEffect->SetActive(false);
 
   if (auto* follow = CameraSmoothFollow::_instance)
@@ -48,11 +48,11 @@ void BulletControl::OnBulletHit(eng::Collider* hit) {
   else
     eng::Log::Error("BulletControl: no ray component to apply the hit");
   eng::Log::Info("On Hit");
-  Invoke("EndBulletCamera", kWatchSeconds, eng::Clock::Scaled);
+  CallLater("EndBulletCamera", kWatchSeconds, eng::Clock::Scaled);
 }
 
 void BulletControl::EndBulletCamera() {
   if (genericShooter::myScript) genericShooter::myScript->OnShoot();
   if (auto* follow = CameraSmoothFollow::_instance) follow->SetCameraMovementStatus(false, nullptr, eCameraMode::CP3);
-  eng::Destroy(&gameObject(), kRemoveDelay);
+  eng::Destroy(&sceneObject(), kRemoveDelay);
 }

@@ -17,7 +17,7 @@ class BulletControl : public eng::Component {
   float _speed = 50.f;                 // the speed it accelerates toward
   float _OriginalMovementSpeed = 0.f;  // its speed now
   eng::Transform* _bulletMesh = nullptr;         // the spinning model
-  eng::GameObject* _bulletMeshEffect = nullptr;  // its trail
+  eng::SceneObject* _bulletMeshEffect = nullptr;  // its trail
   bool onHit = false;
 
   static constexpr float kArrivalDistance = 0.3f;
@@ -26,8 +26,8 @@ class BulletControl : public eng::Component {
   static constexpr float kRemoveDelay = 0.1f;
 
   BulletControl();
-  void FixedUpdate() override;
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnPhysicsStep() override;
+  void OnTriggerEntered(eng::Collider& other) override;
 
   // Arrival at what `hit` names (the shot's collider, or whatever entered the trigger first).
   // Later arrivals are ignored.

@@ -1,6 +1,6 @@
 #include "gameplay/CameraAspectRatioModifier.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/Camera.h"
 
@@ -8,10 +8,10 @@ float CameraAspectRatioModifier::FieldOfViewForAspect(float desiredHorizontalFov
   return desiredHorizontalFov * (aspect < 1.4f ? 1.62f : 1.71f) / aspect;
 }
 
-void CameraAspectRatioModifier::Start() {
+void CameraAspectRatioModifier::OnFirstFrame() {
   auto* cam = GetComponent<eng::Camera>();
   if (!cam || cam->pixelHeight() <= 0) {
-    eng::Log::Error("CameraAspectRatioModifier on " + gameObject().name + ": no camera with a size to measure");
+    eng::Log::Error("CameraAspectRatioModifier on " + sceneObject().name + ": no camera with a size to measure");
     return;
   }
   float aspect = static_cast<float>(cam->pixelWidth()) / static_cast<float>(cam->pixelHeight());
@@ -21,7 +21,7 @@ void CameraAspectRatioModifier::Start() {
 void CameraAspectRatioModifier::ChangeFieldOfView(bool isMenu) {
   auto* cam = GetComponent<eng::Camera>();
   if (!cam) {
-    eng::Log::Error("CameraAspectRatioModifier::ChangeFieldOfView on " + gameObject().name + ": no camera");
+    eng::Log::Error("CameraAspectRatioModifier::ChangeFieldOfView on " + sceneObject().name + ": no camera");
     return;
   }
   cam->fieldOfView = isMenu ? _fOriginalFieldOfView : _fOriginalFieldOfView * 2.f;

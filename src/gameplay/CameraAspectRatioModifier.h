@@ -8,7 +8,7 @@ class CameraAspectRatioModifier : public eng::Component {
   float myDesiredHorizontalFov = 30.f;
   float _fOriginalFieldOfView = 0.f;
 
-  void Start() override;
+  void OnFirstFrame() override;
   void ChangeFieldOfView(bool isMenu);
 
   // desired x (1.62 below an aspect of 1.4, else 1.71) / aspect.

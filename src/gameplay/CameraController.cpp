@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
@@ -13,15 +13,15 @@
 #include "state/GameVar.h"
 #include "state/StaticVariables.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 
-void CameraController::Awake() { myScript = this; }
+void CameraController::OnCreated() { myScript = this; }
 
-void CameraController::OnDestroy() {
+void CameraController::OnDestroyed() {
   if (myScript == this) myScript = nullptr;
 }
 
-void CameraController::Start() {
+void CameraController::OnFirstFrame() {
   _minXAngle = -100.f;
   _maxXAngle = 80.f;
   _minYAngle = -45.f;
@@ -30,14 +30,14 @@ void CameraController::Start() {
   _targetFieldOfView = 60.f;
   speed = 20.f;
   _targetCamera = GetComponent<eng::Camera>();
-  if (!_targetCamera) eng::Log::Error("CameraController on " + gameObject().name + ": no camera; the view still turns");
+  if (!_targetCamera) eng::Log::Error("CameraController on " + sceneObject().name + ": no camera; the view still turns");
 }
 
 void CameraController::MoveFieldOfView() {
   if (!_targetCamera) return;
   float& fov = _targetCamera->fieldOfView;
   if (fov == _targetFieldOfView) return;
-  const float step = speed * eng::Time::deltaTime();
+  const float step = speed * eng::GameTime::frameTime();
   if (fov > _targetFieldOfView + 1.f)
     fov -= step;
   else if (fov < _targetFieldOfView - 1.f)
@@ -46,27 +46,27 @@ void CameraController::MoveFieldOfView() {
     fov = _targetFieldOfView;
 }
 
-void CameraController::Update() {
+void CameraController::OnFrame() {
   if (StaticVariables::mGameState != eGameState::GamePlay) return;
   if (genericShooter::myScript && genericShooter::myScript->isreloading) return;
 
   MoveFieldOfView();
   if (ZoomSlider::myScript && ZoomSlider::myScript->Is_AtSlider) return;
-  if (eng::Input::GetKeyDown(eng::KeyCode::Z)) ZoomCamera();
+  if (eng::Input::KeyPressed(eng::KeyId::Z)) ZoomCamera();
 
   const bool zoomed = genericShooter::myScript && genericShooter::myScript->isCameraZoomed;
   const float leftSixth = static_cast<float>(eng::Screen::width() / 6);
   if (GameVar::GameControlles == GameVar::kMouseDrag) {
     const eng::Vec2 mouse = eng::Input::mousePosition();
-    if (eng::Input::GetMouseButtonDown(0)) mouseDragStarted_ = mouse.x > leftSixth;
-    if (!eng::Input::GetMouseButton(0)) mouseDragStarted_ = false;
-    if (eng::Input::GetMouseButton(0) && mouse.x > leftSixth && mouseDragStarted_) {
-      if (eng::Input::GetMouseButtonDown(0)) RecordDragStart(mouse);
+    if (eng::Input::MousePressed(0)) mouseDragStarted_ = mouse.x > leftSixth;
+    if (!eng::Input::MouseHeld(0)) mouseDragStarted_ = false;
+    if (eng::Input::MouseHeld(0) && mouse.x > leftSixth && mouseDragStarted_) {
+      if (eng::Input::MousePressed(0)) RecordDragStart(mouse);
       secondPoint = mouse;
       ApplyDrag(zoomed ? kMouseZoomedB : kMouseB);
     }
   } else if (eng::Input::touchCount() >= 1) {
-    const eng::Touch t = eng::Input::GetTouch(0);
+    const eng::Touch t = eng::Input::TouchAt(0);
     if (t.position.x > leftSixth) {
       if (t.phase == eng::TouchPhase::Began) {
         fingerId = t.fingerId;
@@ -81,10 +81,10 @@ void CameraController::Update() {
     }
   }
 
-  const float now = eng::Time::time();
+  const float now = eng::GameTime::now();
   extraXVal = std::sin(now) / 100.f;
   extraYVal = std::cos(now) / 100.f;
-  const float dt = eng::Time::deltaTime();
+  const float dt = eng::GameTime::frameTime();
   FinalRotWithLerp.x = eng::Lerp(FinalRotWithLerp.x, rotationX, 2.f * dt);
   FinalRotWithLerp.y = eng::Lerp(FinalRotWithLerp.y, rotationY, 2.f * dt);
   FinalRotWithLerp.z = 0.f;
@@ -124,7 +124,7 @@ void CameraController::ExtraZoom() {
 
 void CameraController::ButtonEventDown(eng::Vec2 Pos) {
   if (!Btn_Zoom) return;
-  auto* rect = Btn_Zoom->GetComponent<eng::ui::RectTransform>();
+  auto* rect = Btn_Zoom->GetComponent<eng::ui::LayoutRect>();
   if (!rect || !rect->screenRect().Contains(Pos)) return;
   Btn_Zoom->sprite = Btn_Zoom->sprite == Tex_Zoom1 ? Tex_Zoom2 : Tex_Zoom1;
   ZoomCamera();
@@ -132,6 +132,6 @@ void CameraController::ButtonEventDown(eng::Vec2 Pos) {
 
 void CameraController::SetTouchPosition() {
   if (eng::Input::touchCount() != 1) return;
-  RecordDragStart(eng::Input::GetTouch(0).position);
-  downTime = eng::Time::time();
+  RecordDragStart(eng::Input::TouchAt(0).position);
+  downTime = eng::GameTime::now();
 }

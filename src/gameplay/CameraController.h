@@ -42,10 +42,10 @@ class CameraController : public eng::Component {
   static constexpr float kMouseB = 20.f, kMouseZoomedB = 300.f;
   static constexpr float kTouchB = 40.f, kTouchZoomedB = 100.f;
 
-  void Awake() override;
-  void Start() override;
-  void Update() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnDestroyed() override;
 
   void ZoomCamera();
   void ExtraZoom();

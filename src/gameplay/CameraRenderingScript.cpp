@@ -1,13 +1,13 @@
 #include "gameplay/CameraRenderingScript.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/Camera.h"
 
-void CameraRenderingScript::Start() {
+void CameraRenderingScript::OnFirstFrame() {
   auto* cam = GetComponent<eng::Camera>();
   if (!cam) {
-    eng::Log::Error("CameraRenderingScript on " + gameObject().name + ": no camera");
+    eng::Log::Error("CameraRenderingScript on " + sceneObject().name + ": no camera");
     return;
   }
   cam->layerCullDistances.fill(0.f);  // 0: the far plane

@@ -10,5 +10,5 @@ class CameraRenderingScript : public eng::Component {
   static constexpr int kFirstCulledLayer = 25;
   static constexpr std::array<float, 7> kDistances = {10.f, 15.f, 20.f, 40.f, 50.f, 75.f, 100.f};
 
-  void Start() override;
+  void OnFirstFrame() override;
 };

@@ -1,21 +1,21 @@
 #include "gameplay/CameraSmoothFollow.h"
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/Camera.h"
 
-void CameraSmoothFollow::Awake() { _instance = this; }
+void CameraSmoothFollow::OnCreated() { _instance = this; }
 
-void CameraSmoothFollow::OnDestroy() {
+void CameraSmoothFollow::OnDestroyed() {
   if (_instance == this) _instance = nullptr;
 }
 
-void CameraSmoothFollow::FixedUpdate() {
+void CameraSmoothFollow::OnPhysicsStep() {
   if (!isCameraMovement) return;
-  eng::GameObject* t = target.get();
+  eng::SceneObject* t = target.get();
   if (mMode == eCameraMode::CP3) {
     if (!t) return;
-    const float dt = eng::Time::fixedDeltaTime();
+    const float dt = eng::GameTime::stepTime();
     const eng::Transform& tt = t->transform();
     eng::Vec3 aim = tt.position() - tt.forward() * 0.2f + tt.right() * _RightLeftMovementVal + tt.up() * 0.02f;
     transform().SetPosition(eng::Lerp(transform().position(), aim, dt * 30.f));
@@ -32,6 +32,6 @@ void CameraSmoothFollow::SetCameraMovementStatus(bool isMove, eng::Transform* ne
   _RightLeftMovementVal = -0.15f;
   isCameraMovement = isMove;
   if (auto* cam = GetComponent<eng::Camera>()) cam->SetEnabled(isMove);
-  target = newTarget ? &newTarget->gameObject() : nullptr;
+  target = newTarget ? &newTarget->sceneObject() : nullptr;
   if (mode == eCameraMode::StaticCamera) transform().Translate(eng::Vec3(0.f, 0.f, -15.f));
 }

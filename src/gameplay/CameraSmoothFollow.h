@@ -24,13 +24,13 @@ class CameraSmoothFollow : public eng::Component {
   static inline CameraSmoothFollow* _instance = nullptr;
 
   eCameraMode mMode = eCameraMode::MoveCamera;
-  eng::Ref<eng::GameObject> target;
+  eng::Ref<eng::SceneObject> target;
   bool isCameraMovement = false;
   float _RightLeftMovementVal = -0.25f;  // sideways offset of the chase position
 
-  void Awake() override;
-  void OnDestroy() override;
-  void FixedUpdate() override;
+  void OnCreated() override;
+  void OnDestroyed() override;
+  void OnPhysicsStep() override;
 
   void SetCameraMovementStatus(bool isMove, eng::Transform* target, eCameraMode mode);
 };

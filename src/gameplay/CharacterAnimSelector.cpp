@@ -1,15 +1,15 @@
 #include "gameplay/CharacterAnimSelector.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
 
-void CharacterAnimSelector::Awake() {
+void CharacterAnimSelector::OnCreated() {
   if (!_animator) _animator = GetComponent<eng::Animator>();
   if (!_animator) eng::Log::Error("CharacterAnimSelector on " + name() + ": no Animator to drive");
 }
 
-void CharacterAnimSelector::Update() {
+void CharacterAnimSelector::OnFrame() {
   if (!_changeState) return;
   _changeState = false;
   if (!_animator) return;

@@ -16,6 +16,6 @@ class CharacterAnimSelector : public eng::Component {
        hanging = false, run = false, walk = false, dead = false, idle = false, crouch = false, shoot = false,
        slowRun = false;
 
-  void Awake() override;
-  void Update() override;
+  void OnCreated() override;
+  void OnFrame() override;
 };

@@ -1,20 +1,20 @@
 #include "gameplay/CharacterAnimator.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
-void CharacterAnimator::OnEnable() {
+void CharacterAnimator::OnEnabled() {
   if (!_self) _self = this;
 }
 
-void CharacterAnimator::OnDisable() { _self = nullptr; }
+void CharacterAnimator::OnDisabled() { _self = nullptr; }
 
-void CharacterAnimator::Start() {
+void CharacterAnimator::OnFirstFrame() {
   _characterAnim = GetComponent<eng::Animator>();
   if (!_characterAnim) eng::Log::Error("CharacterAnimator on " + name() + ": no Animator to drive");
 }
 
-void CharacterAnimator::Update() {
+void CharacterAnimator::OnFrame() {
   if (!changeState) return;
   bool* order[] = {&walk, &run, &sit, &drive, &idle};
   bool kept = false;

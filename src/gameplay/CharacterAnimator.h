@@ -14,8 +14,8 @@ class CharacterAnimator : public eng::Component {
   bool changeState = false;
   eng::Animator* _characterAnim = nullptr;  // the object's own, taken when first started
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 };

@@ -1,15 +1,15 @@
 #include "gameplay/EnemyBulletController.h"
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "gameplay/playercontroller.h"
 #include "physics/Collider.h"
 #include "state/StaticVariables.h"
 
-void EnemyBulletController::OnTriggerEnter(eng::Collider& other) {
+void EnemyBulletController::OnTriggerEntered(eng::Collider& other) {
   if (StaticVariables::mGameState != eGameState::GamePlay) return;
-  eng::GameObject& hit = other.gameObject();
+  eng::SceneObject& hit = other.sceneObject();
   if (hit.name.find("Player") != std::string::npos)
     if (auto* body = hit.GetComponent<playercontroller>()) body->Damage(kDamage);
-  eng::Destroy(&gameObject());
+  eng::Destroy(&sceneObject());
 }

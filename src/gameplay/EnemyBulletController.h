@@ -11,5 +11,5 @@ class EnemyBulletController : public eng::Component {
  public:
   static constexpr float kDamage = 20.f;
 
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnTriggerEntered(eng::Collider& other) override;
 };

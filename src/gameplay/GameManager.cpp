@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/genericShooter.h"
 #include "state/StaticVariables.h"
 
-void GameManager::Awake() {
+void GameManager::OnCreated() {
   EnemyHealthCalculation();
   _instance = this;
   if (auto* level = At(mg_Levels, getLevelNo(), "mg_Levels")) level->SetActive(true);
 }
 
-void GameManager::Start() {
+void GameManager::OnFirstFrame() {
   if (fadeOverlayOut) fadeOverlayOut();
   mi_SelectedGun = StaticVariables::iSelectedGun();
   auto* gun = At(mg_PlayerGuns, mi_SelectedGun - 1, "mg_PlayerGuns");
@@ -31,11 +31,11 @@ void GameManager::Start() {
   rig->transform().SetPositionAndRotation(point.position(), eng::Euler(0.f, point.eulerAngles().y, 0.f));
 }
 
-void GameManager::OnEnable() {
+void GameManager::OnEnabled() {
   if (!_instance) _instance = this;
 }
 
-void GameManager::OnDisable() {
+void GameManager::OnDisabled() {
   if (_instance) _instance = nullptr;
 }
 
@@ -52,7 +52,7 @@ void GameManager::EnemyHealthCalculation() { StaticVariables::i_EnemyHealth = St
 
 int32_t GameManager::getLevelNo() const { return StaticVariables::LevelIndexInScene(StaticVariables::iCurrentLevel()); }
 
-eng::GameObject* GameManager::At(const std::vector<eng::GameObject*>& list, int32_t index, const char* what) const {
+eng::SceneObject* GameManager::At(const std::vector<eng::SceneObject*>& list, int32_t index, const char* what) const {
   if (index < 0 || index >= static_cast<int32_t>(list.size()) || !list[index]) {
     eng::Log::Error(std::string("GameManager: ") + what + " has no entry " + std::to_string(index) + " (it holds " +
                     std::to_string(list.size()) + ")");

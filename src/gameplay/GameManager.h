@@ -16,18 +16,18 @@ class GameManager : public eng::Component {
   // Starts the shared fade overlay's fade-out; set by whoever owns the overlay, empty without one.
   static inline std::function<void()> fadeOverlayOut;
 
-  std::vector<eng::GameObject*> mg_PlayerGuns;        // by rifle number - 1
-  std::vector<eng::GameObject*> mg_PlayerGunsParent;  // the rigs, by rifle number - 1
-  std::vector<eng::GameObject*> mg_Levels;            // in the order of the scene's level list
+  std::vector<eng::SceneObject*> mg_PlayerGuns;        // by rifle number - 1
+  std::vector<eng::SceneObject*> mg_PlayerGunsParent;  // the rigs, by rifle number - 1
+  std::vector<eng::SceneObject*> mg_Levels;            // in the order of the scene's level list
   std::vector<eng::Template> mg_AICharacters;
   std::vector<eng::Template> mg_AICars;
   int32_t mi_SelectedGun = 0;
   int32_t mi_totalTargetToHit = 1;
 
-  void Awake() override;
-  void Start() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
 
   // Forwards the fire button to the rifle in use.
   void CheckFire(bool Fire);
@@ -37,5 +37,5 @@ class GameManager : public eng::Component {
   int32_t getLevelNo() const;
 
  private:
-  eng::GameObject* At(const std::vector<eng::GameObject*>& list, int32_t index, const char* what) const;
+  eng::SceneObject* At(const std::vector<eng::SceneObject*>& list, int32_t index, const char* what) const;
 };

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/CameraSmoothFollow.h"
@@ -36,7 +36,7 @@ json DumpLevelData() {
   LevelData* l = LevelData::Instance;
   j["Instance"] = l != nullptr;
   if (!l) return j;
-  j["object"] = l->gameObject().name;
+  j["object"] = l->sceneObject().name;
   j["_targetText"] = l->_targetText;
   j["iTotalTarget"] = l->iTotalTarget;
   j["isOnlyHeadSot"] = l->isOnlyHeadSot;
@@ -48,7 +48,7 @@ json DumpShooter() {
   genericShooter* g = genericShooter::myScript;
   j["myScript"] = g != nullptr;
   if (!g) return j;
-  j["object"] = g->gameObject().name;
+  j["object"] = g->sceneObject().name;
   j["ammo"] = g->ammo;
   j["currentammo"] = g->currentammo;
   j["ammoToReload"] = g->ammoToReload;
@@ -72,7 +72,7 @@ json DumpRay() {
   raycastfire* r = raycastfire::_instance;
   j["_instance"] = r != nullptr;
   if (!r) return j;
-  eng::GameObject* hit = r->hitObject();
+  eng::SceneObject* hit = r->hitObject();
   j["lastHit"] = hit ? json(hit->name) : json(nullptr);
   j["lastHitTag"] = hit ? json(hit->tag) : json(nullptr);
   j["range"] = r->range;
@@ -100,15 +100,15 @@ json DumpFollow() {
   if (!f) return j;
   j["mMode"] = static_cast<int32_t>(f->mMode);
   j["isCameraMovement"] = f->isCameraMovement;
-  eng::GameObject* t = f->target.get();
+  eng::SceneObject* t = f->target.get();
   j["target"] = t ? json(t->name) : json(nullptr);
   return j;
 }
 
-const eng::Collider* PickCollider(const eng::GameObject& target, bool head) {
+const eng::Collider* PickCollider(const eng::SceneObject& target, bool head) {
   for (eng::Collider* c : target.GetComponentsInChildren<eng::Collider>()) {
     if (!c->enabled() || c->isTrigger) continue;
-    if (raycastfire::IsHeadName(c->gameObject().name) == head) return c;
+    if (raycastfire::IsHeadName(c->sceneObject().name) == head) return c;
   }
   return nullptr;
 }
@@ -121,7 +121,7 @@ eng::CommandResult AimCommand(const std::vector<std::string>& a) {
     if (a[1] != "head" && a[1] != "body") return eng::CommandResult::Fail(std::string(usage) + ", got '" + a[1] + "'");
     head = a[1] == "head";
   }
-  eng::GameObject* target = eng::Engine::Get().FindByName(a[0]);
+  eng::SceneObject* target = eng::Engine::Get().FindByName(a[0]);
   if (!target) return eng::CommandResult::Fail("aim: no active object named '" + a[0] + "'");
   std::string error;
   if (!AimRifleAt(*target, head, &error)) return eng::CommandResult::Fail("aim: " + error);
@@ -130,7 +130,7 @@ eng::CommandResult AimCommand(const std::vector<std::string>& a) {
 
 }  // namespace
 
-bool AimRifleAt(const eng::GameObject& target, bool head, std::string* error) {
+bool AimRifleAt(const eng::SceneObject& target, bool head, std::string* error) {
   auto fail = [&](std::string m) {
     if (error) *error = std::move(m);
     return false;

@@ -11,9 +11,9 @@
 void RegisterGameplayCommands();
 
 namespace eng {
-class GameObject;
+class SceneObject;
 }
 
 // The aim itself, for tests: false with a message when the object, the collider or the ray is
 // missing.
-bool AimRifleAt(const eng::GameObject& target, bool head, std::string* error);
+bool AimRifleAt(const eng::SceneObject& target, bool head, std::string* error);

@@ -1,11 +1,11 @@
 #include "gameplay/LevelData.h"
 
-void LevelData::Awake() { Instance = this; }
+void LevelData::OnCreated() { Instance = this; }
 
-void LevelData::OnEnable() {
+void LevelData::OnEnabled() {
   if (!Instance) Instance = this;
 }
 
-void LevelData::OnDisable() {
+void LevelData::OnDisabled() {
   if (Instance) Instance = nullptr;
 }

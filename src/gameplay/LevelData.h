@@ -16,7 +16,7 @@ class LevelData : public eng::Component {
   int32_t iTotalTarget = 1;
   bool isOnlyHeadSot = false;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
 };

@@ -5,16 +5,16 @@
 
 #include "core/Object.h"
 #include "gameplay/UIHandler.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/StaticVariables.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/Text.h"
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec4;
 namespace ui = eng::ui;
@@ -27,11 +27,11 @@ const Vec4 kButton{0.86f, 0.55f, 0.12f, 1.f};
 const Vec4 kWhite{1.f, 1.f, 1.f, 1.f};
 const Vec4 kGold{1.f, 0.84f, 0.2f, 1.f};
 
-GameObject* Child(const std::string& name, GameObject& parent) { return ui::CreateUIObject(name, &parent.transform()); }
+SceneObject* Child(const std::string& name, SceneObject& parent) { return ui::CreateUIObject(name, &parent.transform()); }
 
 // A full-screen page.
-GameObject* Page(const std::string& name, GameObject& parent) {
-  GameObject* go = Child(name, parent);
+SceneObject* Page(const std::string& name, SceneObject& parent) {
+  SceneObject* go = Child(name, parent);
   auto& rt = ui::RectOf(*go);
   rt.SetAnchors({0.f, 0.f}, {1.f, 1.f});
   rt.sizeDelta = {0.f, 0.f};
@@ -39,7 +39,7 @@ GameObject* Page(const std::string& name, GameObject& parent) {
 }
 
 // A rectangle of `size` whose pivot sits at `pos` from the anchor point `anchor` of its parent.
-GameObject* Place(GameObject* go, Vec2 anchor, Vec2 size, Vec2 pos) {
+SceneObject* Place(SceneObject* go, Vec2 anchor, Vec2 size, Vec2 pos) {
   auto& rt = ui::RectOf(*go);
   rt.SetAnchors(anchor, anchor);
   rt.pivot = anchor;
@@ -53,7 +53,7 @@ const Vec2 kTop{0.5f, 1.f};
 const Vec2 kTopLeft{0.f, 1.f};
 const Vec2 kTopRight{1.f, 1.f};
 
-ui::Image* AddImage(GameObject* go, const Vec4& color, bool takesPresses) {
+ui::Image* AddImage(SceneObject* go, const Vec4& color, bool takesPresses) {
   auto* img = go->AddComponent<ui::Image>();
   img->color = color;
   img->raycastTarget = takesPresses;
@@ -61,21 +61,21 @@ ui::Image* AddImage(GameObject* go, const Vec4& color, bool takesPresses) {
 }
 
 // A full-screen dimmer that also keeps presses from reaching what lies under the page.
-void Dim(GameObject& page) {
-  GameObject* bg = Page("Bg", page);
+void Dim(SceneObject& page) {
+  SceneObject* bg = Page("Bg", page);
   AddImage(bg, kDim, true);
 }
 
-GameObject* Panel(GameObject& page, Vec2 size) {
-  GameObject* go = Place(Child("Panel", page), kCenter, size, {0.f, 0.f});
+SceneObject* Panel(SceneObject& page, Vec2 size) {
+  SceneObject* go = Place(Child("Panel", page), kCenter, size, {0.f, 0.f});
   AddImage(go, kPanel, true);
   return go;
 }
 
-ui::Text* Label(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 size,
+ui::Text* Label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 size,
                 Vec2 pos, int fontSize, ui::TextAnchor align = ui::TextAnchor::MiddleCenter,
                 const Vec4& color = kWhite) {
-  GameObject* go = Place(Child(name, parent), anchor, size, pos);
+  SceneObject* go = Place(Child(name, parent), anchor, size, pos);
   auto* t = go->AddComponent<ui::Text>();
   t->text = text;
   t->fontSize = fontSize;
@@ -85,12 +85,12 @@ ui::Text* Label(GameObject& parent, const std::string& name, const std::string& 
 }
 
 // A button with a "Label" child; returns the label.
-ui::Text* MakeButton(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 size,
+ui::Text* MakeButton(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 size,
                      Vec2 pos, std::function<void()> onClick) {
-  GameObject* go = Place(Child(name, parent), anchor, size, pos);
+  SceneObject* go = Place(Child(name, parent), anchor, size, pos);
   AddImage(go, kButton, true);
   go->AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
-  GameObject* label = Child("Label", *go);
+  SceneObject* label = Child("Label", *go);
   auto& rt = ui::RectOf(*label);
   rt.SetAnchors({0.f, 0.f}, {1.f, 1.f});
   rt.sizeDelta = {0.f, 0.f};
@@ -117,7 +117,7 @@ struct Wiring {
 };
 
 // The reward rows of a result page: a caption and a value text each; returns the three values.
-void RewardRows(GameObject& page, ui::Text*& level, ui::Text*& head, ui::Text*& total) {
+void RewardRows(SceneObject& page, ui::Text*& level, ui::Text*& head, ui::Text*& total) {
   const char* captions[] = {"Level reward", "Head shot reward", "Total"};
   const char* names[] = {"LevelReward", "HeadshotReward", "TotalReward"};
   ui::Text** out[] = {&level, &head, &total};
@@ -130,8 +130,8 @@ void RewardRows(GameObject& page, ui::Text*& level, ui::Text*& head, ui::Text*& 
   }
 }
 
-void BuildHud(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* hud = Page("HUD", canvas);
+void BuildHud(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* hud = Page("HUD", canvas);
   out.hud = h.obj_InGameUI = hud;
   h._Targetmission = Label(*hud, "MissionText", "Mission: 1", kTopLeft, {320, 44}, {24, -20}, 26,
                            ui::TextAnchor::MiddleLeft);
@@ -139,22 +139,22 @@ void BuildHud(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& o
   h._TargetText = Label(*hud, "TargetText", "", kTop, {600, 70}, {0, -16}, 24, ui::TextAnchor::UpperCenter);
   ui::Text* hint = Label(*hud, "HintText", "Head shots only!", kTop, {600, 40}, {0, -92}, 24,
                          ui::TextAnchor::MiddleCenter, kGold);
-  h.Hinttext = &hint->gameObject();
+  h.Hinttext = &hint->sceneObject();
   h.Hinttext->SetActive(false);
 
-  GameObject* bar = Place(Child("HealthBar", *hud), kTopRight, {300, 26}, {-24, -28});
+  SceneObject* bar = Place(Child("HealthBar", *hud), kTopRight, {300, 26}, {-24, -28});
   AddImage(bar, {0.f, 0.f, 0.f, 0.55f}, false);
-  GameObject* fill = Page("Fill", *bar);
+  SceneObject* fill = Page("Fill", *bar);
   h._PlayerHeathProgressBar = AddImage(fill, {0.85f, 0.12f, 0.12f, 1.f}, false);
   h._PlayerHeathProgressBar->fillMethod = ui::FillMethod::Horizontal;
   h._PlayerHeathProgressBar->fillOrigin = ui::fill_origin::Left;
 
   MakeButton(*hud, "PauseButton", "II", kTopRight, {80, 64}, {-24, -72}, w.Call(&UIHandler::ShowPausepage));
 
-  GameObject* aim = Place(Child("AimPointer", *hud), kCenter, {22, 22}, {0, 0});
+  SceneObject* aim = Place(Child("AimPointer", *hud), kCenter, {22, 22}, {0, 0});
   h.img_AimPointer = AddImage(aim, {1.f, 0.15f, 0.15f, 0.9f}, false);
 
-  GameObject* banner = Place(Child("HeadshotText", *hud), kCenter, {520, 90}, {0, -150});
+  SceneObject* banner = Place(Child("HeadshotText", *hud), kCenter, {520, 90}, {0, -150});
   auto* group = banner->AddComponent<ui::CanvasGroup>();
   group->alpha = 0.f;
   group->blocksRaycasts = false;
@@ -162,8 +162,8 @@ void BuildHud(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& o
   h.obj_headshotText = banner;
 }
 
-void BuildHelp(GameObject& canvas, UIHandler& h, MissionPages& out) {
-  GameObject* page = Page("Help", canvas);
+void BuildHelp(SceneObject& canvas, UIHandler& h, MissionPages& out) {
+  SceneObject* page = Page("Help", canvas);
   Dim(*page);
   Panel(*page, {760, 420});
   Label(*page, "Title", "HOW TO PLAY", kCenter, {700, 60}, {0, 150}, 40);
@@ -175,8 +175,8 @@ void BuildHelp(GameObject& canvas, UIHandler& h, MissionPages& out) {
   out.help = h.Helpimage = page;
 }
 
-void BuildTaskPopup(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* page = Page("TaskPopup", canvas);
+void BuildTaskPopup(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* page = Page("TaskPopup", canvas);
   Dim(*page);
   Panel(*page, {760, 480});
   h.Tasknum = Label(*page, "TaskNum", "Mission - 1", kCenter, {700, 60}, {0, 180}, 40, ui::TextAnchor::MiddleCenter,
@@ -190,8 +190,8 @@ void BuildTaskPopup(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPa
   out.taskPopup = h.obj_Taskpopup = page;
 }
 
-void BuildPause(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* page = Page("Pause", canvas);
+void BuildPause(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* page = Page("Pause", canvas);
   Dim(*page);
   Panel(*page, {560, 520});
   Label(*page, "Title", "PAUSED", kCenter, {500, 60}, {0, 200}, 44);
@@ -204,14 +204,14 @@ void BuildPause(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages&
   out.pause = h.obj_Pause = page;
 }
 
-void BuildPreFail(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* page = Page("PreFail", canvas);
+void BuildPreFail(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* page = Page("PreFail", canvas);
   Dim(*page);
   Panel(*page, {620, 520});
   Label(*page, "Title", "CONTINUE?", kCenter, {560, 60}, {0, 200}, 44, ui::TextAnchor::MiddleCenter, kGold);
-  GameObject* ringBack = Place(Child("RingBack", *page), kCenter, {200, 200}, {0, 40});
+  SceneObject* ringBack = Place(Child("RingBack", *page), kCenter, {200, 200}, {0, 40});
   AddImage(ringBack, {1.f, 1.f, 1.f, 0.15f}, false);
-  GameObject* ring = Place(Child("Ring", *page), kCenter, {200, 200}, {0, 40});
+  SceneObject* ring = Place(Child("Ring", *page), kCenter, {200, 200}, {0, 40});
   h.Colorciecle = AddImage(ring, {0.2f, 0.85f, 0.3f, 1.f}, false);
   h.Colorciecle->fillMethod = ui::FillMethod::Radial360;
   h.Colorciecle->fillOrigin = ui::fill_origin::RadialTop;
@@ -222,8 +222,8 @@ void BuildPreFail(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPage
   out.preFail = h.obj_Prelclfailpage = page;
 }
 
-void BuildLevelFail(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* page = Page("LF", canvas);
+void BuildLevelFail(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* page = Page("LF", canvas);
   h._LFBg = page->AddComponent<ui::CanvasGroup>();
   Dim(*page);
   Panel(*page, {760, 560});
@@ -238,8 +238,8 @@ void BuildLevelFail(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPa
   out.levelFail = h.obj_LF = page;
 }
 
-void BuildLevelComplete(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* page = Page("LC", canvas);
+void BuildLevelComplete(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* page = Page("LC", canvas);
   h._LCBg = page->AddComponent<ui::CanvasGroup>();
   Dim(*page);
   Panel(*page, {760, 560});
@@ -251,11 +251,11 @@ void BuildLevelComplete(GameObject& canvas, UIHandler& h, const Wiring& w, Missi
   MakeButton(*page, "freecoins", "FREE COINS", kCenter, {200, 72}, {230, -200}, w.Click("freecoins"));
 
   // The rifle-5 gift, beside the panel.
-  GameObject* gift = Place(Child("GiftBox", *page), {1.f, 0.5f}, {220, 260}, {-24, 0});
+  SceneObject* gift = Place(Child("GiftBox", *page), {1.f, 0.5f}, {220, 260}, {-24, 0});
   AddImage(gift, kPanel, true);
   Label(*gift, "Text", "FREE RIFLE\nwatch a video", kTop, {200, 110}, {0, -16}, 24);
   MakeButton(*gift, "Claim", "CLAIM", {0.5f, 0.f}, {180, 64}, {0, 20}, w.Call(&UIHandler::Gun5claim));
-  const bool claimed = eng::PlayerPrefs::GetString(StaticVariables::gun5unlocked) == "true";
+  const bool claimed = eng::Preferences::GetString(StaticVariables::gun5unlocked) == "true";
   gift->SetActive(!claimed && !StaticVariables::IsGunUnlocked(5));
   out.giftBox = h.obj_giftbox = gift;
 
@@ -263,8 +263,8 @@ void BuildLevelComplete(GameObject& canvas, UIHandler& h, const Wiring& w, Missi
   out.levelComplete = h.obj_LC = page;
 }
 
-void BuildFreeBullets(GameObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
-  GameObject* page = Page("FreeBullets", canvas);
+void BuildFreeBullets(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
+  SceneObject* page = Page("FreeBullets", canvas);
   Dim(*page);
   Panel(*page, {620, 360});
   Label(*page, "Text", "Watch a video for free bullets", kCenter, {560, 100}, {0, 70}, 32);
@@ -276,7 +276,7 @@ void BuildFreeBullets(GameObject& canvas, UIHandler& h, const Wiring& w, Mission
 
 }  // namespace
 
-MissionPages BuildMissionPages(GameObject& canvas, UIHandler& handler) {
+MissionPages BuildMissionPages(SceneObject& canvas, UIHandler& handler) {
   if (!canvas.GetComponent<ui::Canvas>()) canvas.AddComponent<ui::Canvas>();
   ui::RectOf(canvas);
   MissionPages out;

@@ -8,22 +8,22 @@
 // Every page but the HUD starts hidden; the gift box on the complete page shows while rifle 5 is
 // neither owned nor claimed. Call it before the UIHandler starts (inside the scene's batch, or
 // before the next frame).
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 class UIHandler;
 
 struct MissionPages {
-  eng::GameObject* canvas = nullptr;
-  eng::GameObject* hud = nullptr;  // the gameplay controls (fire button, zoom slider) go under it
-  eng::GameObject* help = nullptr;
-  eng::GameObject* taskPopup = nullptr;
-  eng::GameObject* pause = nullptr;
-  eng::GameObject* preFail = nullptr;
-  eng::GameObject* levelFail = nullptr;
-  eng::GameObject* levelComplete = nullptr;
-  eng::GameObject* giftBox = nullptr;
-  eng::GameObject* freeBullets = nullptr;
+  eng::SceneObject* canvas = nullptr;
+  eng::SceneObject* hud = nullptr;  // the gameplay controls (fire button, zoom slider) go under it
+  eng::SceneObject* help = nullptr;
+  eng::SceneObject* taskPopup = nullptr;
+  eng::SceneObject* pause = nullptr;
+  eng::SceneObject* preFail = nullptr;
+  eng::SceneObject* levelFail = nullptr;
+  eng::SceneObject* levelComplete = nullptr;
+  eng::SceneObject* giftBox = nullptr;
+  eng::SceneObject* freeBullets = nullptr;
 };
 
 // Adds a Canvas to `canvas` when it has none.
-MissionPages BuildMissionPages(eng::GameObject& canvas, UIHandler& handler);
+MissionPages BuildMissionPages(eng::SceneObject& canvas, UIHandler& handler);

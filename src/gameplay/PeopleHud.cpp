@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/UIHandler.h"
 #include "state/StaticVariables.h"
@@ -19,7 +19,7 @@ UIHandler* Hud(const char* call) {
 // The HUD's head-shot banner and health bar are reached as operations of its object, by name.
 void SendToHud(const char* operation, const std::string& arg) {
   UIHandler* hud = Hud(operation);
-  if (hud && !hud->gameObject().SendMessage(operation, arg))
+  if (hud && !hud->sceneObject().DeliverMessage(operation, arg))
     eng::Log::Warning(std::string("UIHandler has no operation ") + operation);
 }
 

@@ -8,7 +8,7 @@
 #include "gameplay/AIHandler.h"
 #include "gameplay/PoliceController.h"
 #include "gameplay/VehicleMovementHandler.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "physics/Collider.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
@@ -155,9 +155,9 @@ eng::ControllerPtr BuildController() {
   return controller;
 }
 
-eng::GameObject* Child(eng::GameObject& parent, const std::string& name, Vec3 localPos,
+eng::SceneObject* Child(eng::SceneObject& parent, const std::string& name, Vec3 localPos,
                        const std::shared_ptr<eng::Mesh>& mesh, const eng::Vec4& color) {
-  eng::GameObject* go = eng::Engine::Get().CreateGameObject(name, &parent.transform());
+  eng::SceneObject* go = eng::Engine::Get().CreateObject(name, &parent.transform());
   go->layer = parent.layer;
   go->transform().SetLocalPosition(localPos);
   if (mesh) go->AddComponent<eng::MeshRenderer>(mesh, eng::Material::Create(color));
@@ -165,7 +165,7 @@ eng::GameObject* Child(eng::GameObject& parent, const std::string& name, Vec3 lo
 }
 
 template <class C>
-C* Box(eng::GameObject& go, Vec3 center, Vec3 size) {
+C* Box(eng::SceneObject& go, Vec3 center, Vec3 size) {
   auto* c = go.AddComponent<C>();
   c->center = center;
   c->size = size;
@@ -194,7 +194,7 @@ std::shared_ptr<const PersonModel> PersonModel::Make(float height) {
   return m;
 }
 
-PersonBody BuildPersonBody(eng::GameObject& root, const PersonModel* model, const eng::PersonStyle& style) {
+PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, const eng::PersonStyle& style) {
   PersonBody b;
   const eng::PersonMeshes fallback;
   const eng::PersonMeshes& parts = model ? model->parts : fallback;
@@ -217,8 +217,8 @@ PersonBody BuildPersonBody(eng::GameObject& root, const PersonModel* model, cons
   for (auto* arm : {b.leftArm, b.rightArm}) Box<eng::BoxCollider>(*arm, {0, -0.33f, 0}, {0.12f, 0.68f, 0.13f});
   for (auto* leg : {b.leftLeg, b.rightLeg}) Box<eng::BoxCollider>(*leg, {0, -0.43f, 0}, {0.17f, 0.86f, 0.2f});
 
-  auto acc = [&](eng::GameObject& parent, const char* name, Vec3 pos, const std::shared_ptr<eng::Mesh>& m) {
-    eng::GameObject* go = Child(parent, name, pos, model ? m : nullptr, eng::Vec4(1.f));
+  auto acc = [&](eng::SceneObject& parent, const char* name, Vec3 pos, const std::shared_ptr<eng::Mesh>& m) {
+    eng::SceneObject* go = Child(parent, name, pos, model ? m : nullptr, eng::Vec4(1.f));
     go->SetActive(false);
     return go;
   };
@@ -239,10 +239,10 @@ PersonBody BuildPersonBody(eng::GameObject& root, const PersonModel* model, cons
 }
 
 eng::Template MakeBloodBurstTemplate() {
-  return [](eng::GameObject& root) {
+  return [](eng::SceneObject& root) {
     auto* ps = root.AddComponent<eng::ParticleSystem>();
     ps->ApplyPreset(eng::ParticlePreset::Blood);
-    ps->playOnAwake = true;
+    ps->playWhenCreated = true;
     ps->destroyWhenDone = true;
   };
 }
@@ -250,14 +250,14 @@ eng::Template MakeBloodBurstTemplate() {
 eng::Template MakeCharacterTemplate(CharacterOptions o) {
   std::shared_ptr<const PersonModel> model = o.meshes ? PersonModel::Make(o.style.height) : nullptr;
   eng::Template blood = o.bloodBurst ? o.bloodBurst : MakeBloodBurstTemplate();
-  return [model, blood, style = o.style, bullet = o.enemyBullet](eng::GameObject& root) {
-    auto* agent = root.AddComponent<eng::NavMeshAgent>();
+  return [model, blood, style = o.style, bullet = o.enemyBullet](eng::SceneObject& root) {
+    auto* agent = root.AddComponent<eng::NavAgent>();
     agent->radius = 0.3f;
     agent->height = 1.8f;
     agent->stoppingDistance = 0.3f;
     root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
     PersonBody b = BuildPersonBody(root, model.get(), style);
-    // The handler before the animation handler: its Start hands over the spawn point's accessories.
+    // The handler before the animation handler: its OnFirstFrame hands over the spawn point's accessories.
     auto* ai = root.AddComponent<AIHandler>();
     ai->obj_BloodParticle = blood;
     ai->obj_Arrow = b.arrow;
@@ -273,7 +273,7 @@ eng::Template MakeCharacterTemplate(CharacterOptions o) {
   };
 }
 
-void BuildPoliceOfficer(eng::GameObject& root, bool isStand, const eng::PersonStyle& style, bool meshes) {
+void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonStyle& style, bool meshes) {
   eng::PersonStyle s = style;
   s.shirt = eng::Rgb255(25, 35, 80);
   auto model = meshes ? PersonModel::Make(s.height) : nullptr;
@@ -281,7 +281,7 @@ void BuildPoliceOfficer(eng::GameObject& root, bool isStand, const eng::PersonSt
   PersonBody b = BuildPersonBody(root, model.get(), s);
   if (b.hat) b.hat->SetActive(true);
   root.tag = "civilians";
-  for (eng::Collider* c : root.GetComponentsInChildren<eng::Collider>(true)) c->gameObject().tag = "civilians";
+  for (eng::Collider* c : root.GetComponentsInChildren<eng::Collider>(true)) c->sceneObject().tag = "civilians";
   root.AddComponent<PoliceController>()->isStand = isStand;
 }
 
@@ -290,7 +290,7 @@ eng::Template MakeVehicleTemplate(VehicleOptions o) {
   if (o.meshes) *meshes = eng::MeshFactory::Vehicle(o.style);
   std::shared_ptr<eng::Mesh> arrowMesh =
       o.meshes && o.isTarget ? eng::MeshFactory::Box({0.4f, 0.4f, 0.4f}, eng::Rgb255(230, 30, 30)) : nullptr;
-  return [meshes, arrowMesh, o](eng::GameObject& root) {
+  return [meshes, arrowMesh, o](eng::SceneObject& root) {
     const eng::VehicleStyle& st = o.style;
     auto* mover = root.AddComponent<eng::PathMover>();
     mover->loopType = o.loopType;
@@ -302,26 +302,26 @@ eng::Template MakeVehicleTemplate(VehicleOptions o) {
       return Child(root, name, p.mesh ? p.localPosition : fallback, p.mesh, p.mesh ? o.style.body : eng::Vec4(1.f));
     };
     float r = st.wheelRadius, L = st.length, W = st.width;
-    eng::GameObject* body = part(meshes->body, "carbody", Vec3(0.f));
+    eng::SceneObject* body = part(meshes->body, "carbody", Vec3(0.f));
     Box<eng::BoxCollider>(*body, {0, r * 0.7f + 0.3f, 0}, {W, 0.62f, L});
     body->tag = "target";
-    eng::GameObject* cabin = part(meshes->cabin, o.isTarget ? "cartarget" : "carbody_cabin", Vec3(0.f));
+    eng::SceneObject* cabin = part(meshes->cabin, o.isTarget ? "cartarget" : "carbody_cabin", Vec3(0.f));
     Box<eng::BoxCollider>(*cabin, {0, r * 0.7f + 0.85f, -L * 0.05f}, {W * 0.9f, 0.5f, L * 0.5f});
     cabin->tag = "target";
     const char* wheelNames[] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
     const Vec3 wheelAt[] = {{-W * 0.45f, r, L * 0.32f}, {W * 0.45f, r, L * 0.32f}, {-W * 0.45f, r, -L * 0.32f},
                             {W * 0.45f, r, -L * 0.32f}};
     for (int i = 0; i < 4; ++i) {
-      eng::GameObject* w = Child(root, wheelNames[i], meshes->wheels[i].mesh ? meshes->wheels[i].localPosition : wheelAt[i],
+      eng::SceneObject* w = Child(root, wheelNames[i], meshes->wheels[i].mesh ? meshes->wheels[i].localPosition : wheelAt[i],
                                  meshes->wheels[i].mesh, eng::Rgb255(25, 25, 25));
       handler->_Wheels.push_back(&w->transform());
     }
 
-    eng::GameObject* fire = Child(root, "FireEffect", {0, r + 0.7f, L * 0.3f}, nullptr, {});
+    eng::SceneObject* fire = Child(root, "FireEffect", {0, r + 0.7f, L * 0.3f}, nullptr, {});
     fire->transform().SetLocalEulerAngles({-90.f, 0.f, 0.f});
     auto* ps = fire->AddComponent<eng::ParticleSystem>();
     ps->loop = true;
-    ps->playOnAwake = true;
+    ps->playWhenCreated = true;
     ps->duration = 1.f;
     ps->rateOverTime = 40.f;
     ps->maxParticles = 120;
@@ -338,7 +338,7 @@ eng::Template MakeVehicleTemplate(VehicleOptions o) {
     handler->obj_FireEffct = fire;
 
     if (o.isTarget) {
-      eng::GameObject* arrow = Child(root, "CarArrow", {0, r + 2.6f, 0}, arrowMesh, eng::Vec4(1.f));
+      eng::SceneObject* arrow = Child(root, "CarArrow", {0, r + 2.6f, 0}, arrowMesh, eng::Vec4(1.f));
       arrow->transform().SetLocalEulerAngles({45.f, 0.f, 45.f});
       handler->CarArrow = arrow;
     }

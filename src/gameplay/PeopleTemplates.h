@@ -4,7 +4,7 @@
 // vehicles and the blood burst of a hit.
 //
 // A person's tree (the animated object is the root):
-//   root            NavMeshAgent, Animator, AIHandler, AIAnimationHandler (characters)
+//   root            NavAgent, Animator, AIHandler, AIAnimationHandler (characters)
 //     Model         pivot at the feet; the clips tilt it to fall
 //       head neck body leftArm rightArm leftLeg rightLeg   one collider each; limbs pivot at the joint
 //       rightArm/Gun (Muzzle), rightArm/Suitcase, head/Hat, head/Headphone, body/Bag, body/SuicideBomb
@@ -14,7 +14,7 @@
 
 #include "anim/Animator.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/MeshFactory.h"
 #include "waypoints/PathMover.h"
 
@@ -38,13 +38,13 @@ inline constexpr const char* kRightLeg = "Model/rightLeg";
 eng::ControllerPtr PersonAnimatorController();
 
 struct PersonBody {
-  eng::GameObject* model = nullptr;
-  eng::GameObject *head = nullptr, *neck = nullptr, *body = nullptr, *leftArm = nullptr, *rightArm = nullptr,
+  eng::SceneObject* model = nullptr;
+  eng::SceneObject *head = nullptr, *neck = nullptr, *body = nullptr, *leftArm = nullptr, *rightArm = nullptr,
                   *leftLeg = nullptr, *rightLeg = nullptr;
-  eng::GameObject *gun = nullptr, *hat = nullptr, *suitcase = nullptr, *headphone = nullptr, *bag = nullptr,
+  eng::SceneObject *gun = nullptr, *hat = nullptr, *suitcase = nullptr, *headphone = nullptr, *bag = nullptr,
                   *suicideBomb = nullptr;
   eng::Transform* muzzle = nullptr;
-  eng::GameObject* arrow = nullptr;
+  eng::SceneObject* arrow = nullptr;
 };
 
 // The meshes of a person, built once per template and shared by its copies.
@@ -55,13 +55,13 @@ struct PersonModel {
 };
 
 // Builds the rig under `root`. Without a model the parts are bare (colliders only), as tests use.
-PersonBody BuildPersonBody(eng::GameObject& root, const PersonModel* model = nullptr,
+PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model = nullptr,
                            const eng::PersonStyle& style = {});
 
 struct CharacterOptions {
   eng::PersonStyle style;
   bool meshes = true;
-  eng::Template enemyBullet;  // the bullet a target shoots at the player (needs a Rigidbody)
+  eng::Template enemyBullet;  // the bullet a target shoots at the player (needs a RigidBody)
   eng::Template bloodBurst;   // empty: MakeBloodBurstTemplate()
 };
 // A character of GameManager::mg_AICharacters: everything AICreator needs.
@@ -69,7 +69,7 @@ eng::Template MakeCharacterTemplate(CharacterOptions options = {});
 
 // A police officer placed in the scene: the rig with a PoliceController, tagged "civilians" so a
 // shot reaches it.
-void BuildPoliceOfficer(eng::GameObject& root, bool isStand, const eng::PersonStyle& style = {}, bool meshes = true);
+void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonStyle& style = {}, bool meshes = true);
 
 // A short blood burst that removes itself.
 eng::Template MakeBloodBurstTemplate();

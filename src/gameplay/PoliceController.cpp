@@ -1,17 +1,17 @@
 #include "gameplay/PoliceController.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/PeopleHud.h"
 #include "state/StaticVariables.h"
 
-void PoliceController::Awake() {
+void PoliceController::OnCreated() {
   DefineOperation("ShowLevelFail", [] { people_hud::ShowLevelFail(); });
 }
 
-eng::Animator* PoliceController::Anim() const { return gameObject().GetComponentInChildren<eng::Animator>(true); }
+eng::Animator* PoliceController::Anim() const { return sceneObject().GetComponentInChildren<eng::Animator>(true); }
 
-void PoliceController::Start() {
+void PoliceController::OnFirstFrame() {
   if (!isStand) return;
   if (eng::Animator* a = Anim())
     a->SetTrigger("Stand");
@@ -23,5 +23,5 @@ void PoliceController::OnShootByPlayer() {
   eng::Log::Info("LF");
   if (eng::Animator* a = Anim()) a->SetTrigger("Dead");
   StaticVariables::str_DeathReason = StaticVariables::kDeathKilledPolice;
-  Invoke("ShowLevelFail", kFailDelay, eng::Clock::Scaled);
+  CallLater("ShowLevelFail", kFailDelay, eng::Clock::Scaled);
 }

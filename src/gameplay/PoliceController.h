@@ -10,8 +10,8 @@ class PoliceController : public eng::Component {
 
   bool isStand = false;  // the officer stands still
 
-  void Awake() override;
-  void Start() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
 
   // From hit resolution.
   // Virtual so that tests of hit resolution can stand in for the officer.

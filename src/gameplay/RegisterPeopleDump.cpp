@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "gameplay/AIAnimationHandler.h"
 #include "gameplay/AIHandler.h"
@@ -24,10 +24,10 @@ nlohmann::json DumpPeople() {
   nlohmann::json j;
   j["BloodAmount"] = BleedBehavior::BloodAmount;
   nlohmann::json people = nlohmann::json::array();
-  for (AIHandler* ai : eng::FindObjectsOfType<AIHandler>()) {
+  for (AIHandler* ai : eng::FindAll<AIHandler>()) {
     nlohmann::json p;
     p["name"] = ai->name();
-    p["tag"] = ai->gameObject().tag;
+    p["tag"] = ai->sceneObject().tag;
     p["isTarget"] = ai->isTarget;
     p["_AIHealth"] = ai->_AIHealth;
     p["isDead"] = ai->isDead;
@@ -44,19 +44,19 @@ nlohmann::json DumpPeople() {
   }
   j["persons"] = std::move(people);
   nlohmann::json cars = nlohmann::json::array();
-  for (VehicleMovementHandler* v : eng::FindObjectsOfType<VehicleMovementHandler>()) {
+  for (VehicleMovementHandler* v : eng::FindAll<VehicleMovementHandler>()) {
     nlohmann::json c;
     c["name"] = v->name();
     c["isTarget"] = v->isTarget;
     auto* mover = v->GetComponent<eng::PathMover>();
     c["moving"] = mover && mover->isMoving();
-    c["onFire"] = v->obj_FireEffct && v->obj_FireEffct->activeSelf();
+    c["onFire"] = v->obj_FireEffct && v->obj_FireEffct->selfActive();
     c["position"] = Position(v->transform());
     cars.push_back(std::move(c));
   }
   j["vehicles"] = std::move(cars);
-  j["police"] = eng::FindObjectsOfType<PoliceController>().size();
-  if (auto* body = eng::FindObjectOfType<playercontroller>()) j["hitpoints"] = body->hitpoints;
+  j["police"] = eng::FindAll<PoliceController>().size();
+  if (auto* body = eng::FindFirst<playercontroller>()) j["hitpoints"] = body->hitpoints;
   return j;
 }
 

@@ -8,20 +8,20 @@
 
 #include "ads/AdManager.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Object.h"
 #include "core/ScriptCommands.h"
 #include "gameplay/BleedBehavior.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 #include "tween/Tween.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/Text.h"
 
 
@@ -33,16 +33,16 @@ namespace {
 constexpr const char* kMenuScene = "MenuScene";
 constexpr const char* kLoadingScene = "LoadingScene";
 
-void SetShown(eng::GameObject* go, bool shown) {
+void SetShown(eng::SceneObject* go, bool shown) {
   if (go) go->SetActive(shown);
 }
 void SetText(eng::ui::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
-bool Shown(const eng::GameObject* go) { return go && go->activeSelf(); }
+bool Shown(const eng::SceneObject* go) { return go && go->selfActive(); }
 
 // Counts a text up from 0 to `value`, whole numbers only.
-void CountUp(eng::GameObject* owner, eng::ui::Text* text, int32_t value, float delay) {
+void CountUp(eng::SceneObject* owner, eng::ui::Text* text, int32_t value, float delay) {
   if (!text) return;
   eng::Ref<eng::ui::Text> ref(text);
   eng::Tween::ValueTo(owner, 0.f, static_cast<float>(value),
@@ -72,7 +72,7 @@ int32_t UIHandler::FailLevelReward(int32_t L) {
 
 // --- Lifecycle
 
-void UIHandler::Awake() {
+void UIHandler::OnCreated() {
   Instance = this;
   DefineOperation("OnButtonClick", [this](const std::string& name) { OnButtonClick(name); });
   DefineOperation("CloseTaskpopup", [this] { CloseTaskpopup(); });
@@ -103,19 +103,19 @@ void UIHandler::Awake() {
   });
 }
 
-void UIHandler::OnEnable() {
+void UIHandler::OnEnabled() {
   if (!Instance) Instance = this;
 }
 
-void UIHandler::OnDisable() {
+void UIHandler::OnDisabled() {
   if (Instance == this) Instance = nullptr;
 }
 
-void UIHandler::OnDestroy() {
+void UIHandler::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
-void UIHandler::Start() {
+void UIHandler::OnFirstFrame() {
   const int32_t L = SV::iCurrentLevel();
   Log::Info("Mission start, level " + std::to_string(L));
   freebullet = false;
@@ -125,7 +125,7 @@ void UIHandler::Start() {
 
   if (L == 1) {
     SetShown(Helpimage, true);
-    StartCoroutine(HelpThenTask());
+    StartRoutine(HelpThenTask());
   } else {
     OpenTaskpopup();
   }
@@ -155,12 +155,12 @@ void UIHandler::Start() {
 }
 
 eng::Routine UIHandler::HelpThenTask() {
-  co_await eng::WaitForSeconds(kHelpSeconds);
+  co_await eng::WaitSeconds(kHelpSeconds);
   SetShown(Helpimage, false);
   OpenTaskpopup();
 }
 
-void UIHandler::Update() {
+void UIHandler::OnFrame() {
   if (!prelvlavtive) return;
   if (!Colorciecle) {
     Log::Error("UIHandler: the pre-fail page has no countdown ring; opening the fail page");
@@ -176,7 +176,7 @@ bool UIHandler::AnyPageOpen() const {
          Shown(obj_LF);
 }
 
-void UIHandler::OnApplicationFocus(bool focused) {
+void UIHandler::OnFocusChanged(bool focused) {
   if (focused || SV::mGameState != eGameState::GamePlay || AnyPageOpen()) return;
   Log::Info("Focus lost during play: pause");
   ShowPausepage();
@@ -198,12 +198,12 @@ void UIHandler::OpenTaskpopup() {
   std::string word = levelDifficulty ? levelDifficulty() : "";
   SetText(lvldifficult, "Difficulty : " + (word.empty() ? std::string("Easy") : word));
   SetText(lvlreward, std::to_string(levelreward));
-  eng::Time::SetTimeScale(0.f);
+  eng::GameTime::SetClockScale(0.f);
 }
 
 void UIHandler::CloseTaskpopup() {
   Log::Info("closetask");
-  eng::Time::SetTimeScale(1.f);
+  eng::GameTime::SetClockScale(1.f);
   SetShown(obj_Taskpopup, false);
   Log::Info("closetask popup");
 }
@@ -214,19 +214,19 @@ void UIHandler::ShowPausepage() {
     return;
   }
   obj_Pause->SetActive(true);
-  eng::Time::SetTimeScale(0.f);
+  eng::GameTime::SetClockScale(0.f);
 }
 
 void UIHandler::Closepause() {
   SetShown(obj_Pause, false);
-  eng::Time::SetTimeScale(1.f);
+  eng::GameTime::SetClockScale(1.f);
 }
 
-void UIHandler::Stopgame() { eng::Time::SetTimeScale(0.f); }
+void UIHandler::Stopgame() { eng::GameTime::SetClockScale(0.f); }
 
 // --- Buttons
 
-void UIHandler::LoadMenu() { eng::SceneManager::LoadScene(kMenuScene); }
+void UIHandler::LoadMenu() { eng::SceneLoader::LoadScene(kMenuScene); }
 
 void UIHandler::OnButtonClick(const std::string& btnName) {
   const int32_t L = SV::iCurrentLevel();
@@ -234,7 +234,7 @@ void UIHandler::OnButtonClick(const std::string& btnName) {
   switch (SV::mGameState) {
     case eGameState::LevelWin:
       if (btnName == "Home") {
-        eng::Time::SetTimeScale(1.f);
+        eng::GameTime::SetClockScale(1.f);
         LoadMenu();
         if (ads) ads->RunActions(PageType::LC, L, 0);
       } else if (btnName == "Next") {
@@ -244,7 +244,7 @@ void UIHandler::OnButtonClick(const std::string& btnName) {
             a->RunActions(PageType::LC, L, 0);
             a->HideLCMoreGames();
           }
-          eng::SceneManager::LoadScene(kMenuScene);
+          eng::SceneLoader::LoadScene(kMenuScene);
           SV::isShowGuns = true;
         };
         if (ads)
@@ -270,15 +270,15 @@ void UIHandler::OnButtonClick(const std::string& btnName) {
       break;
     case eGameState::GamePlay:
       if (btnName == "Retry") {
-        eng::Time::SetTimeScale(1.f);
+        eng::GameTime::SetClockScale(1.f);
         Closepause();
         Levelfailpage();
       } else if (btnName == "Sound") {
-        eng::Time::SetTimeScale(1.f);
+        eng::GameTime::SetClockScale(1.f);
         if (SoundsHandler::Instance) SoundsHandler::Instance->ChangeSoundState();
-        StartCoroutine(SoundTextAfter(0.1f));
+        StartRoutine(SoundTextAfter(0.1f));
       } else if (btnName == "Home") {
-        eng::Time::SetTimeScale(1.f);
+        eng::GameTime::SetClockScale(1.f);
         LoadMenu();
       }
       break;
@@ -289,7 +289,7 @@ void UIHandler::OnButtonClick(const std::string& btnName) {
 }
 
 eng::Routine UIHandler::SoundTextAfter(float seconds) {
-  co_await eng::WaitForSeconds(seconds);
+  co_await eng::WaitSeconds(seconds);
   UpdateSoundText();
 }
 
@@ -305,14 +305,14 @@ void UIHandler::Watchandcontinue() {
     return;
   }
   ads->ShowRewardVideoWithCallback([](bool watched) {
-    if (watched) eng::SceneManager::LoadScene(kLoadingScene);
+    if (watched) eng::SceneLoader::LoadScene(kLoadingScene);
   });
 }
 
 void UIHandler::Gun5claim() {
   if (AdManager* ads = AdManager::instance) {
     ads->ShowRewardVideoWithCallback([](bool watched) {
-      if (watched) eng::SceneManager::LoadScene(kMenuScene);
+      if (watched) eng::SceneLoader::LoadScene(kMenuScene);
     });
   } else {
     Log::Warning("Gun5claim: no AdManager; no video");
@@ -320,7 +320,7 @@ void UIHandler::Gun5claim() {
   // The gift is given whatever the video does.
   SV::UnlockGun(5);
   SetShown(obj_giftbox, false);
-  eng::PlayerPrefs::SetString(SV::gun5unlocked, "true");
+  eng::Preferences::SetString(SV::gun5unlocked, "true");
 }
 
 void UIHandler::freebullets() {
@@ -343,14 +343,14 @@ void UIHandler::closefreebullet() { SetShown(obj_freebullets, false); }
 // --- HUD
 
 void UIHandler::SetAimPointerVisibility(bool isVisible) {
-  if (img_AimPointer) img_AimPointer->gameObject().SetActive(isVisible);
+  if (img_AimPointer) img_AimPointer->sceneObject().SetActive(isVisible);
 }
 
 void UIHandler::SetInGameUIVisibility(bool isVisible) { SetShown(obj_InGameUI, isVisible); }
 
 void UIHandler::OnHeadShot() {
   headshotCount += 1;
-  eng::GameObject* banner = obj_headshotText;
+  eng::SceneObject* banner = obj_headshotText;
   if (!banner) return;
   // A new head shot restarts the banner rather than fighting the previous one's tweens.
   eng::Tween::Stop(banner);
@@ -411,10 +411,10 @@ void UIHandler::Levelfailpage() {
   headshotScore = headshotCount * kFailHeadshotReward;
   TotalScore = levelScore + headshotScore;
   SV::iTotalCoins(SV::iTotalCoins() + TotalScore);
-  StartCoroutine(LevelFailSequence());
+  StartRoutine(LevelFailSequence());
 }
 
-void UIHandler::FadeInPage(eng::GameObject* page, eng::ui::CanvasGroup* bg) {
+void UIHandler::FadeInPage(eng::SceneObject* page, eng::ui::CanvasGroup* bg) {
   if (!bg) return;
   eng::Ref<eng::ui::CanvasGroup> ref(bg);
   eng::Tween::ValueTo(page, 0.f, 1.f, eng::TweenArgs().Time(kFadeSeconds).Ease(eng::EaseType::Linear), [ref](float a) {
@@ -428,13 +428,13 @@ eng::Routine UIHandler::LevelFailSequence() {
   SetText(_LF_Reason, SV::str_DeathReason);
   if (_LFBg) _LFBg->alpha = 0.f;
   for (auto* t : {_LF_LReward, _LF_HReward, _LF_TReward}) SetText(t, "0");
-  co_await eng::WaitForSeconds(0.f);
+  co_await eng::WaitSeconds(0.f);
   FadeInPage(obj_LF, _LFBg);
-  co_await eng::WaitForSeconds(kAfterFadeStartSeconds);
+  co_await eng::WaitSeconds(kAfterFadeStartSeconds);
   CountUp(obj_LF, _LF_LReward, levelScore, 0.f);
   CountUp(obj_LF, _LF_HReward, headshotScore, kHeadshotCountDelay);
   CountUp(obj_LF, _LF_TReward, TotalScore, kTotalCountDelay);
-  co_await eng::WaitForSeconds(kAfterCountStartSeconds);
+  co_await eng::WaitSeconds(kAfterCountStartSeconds);
   SV::mGameState = eGameState::LevelFail;
 }
 
@@ -468,7 +468,7 @@ void UIHandler::OnLevelCompleteConfirmed() {
   TotalScore = levelScore + headshotScore;
   SV::iTotalCoins(SV::iTotalCoins() + TotalScore);
   if (AdManager* ads = AdManager::instance) ads->SubmitScore(SV::iTotalCoins());
-  StartCoroutine(LevelCompleteSequence(L));
+  StartRoutine(LevelCompleteSequence(L));
 }
 
 eng::Routine UIHandler::LevelCompleteSequence(int32_t L) {
@@ -479,13 +479,13 @@ eng::Routine UIHandler::LevelCompleteSequence(int32_t L) {
   if (_LCBg) _LCBg->alpha = 0.f;
   for (auto* t : {_LC_LReward, _LC_HReward, _LC_TReward}) SetText(t, "0");
   if (L == SV::iUnlockLevels() && SV::iUnlockLevels() < SV::iTotalLevels) SV::iUnlockLevels(SV::iUnlockLevels() + 1);
-  co_await eng::WaitForSeconds(0.f);
+  co_await eng::WaitSeconds(0.f);
   FadeInPage(obj_LC, _LCBg);
-  co_await eng::WaitForSeconds(kAfterFadeStartSeconds);
+  co_await eng::WaitSeconds(kAfterFadeStartSeconds);
   CountUp(obj_LC, _LC_LReward, levelScore, 0.f);
   CountUp(obj_LC, _LC_HReward, headshotScore, kHeadshotCountDelay);
   CountUp(obj_LC, _LC_TReward, TotalScore, kTotalCountDelay);
-  co_await eng::WaitForSeconds(kAfterCountStartSeconds);
+  co_await eng::WaitSeconds(kAfterCountStartSeconds);
   SV::mGameState = eGameState::LevelWin;
 }
 
@@ -508,12 +508,12 @@ void RegisterUIHandlerDump() {
     if (ui->Colorciecle) j["ring"] = ui->Colorciecle->fillAmount();
     if (ui->_PlayerHeathProgressBar) j["health"] = ui->_PlayerHeathProgressBar->fillAmount();
     nlohmann::json pages = nlohmann::json::object();
-    const std::pair<const char*, eng::GameObject*> all[] = {
+    const std::pair<const char*, eng::SceneObject*> all[] = {
         {"help", ui->Helpimage},       {"task", ui->obj_Taskpopup},    {"hud", ui->obj_InGameUI},
         {"pause", ui->obj_Pause},      {"prefail", ui->obj_Prelclfailpage}, {"LC", ui->obj_LC},
         {"LF", ui->obj_LF},            {"giftbox", ui->obj_giftbox},   {"freebullets", ui->obj_freebullets}};
     for (const auto& [name, go] : all)
-      if (go) pages[name] = go->activeInHierarchy();
+      if (go) pages[name] = go->activeInTree();
     j["pages"] = pages;
     return j;
   });

@@ -8,7 +8,7 @@
 // Instance is set when created, taken when enabled if empty, and cleared when disabled.
 // Scene fields are set by the scene (BuildMissionPages wires them all); every one may be missing,
 // which is logged and skipped. The operations bound to controls are also defined by name, so
-// SendMessage("OnHeadShot") and SendMessage("PlayerGetHit", "40") reach them.
+// DeliverMessage("OnHeadShot") and DeliverMessage("PlayerGetHit", "40") reach them.
 //
 // A mission ends once: the first of ShowLevelFail and ShowLevelComplete wins and later calls are
 // logged and ignored; the fail page opens at most once and never after the complete page was
@@ -21,7 +21,7 @@
 #include "core/Routine.h"
 
 namespace eng {
-class GameObject;
+class SceneObject;
 }
 namespace eng::ui {
 class CanvasGroup;
@@ -37,9 +37,9 @@ class UIHandler : public eng::Component {
   static inline std::function<std::string()> levelDifficulty;
 
   // --- Scene objects
-  eng::GameObject* Helpimage = nullptr;
-  eng::GameObject* Hinttext = nullptr;
-  eng::GameObject* obj_Taskpopup = nullptr;
+  eng::SceneObject* Helpimage = nullptr;
+  eng::SceneObject* Hinttext = nullptr;
+  eng::SceneObject* obj_Taskpopup = nullptr;
   eng::ui::Text* Tasktext = nullptr;
   eng::ui::Text* Tasknum = nullptr;
   eng::ui::Text* lvldifficult = nullptr;
@@ -47,28 +47,28 @@ class UIHandler : public eng::Component {
   eng::ui::Text* _TargetText = nullptr;
   eng::ui::Text* _Targetmission = nullptr;
   eng::ui::Image* img_AimPointer = nullptr;
-  eng::GameObject* obj_InGameUI = nullptr;  // the whole HUD
+  eng::SceneObject* obj_InGameUI = nullptr;  // the whole HUD
   eng::ui::Image* _PlayerHeathProgressBar = nullptr;
-  eng::GameObject* obj_headshotText = nullptr;  // carries a CanvasGroup
-  eng::GameObject* obj_Pause = nullptr;
+  eng::SceneObject* obj_headshotText = nullptr;  // carries a CanvasGroup
+  eng::SceneObject* obj_Pause = nullptr;
   eng::ui::Text* Sound_text = nullptr;
-  eng::GameObject* obj_Prelclfailpage = nullptr;
+  eng::SceneObject* obj_Prelclfailpage = nullptr;
   eng::ui::Image* Colorciecle = nullptr;  // the pre-fail countdown ring
-  eng::GameObject* obj_LC = nullptr;
+  eng::SceneObject* obj_LC = nullptr;
   eng::ui::CanvasGroup* _LCBg = nullptr;
   eng::ui::Text* _Mission = nullptr;
   eng::ui::Text* _LC_App = nullptr;
   eng::ui::Text* _LC_LReward = nullptr;
   eng::ui::Text* _LC_HReward = nullptr;
   eng::ui::Text* _LC_TReward = nullptr;
-  eng::GameObject* obj_LF = nullptr;
+  eng::SceneObject* obj_LF = nullptr;
   eng::ui::CanvasGroup* _LFBg = nullptr;
   eng::ui::Text* _LF_Reason = nullptr;
   eng::ui::Text* _LF_LReward = nullptr;
   eng::ui::Text* _LF_HReward = nullptr;
   eng::ui::Text* _LF_TReward = nullptr;
-  eng::GameObject* obj_giftbox = nullptr;
-  eng::GameObject* obj_freebullets = nullptr;
+  eng::SceneObject* obj_giftbox = nullptr;
+  eng::SceneObject* obj_freebullets = nullptr;
 
   // --- State
   int32_t levelreward = 0;
@@ -100,16 +100,16 @@ class UIHandler : public eng::Component {
   // The fail page's: the smaller of L x 180 and 450. Below 1: 0.
   static int32_t FailLevelReward(int32_t level);
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
   // Mission start.
-  void Start() override;
+  void OnFirstFrame() override;
   // The pre-fail ring.
-  void Update() override;
+  void OnFrame() override;
   // Losing focus during play opens the pause page.
-  void OnApplicationFocus(bool focused) override;
+  void OnFocusChanged(bool focused) override;
 
   // --- Bound to controls
   void OnButtonClick(const std::string& btnName);
@@ -142,7 +142,7 @@ class UIHandler : public eng::Component {
   eng::Routine LevelFailSequence();
   eng::Routine SoundTextAfter(float seconds);
   // Fades a result page's background in from alpha 0.
-  void FadeInPage(eng::GameObject* page, eng::ui::CanvasGroup* bg);
+  void FadeInPage(eng::SceneObject* page, eng::ui::CanvasGroup* bg);
   void OnLevelCompleteConfirmed();
   void UpdateSoundText();
   void LoadMenu();

@@ -6,10 +6,10 @@
 #include "gameplay/GameManager.h"
 #include "waypoints/PathMover.h"
 
-void VehicleCreator::Awake() { StartCoroutine(CreateAfterDelay()); }
+void VehicleCreator::OnCreated() { StartRoutine(CreateAfterDelay()); }
 
 eng::Routine VehicleCreator::CreateAfterDelay() {
-  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
+  co_await eng::WaitSeconds(_fDelayToCreate);  // scaled game time
   CreateVehicle();
 }
 
@@ -26,8 +26,8 @@ void VehicleCreator::CreateVehicle() {
     return;
   }
   int pick = eng::Random::RangeInt(0, static_cast<int>(gm->mg_AICars.size()));
-  eng::GameObject* car =
-      eng::Instantiate(gm->mg_AICars[static_cast<size_t>(pick)], points.front(), eng::QuatIdentity(), nullptr,
+  eng::SceneObject* car =
+      eng::SpawnTemplate(gm->mg_AICars[static_cast<size_t>(pick)], points.front(), eng::QuatIdentity(), nullptr,
                        "Vehicle_" + name());
   created_ = car;
   auto* mover = car->GetComponent<eng::PathMover>();

@@ -3,7 +3,7 @@
 // then creates a vehicle from a template of GameManager (chosen uniformly) at the first waypoint of
 // _PathForVehicle and starts its path mover on that path at a speed of 8 or 9.
 #include "core/Component.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Object.h"
 #include "core/Routine.h"
 #include "waypoints/PathContainer.h"
@@ -15,12 +15,12 @@ class VehicleCreator : public eng::Component {
   eng::Ref<eng::PathContainer> _PathForVehicle;
   float _fDelayToCreate = 0.f;
 
-  void Awake() override;
+  void OnCreated() override;
 
-  eng::GameObject* createdVehicle() const { return created_.get(); }
+  eng::SceneObject* createdVehicle() const { return created_.get(); }
 
  private:
   eng::Routine CreateAfterDelay();
   void CreateVehicle();
-  eng::Ref<eng::GameObject> created_;
+  eng::Ref<eng::SceneObject> created_;
 };

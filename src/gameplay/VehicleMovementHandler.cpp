@@ -5,13 +5,13 @@
 #include "gameplay/PeopleHud.h"
 #include "state/StaticVariables.h"
 
-void VehicleMovementHandler::Awake() {
+void VehicleMovementHandler::OnCreated() {
   DefineOperation("VehicleReachedendPoint", [this] { VehicleReachedendPoint(); });
 }
 
-void VehicleMovementHandler::Update() {
+void VehicleMovementHandler::OnFrame() {
   // The wheels keep turning after the vehicle is stopped.
-  float degrees = kWheelDegreesPerSecond * eng::Time::deltaTime();
+  float degrees = kWheelDegreesPerSecond * eng::GameTime::frameTime();
   for (eng::Transform* w : _Wheels)
     if (w) w->Rotate(eng::Vec3(degrees, 0.f, 0.f));
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Object.h"
 
 class VehicleMovementHandler : public eng::Component {
@@ -13,12 +13,12 @@ class VehicleMovementHandler : public eng::Component {
   static constexpr float kWheelDegreesPerSecond = 250.f;
 
   std::vector<eng::Transform*> _Wheels;  // turned about their own x axis
-  eng::GameObject* obj_FireEffct = nullptr;  // shown when the vehicle is shot
-  eng::GameObject* CarArrow = nullptr;       // marker above a target vehicle
+  eng::SceneObject* obj_FireEffct = nullptr;  // shown when the vehicle is shot
+  eng::SceneObject* CarArrow = nullptr;       // marker above a target vehicle
   bool isTarget = false;
 
-  void Awake() override;
-  void Update() override;
+  void OnCreated() override;
+  void OnFrame() override;
 
   void VehicleReachedendPoint();
 };

@@ -1,6 +1,6 @@
 #include "gameplay/ZoomScript.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/CameraController.h"
 #include "input/Input.h"
@@ -10,13 +10,13 @@ namespace {
 constexpr float kHandleDepth = 10.f;
 }
 
-void ZoomScript::Awake() { myScript = this; }
+void ZoomScript::OnCreated() { myScript = this; }
 
-void ZoomScript::OnDestroy() {
+void ZoomScript::OnDestroyed() {
   if (myScript == this) myScript = nullptr;
 }
 
-void ZoomScript::Start() {
+void ZoomScript::OnFirstFrame() {
   eng::Input::SetMultiTouchEnabled(true);
   Height_Total = Height_Max - Height_Min;
 }
@@ -26,10 +26,10 @@ int32_t ZoomScript::ZoomStepsFor(float handleHeight) const {
   return static_cast<int32_t>((handleHeight - Height_Min) / Height_Total * Height_Max * 10.f * 2.f);
 }
 
-void ZoomScript::Update() {
+void ZoomScript::OnFrame() {
   if (!Touch_Enable) return;
   const bool touching = eng::Input::touchCount() > 0;
-  const eng::Vec2 pointer = touching ? eng::Input::GetTouch(0).position : eng::Input::mousePosition();
+  const eng::Vec2 pointer = touching ? eng::Input::TouchAt(0).position : eng::Input::mousePosition();
   Pos_Touch = eng::Vec3(pointer.x / static_cast<float>(eng::Screen::width()),
                         pointer.y / static_cast<float>(eng::Screen::height()), 0.f);
   if (Pos_Touch.y >= Height_Min && Pos_Touch.y <= Height_Max) {
@@ -37,8 +37,8 @@ void ZoomScript::Update() {
     if (CameraController::myScript) CameraController::myScript->ExtraZoom();
     MoveHandleTo(Pos_Touch.y);
   }
-  const bool released = touching ? eng::Input::GetTouch(0).phase == eng::TouchPhase::Ended
-                                 : eng::Input::GetMouseButtonUp(0);
+  const bool released = touching ? eng::Input::TouchAt(0).phase == eng::TouchPhase::Ended
+                                 : eng::Input::MouseReleased(0);
   if (released) Touch_Enable = false;
 }
 
@@ -50,7 +50,7 @@ float ZoomScript::HandleHeight() const {
 
 void ZoomScript::MoveHandleTo(float height) {
   if (!SliderObj) {
-    eng::Log::Error("ZoomScript on " + gameObject().name + ": no handle to move");
+    eng::Log::Error("ZoomScript on " + sceneObject().name + ": no handle to move");
     return;
   }
   if (auto* cam = eng::Camera::main()) {

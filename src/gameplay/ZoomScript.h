@@ -18,10 +18,10 @@ class ZoomScript : public eng::Component {
   eng::Vec3 Pos_Touch{0.f};   // last pointer position, viewport units
   int32_t ZoomValue = 0;
 
-  void Awake() override;
-  void Start() override;
-  void Update() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnDestroyed() override;
 
   // Whole zoom steps for a handle at a viewport height.
   int32_t ZoomStepsFor(float handleHeight) const;

@@ -1,13 +1,13 @@
 #include "gameplay/ZoomSlider.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/genericShooter.h"
 #include "ui/Slider.h"
 
-void ZoomSlider::Awake() { myScript = this; }
+void ZoomSlider::OnCreated() { myScript = this; }
 
-void ZoomSlider::OnDestroy() {
+void ZoomSlider::OnDestroyed() {
   if (myScript == this) myScript = nullptr;
 }
 
@@ -15,7 +15,7 @@ float ZoomSlider::value() const { return MySlider ? MySlider->value() : 0.f; }
 
 void ZoomSlider::SliderState(bool Is_SliderState) {
   Is_AtSlider = Is_SliderState;
-  if (!MySlider) eng::Log::Error("ZoomSlider on " + gameObject().name + ": no slider");
+  if (!MySlider) eng::Log::Error("ZoomSlider on " + sceneObject().name + ": no slider");
   if (genericShooter::myScript)
     genericShooter::myScript->aimFOV = AimFOVFor(value(), genericShooter::myScript->ZoomMiltiplier);
 }

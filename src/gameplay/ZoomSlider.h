@@ -14,8 +14,8 @@ class ZoomSlider : public eng::Component {
   eng::ui::Slider* MySlider = nullptr;
   bool Is_AtSlider = false;
 
-  void Awake() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnDestroyed() override;
 
   // Bound to the slider's press (true) and release (false).
   void SliderState(bool Is_SliderState);

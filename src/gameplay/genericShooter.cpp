@@ -5,7 +5,7 @@
 #include "anim/Animation.h"
 #include "anim/Animator.h"
 #include "audio/AudioSource.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "gameplay/BulletControl.h"
@@ -16,7 +16,7 @@
 #include "gameplay/raycastfire.h"
 #include "gameplay/weaponSway.h"
 #include "input/Input.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
@@ -27,19 +27,19 @@ genericShooter::genericShooter() {
   DefineOperation("EjectShell", [this] { EjectShell(); });
 }
 
-void genericShooter::Awake() { myScript = this; }
+void genericShooter::OnCreated() { myScript = this; }
 
-void genericShooter::OnDestroy() {
+void genericShooter::OnDestroyed() {
   if (myScript == this) myScript = nullptr;
 }
 
 eng::Animation* genericShooter::anim() const { return GetComponent<eng::Animation>(); }
 
 playercontroller* genericShooter::body() const {
-  return player ? player->gameObject().GetComponent<playercontroller>() : nullptr;
+  return player ? player->sceneObject().GetComponent<playercontroller>() : nullptr;
 }
 
-void genericShooter::Start() {
+void genericShooter::OnFirstFrame() {
   sway_ = GetComponent<weaponSway>();
   if (!sway_) sway_ = GetComponentInParent<weaponSway>();
   if (!sway_) sway_ = GetComponentInChildren<weaponSway>(true);
@@ -51,9 +51,9 @@ void genericShooter::StartUp() {
   if (fireAudioSource) fireAudioSource->Stop();
   retract = false;
   if (weaponRoot)
-    if (auto* arms = weaponRoot->gameObject().GetComponent<eng::Animator>()) arms->SetBool("twohanded", twohanded);
+    if (auto* arms = weaponRoot->sceneObject().GetComponent<eng::Animator>()) arms->SetBool("twohanded", twohanded);
 
-  ray_ = rayfirer ? rayfirer->gameObject().GetComponent<raycastfire>() : nullptr;
+  ray_ = rayfirer ? rayfirer->sceneObject().GetComponent<raycastfire>() : nullptr;
   if (auto* ray = ray_) {
     ray->inaccuracy = inaccuracy;
     ray->damage = damage;
@@ -61,7 +61,7 @@ void genericShooter::StartUp() {
     ray->force = force;
     ray->projectilecount = projectilecount;
   } else {
-    eng::Log::Error("genericShooter on " + gameObject().name + ": no raycastfire on rayfirer; shots hit nothing");
+    eng::Log::Error("genericShooter on " + sceneObject().name + ": no raycastfire on rayfirer; shots hit nothing");
   }
 
   if (auto* a = anim()) a->Stop();
@@ -69,7 +69,7 @@ void genericShooter::StartUp() {
     reload();
     return;
   }
-  if (clipShell) clipShell->gameObject().SetActive(true);
+  if (clipShell) clipShell->sceneObject().SetActive(true);
   if (myAudioSource && readySound) {
     myAudioSource->SetClip(readySound);
     myAudioSource->SetTime(0.f);
@@ -81,8 +81,8 @@ void genericShooter::StartUp() {
   canfire = true;
 }
 
-void genericShooter::Update() {
-  const float dt = eng::Time::deltaTime();
+void genericShooter::OnFrame() {
+  const float dt = eng::GameTime::frameTime();
   eng::Animation* a = anim();
 
   if (myAudioSource) audioTime = myAudioSource->time();
@@ -123,7 +123,7 @@ void genericShooter::Update() {
     if (ammo <= 0) {
       canfire = false;
       canreload = false;
-      if (eng::Input::GetButtonDown("Fire1")) {
+      if (eng::Input::ButtonPressed("Fire1")) {
         if (myAudioSource && emptySound) myAudioSource->PlayOneShot(emptySound);
       } else {
         canreload = true;  // keeps the empty rifle from aiming
@@ -133,13 +133,13 @@ void genericShooter::Update() {
     }
   }
 
-  if (eng::Input::GetKeyDown(eng::KeyCode::F) && canfire && !isreloading) fire();
+  if (eng::Input::KeyPressed(eng::KeyId::F) && canfire && !isreloading) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
 }
 
-void genericShooter::LateUpdate() {
-  const double now = eng::Time::timeAsDouble();
-  const long thisFrame = eng::Time::frameCount();
+void genericShooter::OnAfterFrame() {
+  const double now = eng::GameTime::nowPrecise();
+  const long thisFrame = eng::GameTime::frameCount();
   while (!visibility_.empty() && visibility_.front().due <= now && visibility_.front().frame < thisFrame) {
     VisibilityRequest r = visibility_.front();
     visibility_.pop_front();
@@ -148,22 +148,22 @@ void genericShooter::LateUpdate() {
 }
 
 void genericShooter::RequestVisibility(bool rifleVisible, bool scope) {
-  const double due = eng::Time::timeAsDouble() + kVisibilityDelay;
+  const double due = eng::GameTime::nowPrecise() + kVisibilityDelay;
   if (!visibility_.empty() && visibility_.back().due == due) {
     visibility_.back().rifleVisible = rifleVisible;
     visibility_.back().scope = scope;
     return;
   }
-  visibility_.push_back({due, eng::Time::frameCount(), rifleVisible, scope});
+  visibility_.push_back({due, eng::GameTime::frameCount(), rifleVisible, scope});
 }
 
 void genericShooter::ApplyVisibility(bool rifleVisible, bool scope) {
-  for (eng::GameObject* part : GunMesh)
+  for (eng::SceneObject* part : GunMesh)
     if (part)
       if (auto* r = part->GetComponent<eng::MeshRenderer>()) r->SetEnabled(rifleVisible);
   if (Hands)
     if (auto* r = Hands->GetComponent<eng::MeshRenderer>()) r->SetEnabled(rifleVisible);
-  if (Scope && Scope->activeSelf() != scope) {
+  if (Scope && Scope->selfActive() != scope) {
     Scope->SetActive(scope);
     // The HUD's pointer sits on the scope's centre and would hide the target; only on a change, so
     // the page operation that hides it still holds outside the scope.
@@ -177,12 +177,12 @@ void genericShooter::CheckFire(bool Is_FireInput) {
 
 void genericShooter::fire() {
   Is_ReadyShoot = false;
-  Invoke("OnShoot", DelayForShoot, eng::Clock::Scaled);
+  CallLater("OnShoot", DelayForShoot, eng::Clock::Scaled);
 
   if (muzzle)
-    for (auto* ps : muzzle->gameObject().GetComponentsInChildren<eng::ParticleSystem>()) ps->Emit(1);
+    for (auto* ps : muzzle->sceneObject().GetComponentsInChildren<eng::ParticleSystem>()) ps->Emit(1);
 
-  if (rayfirer) rayfirer->gameObject().SendMessage("fire");
+  if (rayfirer) rayfirer->sceneObject().DeliverMessage("fire");
 
   if (fireAudioSource && fireSound) {
     fireAudioSource->SetPitch(0.98f + 0.1f * eng::Random::Value());
@@ -195,7 +195,7 @@ void genericShooter::fire() {
   }
 
   currentammo -= 1;
-  Invoke("EjectShell", shellejectdelay, eng::Clock::Scaled);
+  CallLater("EjectShell", shellejectdelay, eng::Clock::Scaled);
 
   if (currentammo <= 0) {
     canreload = true;
@@ -207,8 +207,8 @@ void genericShooter::fire() {
 
 void genericShooter::EjectShell() {
   if (!shell || !shellPos) return;
-  eng::GameObject* s = eng::Instantiate(shell, shellPos->position(), shellPos->rotation(), nullptr, "shell");
-  if (auto* rb = s->GetComponent<eng::Rigidbody>()) {
+  eng::SceneObject* s = eng::SpawnTemplate(shell, shellPos->position(), shellPos->rotation(), nullptr, "shell");
+  if (auto* rb = s->GetComponent<eng::RigidBody>()) {
     rb->AddRelativeForce(eng::Vec3(20.f, 80.f, 0.f));
     rb->AddRelativeTorque(eng::Vec3(35.f, 45.f, 0.f));
   }
@@ -236,10 +236,10 @@ void genericShooter::reload() {
 
   isreloading = true;
   canaim = false;
-  StartCoroutine(FinishReload(L - s));
+  StartRoutine(FinishReload(L - s));
 
-  if (clipShell) clipShell->gameObject().SetActive(false);
-  StartCoroutine(ShowClipShell(L * 0.5f - s));
+  if (clipShell) clipShell->sceneObject().SetActive(false);
+  StartRoutine(ShowClipShell(L * 0.5f - s));
 
   if (myAudioSource && reloadSound) {
     myAudioSource->SetClip(reloadSound);
@@ -262,24 +262,24 @@ void genericShooter::LoadMagazine() {
 }
 
 eng::Routine genericShooter::FinishReload(float seconds) {
-  co_await eng::WaitForSeconds(seconds);
+  co_await eng::WaitSeconds(seconds);
   isreloading = false;
   canaim = true;
   canreload = false;
 }
 
 eng::Routine genericShooter::ShowClipShell(float seconds) {
-  co_await eng::WaitForSeconds(seconds);
-  if (clipShell) clipShell->gameObject().SetActive(true);
+  co_await eng::WaitSeconds(seconds);
+  if (clipShell) clipShell->sceneObject().SetActive(true);
 }
 
 void genericShooter::CreateBullet(const eng::Vec3& targetPoint) {
   isBulletMoving = true;
   if (!Bullet || !BulletPosition) {
-    eng::Log::Error("genericShooter on " + gameObject().name + ": no bullet template or position for the bullet camera");
+    eng::Log::Error("genericShooter on " + sceneObject().name + ": no bullet template or position for the bullet camera");
     return;
   }
-  eng::GameObject* b = eng::Instantiate(Bullet, BulletPosition->position(), eng::QuatIdentity(), nullptr, "Bullet");
+  eng::SceneObject* b = eng::SpawnTemplate(Bullet, BulletPosition->position(), eng::QuatIdentity(), nullptr, "Bullet");
   auto* control = b->GetComponent<BulletControl>();
   if (control) control->_posToMove = targetPoint;
   b->transform().SetParent(BulletPosition->parent());
@@ -291,18 +291,18 @@ void genericShooter::CreateBullet(const eng::Vec3& targetPoint) {
   }
   b->SetActive(true);
 
-  CancelInvoke("OnShoot");  // the rifle stays unready until the bullet camera ends
+  CancelCall("OnShoot");  // the rifle stays unready until the bullet camera ends
 
   obj_BullettoFollow = b;
   if (auto* follow = CameraSmoothFollow::_instance) {
     if (CameraPosition) follow->transform().SetPositionAndRotation(CameraPosition->position(), CameraPosition->rotation());
     follow->SetCameraMovementStatus(true, &b->transform(), eCameraMode::MoveCamera);
   }
-  Invoke("SetToMoveCamera", kChaseDelay, eng::Clock::Scaled);
+  CallLater("SetToMoveCamera", kChaseDelay, eng::Clock::Scaled);
 }
 
 void genericShooter::SetToMoveCamera() {
-  eng::GameObject* b = obj_BullettoFollow.get();
+  eng::SceneObject* b = obj_BullettoFollow.get();
   if (!b) return;
   b->transform().SetParent(nullptr);
   if (auto* control = b->GetComponent<BulletControl>()) control->_speed = 60.f;

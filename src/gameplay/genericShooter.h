@@ -68,26 +68,26 @@ class genericShooter : public eng::Component {
   bool Is_Fire = false;
   bool Is_ReadyShoot = true;
   float DelayForShoot = 0.5f;
-  eng::GameObject* Scope = nullptr;  // second child: the aim indicator
-  eng::GameObject* Hands = nullptr;
-  std::vector<eng::GameObject*> GunMesh;
+  eng::SceneObject* Scope = nullptr;  // second child: the aim indicator
+  eng::SceneObject* Hands = nullptr;
+  std::vector<eng::SceneObject*> GunMesh;
   float ZoomMiltiplier = 0.f;
   // The bullet camera
   eng::Template Bullet;
   eng::Transform* BulletPosition = nullptr;
   eng::Transform* CameraPosition = nullptr;
   bool isBulletMoving = false;
-  eng::Ref<eng::GameObject> obj_BullettoFollow;
+  eng::Ref<eng::SceneObject> obj_BullettoFollow;
 
   static constexpr float kChaseDelay = 0.75f;
   static constexpr float kVisibilityDelay = 0.05f;
 
   genericShooter();
-  void Awake() override;
-  void Start() override;
-  void Update() override;
-  void LateUpdate() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnAfterFrame() override;
+  void OnDestroyed() override;
 
   void CheckFire(bool Is_FireInput);
   void fire();

@@ -2,23 +2,23 @@
 
 #include "anim/Animator.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/PeopleHud.h"
 #include "state/StaticVariables.h"
 
-void playercontroller::Awake() {
-  reference = &eng::Engine::Get().CreateGameObject("reference")->transform();
+void playercontroller::OnCreated() {
+  reference = &eng::Engine::Get().CreateObject("reference")->transform();
   controller_ = GetComponent<eng::CharacterController>();
   if (!controller_) eng::Log::Warning("playercontroller on " + name() + ": no CharacterController; the body does not fall");
 }
 
-void playercontroller::OnDestroy() {
-  if (reference) eng::Destroy(&reference->gameObject());
+void playercontroller::OnDestroyed() {
+  if (reference) eng::Destroy(&reference->sceneObject());
   reference = nullptr;
 }
 
-void playercontroller::FixedUpdate() {
+void playercontroller::OnPhysicsStep() {
   if (reference) {
     float heading = mycamera ? mycamera->eulerAngles().y : 0.f;
     reference->SetRotation(eng::Euler(0.f, heading, 0.f));
@@ -31,13 +31,13 @@ void playercontroller::FixedUpdate() {
   }
   bool grounded = controller_ && controller_->isGrounded();
   if (weaponRoot)
-    if (auto* arms = weaponRoot->gameObject().GetComponent<eng::Animator>()) arms->SetBool("grounded", grounded);
-  float dt = eng::Time::deltaTime();
+    if (auto* arms = weaponRoot->sceneObject().GetComponent<eng::Animator>()) arms->SetBool("grounded", grounded);
+  float dt = eng::GameTime::frameTime();
   if (!grounded) moveDirection.y -= gravity * dt;
   // The walking input is fixed at zero.
   moveDirection.x = 0.f;
   moveDirection.z = 0.f;
-  if (controller_ && controller_->isActiveAndEnabled()) controller_->Move(moveDirection * dt);
+  if (controller_ && controller_->enabledAndActive()) controller_->Move(moveDirection * dt);
 }
 
 void playercontroller::Damage(float damage) {

@@ -20,9 +20,9 @@ class playercontroller : public eng::Component {
   bool canrun = true;    // written by the rifle (false while aiming)
   bool isenabled = true;  // false switches the character controller off
 
-  void Awake() override;
-  void FixedUpdate() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnPhysicsStep() override;
+  void OnDestroyed() override;
 
   // From an enemy bullet.
   // Virtual so that tests of the enemy bullets can stand in for the body.

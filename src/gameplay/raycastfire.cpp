@@ -5,7 +5,7 @@
 #include <string>
 
 #include "anim/Animator.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "gameplay/AIHandler.h"
@@ -14,15 +14,15 @@
 #include "gameplay/UIHandler.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "gameplay/genericShooter.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "physics/Physics.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 #include "waypoints/PathMover.h"
 
 namespace {
-eng::GameObject* HitObjectOf(const eng::RaycastHit& hit) {
-  if (hit.transform) return &hit.transform->gameObject();
+eng::SceneObject* HitObjectOf(const eng::RayHit& hit) {
+  if (hit.transform) return &hit.transform->sceneObject();
   return nullptr;
 }
 
@@ -53,20 +53,20 @@ bool raycastfire::NameHas(std::string_view name, std::string_view part) {
   return lower.find(part) != std::string::npos;
 }
 
-void raycastfire::OnEnable() { _instance = this; }
+void raycastfire::OnEnabled() { _instance = this; }
 
-void raycastfire::OnDisable() {
+void raycastfire::OnDisabled() {
   if (_instance == this) _instance = nullptr;
 }
 
-void raycastfire::Start() {
+void raycastfire::OnFirstFrame() {
   genericShooter* rifle = GetComponentInParent<genericShooter>();
   if (!rifle) rifle = genericShooter::myScript;
-  eng::GameObject* scope = rifle ? rifle->Scope : nullptr;
+  eng::SceneObject* scope = rifle ? rifle->Scope : nullptr;
   if (scope && scope->transform().childCount() > 1)
-    obj_RaycastPoint = &scope->transform().GetChild(1)->gameObject();
+    obj_RaycastPoint = &scope->transform().GetChild(1)->sceneObject();
   else
-    eng::Log::Warning("raycastfire on " + gameObject().name + ": the rifle's scope has no aim indicator (second child)");
+    eng::Log::Warning("raycastfire on " + sceneObject().name + ": the rifle's scope has no aim indicator (second child)");
 }
 
 eng::Vec3 raycastfire::SpreadDirection() {
@@ -75,12 +75,12 @@ eng::Vec3 raycastfire::SpreadDirection() {
   return transform().forward() + transform().up() * u + transform().right() * v;
 }
 
-void raycastfire::Update() {
+void raycastfire::OnFrame() {
   if (!obj_RaycastPoint) return;
-  eng::RaycastHit hit;
+  eng::RayHit hit;
   bool onPerson = false;
-  if (eng::Physics::Raycast(transform().position(), SpreadDirection(), range, &hit))
-    if (eng::GameObject* o = HitObjectOf(hit)) onPerson = o->CompareTag("target") || o->CompareTag("civilians");
+  if (eng::Physics::CastRay(transform().position(), SpreadDirection(), range, &hit))
+    if (eng::SceneObject* o = HitObjectOf(hit)) onPerson = o->HasTag("target") || o->HasTag("civilians");
   obj_RaycastPoint->SetActive(!onPerson);
 }
 
@@ -94,8 +94,8 @@ bool raycastfire::FireOne() {
   _hit = {};
   hitObject_.reset();
   hitCollider_.reset();
-  if (!eng::Physics::Raycast(transform().position(), dir, range, &_hit)) return true;
-  eng::GameObject* obj = HitObjectOf(_hit);
+  if (!eng::Physics::CastRay(transform().position(), dir, range, &_hit)) return true;
+  eng::SceneObject* obj = HitObjectOf(_hit);
   if (!obj) return true;
   hitObject_ = obj;
   hitCollider_ = _hit.collider;
@@ -110,32 +110,32 @@ bool raycastfire::FireOne() {
     return false;
   }
 
-  if (obj->CompareTag("Untagged")) {
+  if (obj->HasTag("Untagged")) {
     PlaceImpact(impactnormal, true);
     PlaceImpact(impactEffect, false);
-  } else if (obj->CompareTag("target") || obj->CompareTag("civilians")) {
+  } else if (obj->HasTag("target") || obj->HasTag("civilians")) {
     OnAIShoot();
   }
   return true;
 }
 
 void raycastfire::PlaceImpact(const eng::Template& t, bool scaled) {
-  eng::GameObject* obj = hitObject();
+  eng::SceneObject* obj = hitObject();
   if (!t || !obj) return;
   // Up along the surface normal, then a random turn about that normal.
   const eng::Quat onSurface = glm::rotation(eng::vec3::up, eng::Normalized(_hit.normal));
   const float turn = static_cast<float>(eng::Random::RangeInt(-90, 90));
   const eng::Quat rot = onSurface * eng::AngleAxis(turn, eng::vec3::up);
-  eng::GameObject* made = eng::Instantiate(t, _hit.point, rot, &obj->transform(), scaled ? "BulletShot" : "Clone");
+  eng::SceneObject* made = eng::SpawnTemplate(t, _hit.point, rot, &obj->transform(), scaled ? "BulletShot" : "Clone");
   if (scaled) made->transform().SetLocalScale(eng::Vec3(4.f));
 }
 
 bool raycastfire::IsBulletCameraShot() {
-  eng::GameObject* obj = hitObject();
-  if (!obj || !obj->CompareTag("target")) return false;
+  eng::SceneObject* obj = hitObject();
+  if (!obj || !obj->HasTag("target")) return false;
   if (!GameManager::_instance || GameManager::_instance->mi_totalTargetToHit != 1) return false;
   if (NameHas(obj->name, "cartarget")) {
-    for (auto* mover : eng::FindObjectsOfType<eng::PathMover>()) mover->Stop();
+    for (auto* mover : eng::FindAll<eng::PathMover>()) mover->Stop();
     return true;
   }
   AIHandler* person = obj->GetComponentInParent<AIHandler>();
@@ -150,14 +150,14 @@ bool raycastfire::IsBulletCameraShot() {
 }
 
 void raycastfire::FreezeScene() {
-  for (auto* animator : eng::FindObjectsOfType<eng::Animator>()) animator->SetEnabled(false);
-  for (auto* agent : eng::FindObjectsOfType<eng::NavMeshAgent>())
+  for (auto* animator : eng::FindAll<eng::Animator>()) animator->SetEnabled(false);
+  for (auto* agent : eng::FindAll<eng::NavAgent>())
     if (agent->enabled()) agent->SetIsStopped(true);
-  for (auto* mover : eng::FindObjectsOfType<eng::PathMover>()) mover->Stop();
+  for (auto* mover : eng::FindAll<eng::PathMover>()) mover->Stop();
 }
 
 void raycastfire::OnAIShoot() {
-  eng::GameObject* obj = hitObject();
+  eng::SceneObject* obj = hitObject();
   if (!obj) return;
   if (NameHas(obj->name, "cartarget") || NameHas(obj->name, "carbody")) {
     OnShootingCar(*obj);
@@ -172,17 +172,17 @@ void raycastfire::OnAIShoot() {
   }
 }
 
-void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
+void raycastfire::OnShootingCar(eng::SceneObject& hitObj) {
   eng::PathMover* mover = hitObj.GetComponentInParent<eng::PathMover>();
   if (!mover) {
     eng::Log::Error("raycastfire: the vehicle part " + hitObj.name + " has no path mover among its parents");
     return;
   }
-  eng::GameObject& vehicle = mover->gameObject();
-  if (vehicle.GetComponent<eng::Rigidbody>()) return;  // only the first hit counts
+  eng::SceneObject& vehicle = mover->sceneObject();
+  if (vehicle.GetComponent<eng::RigidBody>()) return;  // only the first hit counts
   mover->Stop();
 
-  auto* rb = vehicle.AddComponent<eng::Rigidbody>();
+  auto* rb = vehicle.AddComponent<eng::RigidBody>();
   rb->mass = kVehicleMass;
   rb->AddForceAtPosition(vehicle.transform().up() * kVehicleLift, _hit.point);
   rb->AddForceAtPosition(vehicle.transform().forward() * kVehiclePush, _hit.point);
@@ -198,7 +198,7 @@ void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
 
   if (!car->isTarget) {
     StaticVariables::str_DeathReason = std::string(StaticVariables::kDeathShotPolice);
-    Invoke("ShowLevelFail", kFailAfterVehicle, eng::Clock::Scaled);
+    CallLater("ShowLevelFail", kFailAfterVehicle, eng::Clock::Scaled);
     return;
   }
   if (!GameManager::_instance) {
@@ -207,5 +207,5 @@ void raycastfire::OnShootingCar(eng::GameObject& hitObj) {
   }
   GameManager::_instance->mi_totalTargetToHit -= 1;
   if (car->CarArrow) car->CarArrow->SetActive(false);
-  if (GameManager::_instance->mi_totalTargetToHit <= 0) Invoke("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
+  if (GameManager::_instance->mi_totalTargetToHit <= 0) CallLater("ShowLevelComplete", kCompleteDelay, eng::Clock::Scaled);
 }

@@ -26,8 +26,8 @@ class raycastfire : public eng::Component {
   float force = 500.f;  // given by the rifle
   eng::Template impactnormal;  // bullet hole
   eng::Template impactEffect;  // impact particles
-  eng::GameObject* obj_RaycastPoint = nullptr;  // aim indicator inside the scope
-  eng::RaycastHit _hit;
+  eng::SceneObject* obj_RaycastPoint = nullptr;  // aim indicator inside the scope
+  eng::RayHit _hit;
 
   static constexpr float kVehicleMass = 10.f;
   static constexpr float kVehicleLift = 5000.f;
@@ -36,10 +36,10 @@ class raycastfire : public eng::Component {
   static constexpr float kCompleteDelay = 4.f;
 
   raycastfire();
-  void Start() override;
-  void Update() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
 
   // Casts projectilecount rays.
   void fire();
@@ -49,7 +49,7 @@ class raycastfire : public eng::Component {
   bool IsBulletCameraShot();
 
   // What _hit hit (empty once that object is gone) and its collider.
-  eng::GameObject* hitObject() const { return hitObject_.get(); }
+  eng::SceneObject* hitObject() const { return hitObject_.get(); }
   eng::Collider* hitCollider() const { return hitCollider_.get(); }
 
   static bool NameHas(std::string_view name, std::string_view part);  // lower-case substring
@@ -59,9 +59,9 @@ class raycastfire : public eng::Component {
   bool FireOne();
   eng::Vec3 SpreadDirection();
   void PlaceImpact(const eng::Template& t, bool scaled);
-  void OnShootingCar(eng::GameObject& hitObject);
+  void OnShootingCar(eng::SceneObject& hitObject);
   void FreezeScene();
 
-  eng::Ref<eng::GameObject> hitObject_;
+  eng::Ref<eng::SceneObject> hitObject_;
   eng::Ref<eng::Collider> hitCollider_;
 };

@@ -2,12 +2,12 @@
 
 #include "audio/AudioSource.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Random.h"
 
-void shell::Awake() { eng::Destroy(&gameObject(), waitTime); }
+void shell::OnCreated() { eng::Destroy(&sceneObject(), waitTime); }
 
-void shell::OnCollisionEnter(const eng::Collision&) {
+void shell::OnContactBegan(const eng::Collision&) {
   if (!myAudioSource || shellsounds.empty()) return;
   const auto& clip = shellsounds[eng::Random::RangeInt(0, static_cast<int>(shellsounds.size()))];
   if (clip) myAudioSource->PlayOneShot(clip);

@@ -15,6 +15,6 @@ class shell : public eng::Component {
   eng::AudioSource* myAudioSource = nullptr;
   std::vector<eng::AudioClipPtr> shellsounds;
 
-  void Awake() override;
-  void OnCollisionEnter(const eng::Collision& collision) override;
+  void OnCreated() override;
+  void OnContactBegan(const eng::Collision& collision) override;
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
 namespace {
@@ -19,18 +19,18 @@ float weaponSway::TiltFor(float angularSpeed, float limit) {
   return eng::Clamp(std::floor(angularSpeed / 20.f), -limit, limit);
 }
 
-void weaponSway::Start() {
+void weaponSway::OnFirstFrame() {
   originalLocalRot = transform().localEulerAngles();
   if (myCamera)
     prevRotation = myCamera->eulerAngles();
   else
-    eng::Log::Error("weaponSway on " + gameObject().name + ": no camera to follow; the rifle does not sway");
+    eng::Log::Error("weaponSway on " + sceneObject().name + ": no camera to follow; the rifle does not sway");
 }
 
-void weaponSway::LateUpdate() {
+void weaponSway::OnAfterFrame() {
   if (!myCamera) return;
   clamp = doaim ? maxrotate / 6.f : maxrotate;
-  const float dt = eng::Time::deltaTime();
+  const float dt = eng::GameTime::frameTime();
   const eng::Vec3 angles = myCamera->eulerAngles();
   // Angles wrap at 360; the turn is the short way round.
   const eng::Vec3 turned(eng::DeltaAngle(prevRotation.x, angles.x), eng::DeltaAngle(prevRotation.y, angles.y),

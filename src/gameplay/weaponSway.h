@@ -16,8 +16,8 @@ class weaponSway : public eng::Component {
   float clamp = 15.f;  // current tilt limit
   eng::Vec3 prevRotation{0.f};
 
-  void Start() override;
-  void LateUpdate() override;
+  void OnFirstFrame() override;
+  void OnAfterFrame() override;
 
   // Tilt for an angular speed (degrees per second) about one axis, within the limit.
   static float TiltFor(float angularSpeed, float limit);

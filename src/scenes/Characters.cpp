@@ -10,7 +10,7 @@
 #include "gameplay/PeopleTemplates.h"
 #include "gameplay/shell.h"
 #include "physics/Collider.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
@@ -18,7 +18,7 @@
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Rgb255;
 using eng::Transform;
 using eng::Vec3;
@@ -26,9 +26,9 @@ using eng::Vec4;
 
 namespace {
 
-GameObject* Child(Transform& parent, const std::string& name, const Vec3& local = Vec3(0.f)) {
-  GameObject* go = eng::Engine::Get().CreateGameObject(name, &parent);
-  go->layer = parent.gameObject().layer;
+SceneObject* Child(Transform& parent, const std::string& name, const Vec3& local = Vec3(0.f)) {
+  SceneObject* go = eng::Engine::Get().CreateObject(name, &parent);
+  go->layer = parent.sceneObject().layer;
   go->transform().SetLocalPosition(local);
   return go;
 }
@@ -72,9 +72,9 @@ std::vector<eng::Template> VehicleTemplates() {
   return out;
 }
 
-GameObject* BuildPoliceOfficer(const std::string& name, const Vec3& position, float yaw, bool isStand,
+SceneObject* BuildPoliceOfficer(const std::string& name, const Vec3& position, float yaw, bool isStand,
                                Transform* parent) {
-  GameObject* go = eng::Engine::Get().CreateGameObject(name, parent);
+  SceneObject* go = eng::Engine::Get().CreateObject(name, parent);
   go->transform().SetPositionAndRotation(position, eng::Euler(0.f, yaw, 0.f));
   people::BuildPoliceOfficer(*go, isStand, assets::PersonLook(assets::kPoliceStyle));
   return go;
@@ -83,16 +83,16 @@ GameObject* BuildPoliceOfficer(const std::string& name, const Vec3& position, fl
 // ------------------------------------------------------------------ projectiles
 
 eng::Template BulletTemplate() {
-  return [](GameObject& root) {
+  return [](SceneObject& root) {
     auto* control = root.AddComponent<BulletControl>();
-    GameObject* mesh = Child(root.transform(), "BulletMesh");
+    SceneObject* mesh = Child(root.transform(), "BulletMesh");
     mesh->AddComponent<eng::MeshRenderer>(assets::Bullet(), assets::Plain(Rgb255(200, 160, 80)));
     mesh->transform().SetLocalScale(Vec3(3.f));  // large enough to follow on screen
-    GameObject* trail = Child(root.transform(), "Trail", Vec3(0.f, 0.f, -0.05f));
+    SceneObject* trail = Child(root.transform(), "Trail", Vec3(0.f, 0.f, -0.05f));
     auto* ps = trail->AddComponent<eng::ParticleSystem>();
     ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
     ps->loop = true;
-    ps->playOnAwake = true;
+    ps->playWhenCreated = true;
     ps->rateOverTime = 60.f;
     ps->startSpeedMin = ps->startSpeedMax = 0.f;
     ps->startSizeMin = 0.03f;
@@ -106,19 +106,19 @@ eng::Template BulletTemplate() {
     auto* trigger = root.AddComponent<eng::SphereCollider>();
     trigger->isTrigger = true;
     trigger->radius = 0.05f;
-    auto* rb = root.AddComponent<eng::Rigidbody>();
+    auto* rb = root.AddComponent<eng::RigidBody>();
     rb->isKinematic = true;
     rb->useGravity = false;
   };
 }
 
 eng::Template EnemyBulletTemplate() {
-  return [](GameObject& root) {
+  return [](SceneObject& root) {
     root.AddComponent<eng::MeshRenderer>(assets::Bullet(), assets::Plain(Rgb255(230, 200, 120)));
     auto* trigger = root.AddComponent<eng::SphereCollider>();
     trigger->isTrigger = true;
     trigger->radius = 0.06f;
-    auto* rb = root.AddComponent<eng::Rigidbody>();
+    auto* rb = root.AddComponent<eng::RigidBody>();
     rb->useGravity = false;
     rb->mass = 1.f;  // an impulse of 100 sends it at 100 units a second
     root.AddComponent<EnemyBulletController>();
@@ -126,14 +126,14 @@ eng::Template EnemyBulletTemplate() {
 }
 
 eng::Template ShellTemplate() {
-  return [](GameObject& root) {
+  return [](SceneObject& root) {
     root.AddComponent<eng::MeshRenderer>(assets::Cartridge(), assets::Plain(Rgb255(210, 170, 70)));
     auto* c = root.AddComponent<eng::CapsuleCollider>();
     c->radius = 0.007f;
     c->height = 0.05f;
     c->direction = 2;
     c->center = Vec3(0.f, 0.f, 0.025f);
-    root.AddComponent<eng::Rigidbody>()->mass = 1.f;
+    root.AddComponent<eng::RigidBody>()->mass = 1.f;
     auto* sh = root.AddComponent<shell>();
     sh->myAudioSource = root.AddComponent<eng::AudioSource>();
     sh->myAudioSource->SetPlayOnAwake(false);
@@ -142,20 +142,20 @@ eng::Template ShellTemplate() {
 }
 
 eng::Template BulletHoleTemplate() {
-  return [](GameObject& root) {
+  return [](SceneObject& root) {
     root.AddComponent<eng::MeshRenderer>(assets::BulletHole(), assets::White());
     eng::Destroy(&root, 30.f);
   };
 }
 
 eng::Template ImpactTemplate() {
-  return [](GameObject& root) {
+  return [](SceneObject& root) {
     // The impact's up axis is the surface normal; the dust leaves along it.
-    GameObject* dust = Child(root.transform(), "Dust");
+    SceneObject* dust = Child(root.transform(), "Dust");
     dust->transform().SetLocalRotation(eng::Euler(-90.f, 0.f, 0.f));
     auto* ps = dust->AddComponent<eng::ParticleSystem>();
     ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
-    ps->playOnAwake = true;
+    ps->playWhenCreated = true;
     eng::Destroy(&root, 3.f);
   };
 }

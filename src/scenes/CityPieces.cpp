@@ -14,7 +14,7 @@
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Rgb255;
 using eng::Vec3;
 using eng::Vec4;
@@ -25,17 +25,17 @@ const Vec4 kAsphalt = Rgb255(58, 58, 62);
 const Vec4 kPavement = Rgb255(158, 156, 150);
 const Vec4 kPlaza = Rgb255(182, 172, 150);
 
-GameObject* Make(const std::string& name, eng::Transform* parent, const Vec3& position) {
-  GameObject* go = eng::Engine::Get().CreateGameObject(name, parent);
+SceneObject* Make(const std::string& name, eng::Transform* parent, const Vec3& position) {
+  SceneObject* go = eng::Engine::Get().CreateObject(name, parent);
   go->transform().SetPosition(position);
   return go;
 }
 
-void Draw(GameObject& go, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
+void Draw(SceneObject& go, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
   go.AddComponent<eng::MeshRenderer>(std::move(mesh), std::move(material))->isStatic = true;
 }
 
-eng::BoxCollider* Solid(GameObject& go, const Vec3& size, const Vec3& center) {
+eng::BoxCollider* Solid(SceneObject& go, const Vec3& size, const Vec3& center) {
   auto* c = go.AddComponent<eng::BoxCollider>();
   c->size = size;
   c->center = center;
@@ -44,8 +44,8 @@ eng::BoxCollider* Solid(GameObject& go, const Vec3& size, const Vec3& center) {
 
 }  // namespace
 
-GameObject* BuildGround(const CityLayout& city, eng::Transform* parent) {
-  GameObject* g = Make("Ground", parent, Vec3(0.f));
+SceneObject* BuildGround(const CityLayout& city, eng::Transform* parent) {
+  SceneObject* g = Make("Ground", parent, Vec3(0.f));
   auto tex = eng::MeshFactory::GroundTexture();
   Draw(*g, eng::MeshFactory::Ground(city.groundSize.x, city.groundSize.y, 4.f), eng::Material::Create(city.groundColor, tex));
   // Its top is level with the road surface, so a bullet hole in a street shows above the asphalt.
@@ -53,15 +53,15 @@ GameObject* BuildGround(const CityLayout& city, eng::Transform* parent) {
   return g;
 }
 
-GameObject* BuildStreet(const CityLayout::StreetPiece& piece, eng::Transform* parent) {
+SceneObject* BuildStreet(const CityLayout::StreetPiece& piece, eng::Transform* parent) {
   const Rect2& r = piece.rect;
   if (piece.crossing) {
-    GameObject* go = Make("Crossing", parent, Vec3(r.center().x, 0.f, r.center().y));
+    SceneObject* go = Make("Crossing", parent, Vec3(r.center().x, 0.f, r.center().y));
     Draw(*go, assets::Box(Vec3(r.width(), 0.04f, r.depth())), assets::Plain(kAsphalt));
     return go;
   }
   // Road meshes run along +z from their origin; a road along x is turned a quarter to the right.
-  GameObject* go;
+  SceneObject* go;
   if (piece.alongZ) {
     go = Make("Street", parent, Vec3(r.center().x, 0.f, r.minZ));
     Draw(*go, assets::Road(r.depth(), r.width()), assets::White());
@@ -73,8 +73,8 @@ GameObject* BuildStreet(const CityLayout::StreetPiece& piece, eng::Transform* pa
   return go;
 }
 
-GameObject* BuildPavement(const Rect2& r, float height, eng::Transform* parent, const std::string& name) {
-  GameObject* go = Make(name, parent, Vec3(r.center().x, 0.f, r.center().y));
+SceneObject* BuildPavement(const Rect2& r, float height, eng::Transform* parent, const std::string& name) {
+  SceneObject* go = Make(name, parent, Vec3(r.center().x, 0.f, r.center().y));
   const Vec3 size(r.width(), height, r.depth());
   Draw(*go, assets::Box(size), assets::Plain(name == "Plaza" ? kPlaza : kPavement));
   go->transform().SetPosition(Vec3(r.center().x, height * 0.5f, r.center().y));
@@ -82,15 +82,15 @@ GameObject* BuildPavement(const Rect2& r, float height, eng::Transform* parent, 
   return go;
 }
 
-GameObject* BuildBuilding(const BuildingSpec& b, eng::Transform* parent) {
-  GameObject* go = Make(b.name, parent, Vec3(b.at.x, 0.f, b.at.y));
+SceneObject* BuildBuilding(const BuildingSpec& b, eng::Transform* parent) {
+  SceneObject* go = Make(b.name, parent, Vec3(b.at.x, 0.f, b.at.y));
   Draw(*go, assets::BuildingMesh(b.size, b.floorHeight), assets::Building(b.color));
   Solid(*go, b.size, Vec3(0.f, b.size.y * 0.5f, 0.f));
   return go;
 }
 
-GameObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* parent) {
-  GameObject* go = Make(PropKindName(p.kind), parent, Vec3(p.at.x, groundHeight, p.at.y));
+SceneObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* parent) {
+  SceneObject* go = Make(PropKindName(p.kind), parent, Vec3(p.at.x, groundHeight, p.at.y));
   go->transform().SetRotation(eng::Euler(0.f, p.yaw, 0.f));
   Draw(*go, assets::Prop(int(p.kind), p.height), assets::White());
   const float h = p.height > 0 ? p.height : (p.kind == PropKind::Crate ? 1.f : 5.f);
@@ -113,23 +113,23 @@ GameObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* par
   return go;
 }
 
-GameObject* BuildCity(const CityLayout& city) {
-  GameObject* root = Make("City", nullptr, Vec3(0.f));
+SceneObject* BuildCity(const CityLayout& city) {
+  SceneObject* root = Make("City", nullptr, Vec3(0.f));
   eng::Transform* t = &root->transform();
   BuildGround(city, t);
-  GameObject* streets = Make("Streets", t, Vec3(0.f));
+  SceneObject* streets = Make("Streets", t, Vec3(0.f));
   for (auto& s : city.Streets()) BuildStreet(s, &streets->transform());
-  GameObject* pavements = Make("Pavements", t, Vec3(0.f));
+  SceneObject* pavements = Make("Pavements", t, Vec3(0.f));
   for (auto& p : city.Pavements()) BuildPavement(p, city.grid.pavementHeight, &pavements->transform(), "Pavement");
   for (auto& p : city.PlazaRects()) BuildPavement(p, city.grid.pavementHeight, &pavements->transform(), "Plaza");
-  GameObject* buildings = Make("Buildings", t, Vec3(0.f));
+  SceneObject* buildings = Make("Buildings", t, Vec3(0.f));
   for (auto& b : city.buildings) BuildBuilding(b, &buildings->transform());
-  GameObject* props = Make("Props", t, Vec3(0.f));
+  SceneObject* props = Make("Props", t, Vec3(0.f));
   for (auto& p : city.props) BuildProp(p, city.GroundHeightAt(p.at.x, p.at.y), &props->transform());
   return root;
 }
 
-GameObject* BuildSun(const std::string& scene) {
+SceneObject* BuildSun(const std::string& scene) {
   eng::RenderSettings::Reset();
   eng::RenderSettings::fog = true;
   eng::RenderSettings::fogMode = eng::FogMode::ExponentialSquared;
@@ -150,7 +150,7 @@ GameObject* BuildSun(const std::string& scene) {
     dir = Vec3(-0.2f, -0.6f, -0.7f);
     sun = Vec4(1.f, 0.85f, 0.7f, 1.f);
   }
-  GameObject* go = Make("Sun", nullptr, Vec3(0.f, 100.f, 0.f));
+  SceneObject* go = Make("Sun", nullptr, Vec3(0.f, 100.f, 0.f));
   go->transform().SetRotation(eng::LookRotation(eng::Normalized(dir)));
   auto* light = go->AddComponent<eng::Light>();
   light->color = sun;

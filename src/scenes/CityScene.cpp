@@ -18,10 +18,10 @@
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 
-GameObject* BuildFollowCamera() {
-  GameObject* go = eng::Engine::Get().CreateGameObject("FollowCamera");
+SceneObject* BuildFollowCamera() {
+  SceneObject* go = eng::Engine::Get().CreateObject("FollowCamera");
   auto* cam = go->AddComponent<eng::Camera>();
   cam->fieldOfView = 40.f;
   cam->nearClipPlane = 0.05f;
@@ -48,18 +48,18 @@ void BuildCityScene(const std::string& scene) {
   LoadCityNavMesh(d.city);
 
   MissionHud hud = BuildMissionHud(rifles[size_t(gun - 1)].zoomSliderMax);
-  eng::Engine::Get().CreateGameObject("BloodOverlay")->AddComponent<BleedBehavior>();
+  eng::Engine::Get().CreateObject("BloodOverlay")->AddComponent<BleedBehavior>();
 
-  GameObject* gmObj = eng::Engine::Get().CreateGameObject("GameManager");
+  SceneObject* gmObj = eng::Engine::Get().CreateObject("GameManager");
   auto* gm = gmObj->AddComponent<GameManager>();
   RigLinks links;
   links.scope = hud.scope;
   links.lookPitch = current ? current->firingPoint.pitch : 0.f;
   for (const RifleSpec& r : rifles) {
-    GameObject* rig = BuildRifleRig(r, links);
+    SceneObject* rig = BuildRifleRig(r, links);
     gm->mg_PlayerGunsParent.push_back(rig);
     eng::Transform* rifle = rig->transform().FindDeep(RifleName(r.number));
-    gm->mg_PlayerGuns.push_back(rifle ? &rifle->gameObject() : nullptr);
+    gm->mg_PlayerGuns.push_back(rifle ? &rifle->sceneObject() : nullptr);
   }
   for (const LevelSpec& L : d.contents) gm->mg_Levels.push_back(BuildLevelContent(L));
   gm->mg_AICharacters = CharacterTemplates();

@@ -15,13 +15,13 @@
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec3;
 
 namespace {
 
-GameObject* Make(const std::string& name, eng::Transform* parent, const Vec3& position = Vec3(0.f)) {
-  GameObject* go = eng::Engine::Get().CreateGameObject(name, parent);
+SceneObject* Make(const std::string& name, eng::Transform* parent, const Vec3& position = Vec3(0.f)) {
+  SceneObject* go = eng::Engine::Get().CreateObject(name, parent);
   go->transform().SetPosition(position);
   return go;
 }
@@ -49,7 +49,7 @@ Wearables ToWearables(const WearableSet& w) {
 }
 
 void BuildPersonSpawn(const LevelSpec& L, const PersonSpawn& p, eng::Transform* parent) {
-  GameObject* point = Make(p.name, parent, p.start());
+  SceneObject* point = Make(p.name, parent, p.start());
   auto* sp = point->AddComponent<PersonSpawnPoint>();
   sp->spawn = p;
 
@@ -60,7 +60,7 @@ void BuildPersonSpawn(const LevelSpec& L, const PersonSpawn& p, eng::Transform* 
     if (p.route[k].hasPoint) later.push_back(p.route[k].point);
   point->transform().SetRotation(eng::Euler(0.f, HeadingAlong(p.start(), later, L.firingPoint.yaw + 180.f), 0.f));
 
-  GameObject* route = Make("Route", &point->transform(), p.start());
+  SceneObject* route = Make("Route", &point->transform(), p.start());
   for (size_t k = 0; k < p.route.size(); ++k) {
     const RoutePoint& rp = p.route[k];
     sp->route.push_back(rp.hasPoint ? &Make("P" + std::to_string(k), &route->transform(), rp.point)->transform() : nullptr);
@@ -86,10 +86,10 @@ void BuildPersonSpawn(const LevelSpec& L, const PersonSpawn& p, eng::Transform* 
 }
 
 void BuildVehicleSpawn(const LevelSpec& L, const VehicleSpawn& v, eng::Transform* parent) {
-  GameObject* point = Make(v.name, parent, v.route.front());
+  SceneObject* point = Make(v.name, parent, v.route.front());
   auto* sp = point->AddComponent<VehicleSpawnPoint>();
   sp->spawn = v;
-  GameObject* pathObj = Make("Path", &point->transform(), v.route.front());
+  SceneObject* pathObj = Make("Path", &point->transform(), v.route.front());
   for (size_t k = 0; k < v.route.size(); ++k) Make("WP_" + std::to_string(k), &pathObj->transform(), v.route[k]);
   sp->path = pathObj->AddComponent<eng::PathContainer>();
 
@@ -101,7 +101,7 @@ void BuildVehicleSpawn(const LevelSpec& L, const VehicleSpawn& v, eng::Transform
 }
 
 void BuildOfficer(const PoliceSpawn& o, eng::Transform* parent) {
-  GameObject* point = Make(o.name, parent, o.position);
+  SceneObject* point = Make(o.name, parent, o.position);
   auto* sp = point->AddComponent<PoliceSpawnPoint>();
   sp->spawn = o;
   sp->officer = BuildPoliceOfficer("Officer", o.position, o.yaw, o.isStand, &point->transform());
@@ -111,10 +111,10 @@ void BuildOfficer(const PoliceSpawn& o, eng::Transform* parent) {
 
 // ------------------------------------------------------------------ the vehicle spawner
 
-void LevelVehicleSpawner::Awake() { StartCoroutine(CreateAfterDelay()); }
+void LevelVehicleSpawner::OnCreated() { StartRoutine(CreateAfterDelay()); }
 
 eng::Routine LevelVehicleSpawner::CreateAfterDelay() {
-  co_await eng::WaitForSeconds(_fDelayToCreate);  // scaled game time
+  co_await eng::WaitSeconds(_fDelayToCreate);  // scaled game time
   CreateVehicle();
 }
 
@@ -124,7 +124,7 @@ void LevelVehicleSpawner::CreateVehicle() {
     eng::Log::Error("vehicle spawn " + name() + ": no template or fewer than two waypoints; no vehicle is created");
     return;
   }
-  GameObject* car = eng::Instantiate(vehicle, points.front(), eng::QuatIdentity(), nullptr, "Vehicle_" + name());
+  SceneObject* car = eng::SpawnTemplate(vehicle, points.front(), eng::QuatIdentity(), nullptr, "Vehicle_" + name());
   created_ = car;
   auto* mover = car->GetComponent<eng::PathMover>();
   if (!mover) {
@@ -139,14 +139,14 @@ void LevelVehicleSpawner::CreateVehicle() {
 
 // ------------------------------------------------------------------ the content
 
-GameObject* BuildLevelContent(const LevelSpec& L) {
+SceneObject* BuildLevelContent(const LevelSpec& L) {
   char name[24];
   std::snprintf(name, sizeof name, "Level_%02d", L.level);
-  GameObject* content = Make(name, nullptr);
+  SceneObject* content = Make(name, nullptr);
   content->SetActive(false);
   content->AddComponent<LevelContentInfo>()->level = L;
 
-  GameObject* fp = Make("FiringPoint", &content->transform(), L.firingPoint.position);
+  SceneObject* fp = Make("FiringPoint", &content->transform(), L.firingPoint.position);
   fp->transform().SetRotation(eng::Euler(L.firingPoint.pitch, L.firingPoint.yaw, 0.f));
   auto* data = content->AddComponent<LevelData>();
   data->_playerPoint = &fp->transform();
@@ -154,11 +154,11 @@ GameObject* BuildLevelContent(const LevelSpec& L) {
   data->iTotalTarget = L.iTotalTarget;
   data->isOnlyHeadSot = L.isOnlyHeadSot;
 
-  GameObject* people = Make("People", &content->transform());
+  SceneObject* people = Make("People", &content->transform());
   for (auto& p : L.people) BuildPersonSpawn(L, p, &people->transform());
-  GameObject* vehicles = Make("Vehicles", &content->transform());
+  SceneObject* vehicles = Make("Vehicles", &content->transform());
   for (auto& v : L.vehicles) BuildVehicleSpawn(L, v, &vehicles->transform());
-  GameObject* police = Make("Police", &content->transform());
+  SceneObject* police = Make("Police", &content->transform());
   for (auto& o : L.police) BuildOfficer(o, &police->transform());
   return content;
 }

@@ -10,16 +10,16 @@
 #include "scenes/ScenePieces.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
-#include "ui/EventTrigger.h"
+#include "ui/PointerCallbacks.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/Texture.h"
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec4;
 namespace ui = eng::ui;
@@ -44,9 +44,9 @@ std::shared_ptr<ui::Sprite> Disc() {
   return sprite;
 }
 
-GameObject* Panel(const std::string& name, eng::Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+SceneObject* Panel(const std::string& name, eng::Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
                   Vec2 size, Vec2 position) {
-  GameObject* go = ui::CreateUIObject(name, parent);
+  SceneObject* go = ui::CreateUIObject(name, parent);
   auto& rt = ui::RectOf(*go);
   rt.SetAnchors(anchorMin, anchorMax);
   rt.pivot = pivot;
@@ -55,11 +55,11 @@ GameObject* Panel(const std::string& name, eng::Transform* parent, Vec2 anchorMi
   return go;
 }
 
-GameObject* Stretch(const std::string& name, eng::Transform* parent) {
+SceneObject* Stretch(const std::string& name, eng::Transform* parent) {
   return Panel(name, parent, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
 }
 
-ui::Text* Label(GameObject& go, const std::string& text, int size, ui::TextAnchor align) {
+ui::Text* Label(SceneObject& go, const std::string& text, int size, ui::TextAnchor align) {
   auto* t = go.AddComponent<ui::Text>();
   t->text = text;
   t->fontSize = size;
@@ -68,8 +68,8 @@ ui::Text* Label(GameObject& go, const std::string& text, int size, ui::TextAncho
   return t;
 }
 
-GameObject* BuildScope(eng::Transform* canvas) {
-  GameObject* scope = Stretch("Scope", canvas);
+SceneObject* BuildScope(eng::Transform* canvas) {
+  SceneObject* scope = Stretch("Scope", canvas);
   // The overlay draws the mask and crosshair; the second child is the aim indicator.
   Stretch("Reticle", &scope->transform());
   Stretch("AimIndicator", &scope->transform());
@@ -78,8 +78,8 @@ GameObject* BuildScope(eng::Transform* canvas) {
   return scope;
 }
 
-GameObject* BuildFireButton(eng::Transform* parent) {
-  GameObject* fire = Panel("FireButton", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {170.f, 170.f}, {-60.f, 60.f});
+SceneObject* BuildFireButton(eng::Transform* parent) {
+  SceneObject* fire = Panel("FireButton", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {170.f, 170.f}, {-60.f, 60.f});
   auto* img = fire->AddComponent<ui::Image>();
   img->sprite = Disc();
   img->color = Vec4(0.85f, 0.16f, 0.12f, 0.9f);
@@ -91,23 +91,23 @@ GameObject* BuildFireButton(eng::Transform* parent) {
   b->onPointerUp.AddListener([](const ui::PointerEventData&) {
     if (GameManager::_instance) GameManager::_instance->CheckFire(false);
   });
-  GameObject* label = Stretch("Label", &fire->transform());
+  SceneObject* label = Stretch("Label", &fire->transform());
   Label(*label, "FIRE", 30, ui::TextAnchor::MiddleCenter);
   return fire;
 }
 
 // A vertical slider in the left sixth of the screen, where a drag does not turn the view.
-GameObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
-  GameObject* go = Panel("ZoomSlider", parent, {0.f, 0.5f}, {0.f, 0.5f}, {0.f, 0.5f}, {70.f, 380.f}, {60.f, -20.f});
+SceneObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
+  SceneObject* go = Panel("ZoomSlider", parent, {0.f, 0.5f}, {0.f, 0.5f}, {0.f, 0.5f}, {70.f, 380.f}, {60.f, -20.f});
   auto* bg = go->AddComponent<ui::Image>();
   bg->color = Vec4(0.f, 0.f, 0.f, 0.35f);
-  GameObject* fillArea = Panel("Fill Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {-40.f, -30.f}, {0.f, 0.f});
-  GameObject* fill = Panel("Fill", &fillArea->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+  SceneObject* fillArea = Panel("Fill Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {-40.f, -30.f}, {0.f, 0.f});
+  SceneObject* fill = Panel("Fill", &fillArea->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
   auto* fillImg = fill->AddComponent<ui::Image>();
   fillImg->color = Vec4(0.95f, 0.8f, 0.25f, 0.8f);
   fillImg->raycastTarget = false;
-  GameObject* area = Panel("Handle Slide Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, -40.f}, {0.f, 0.f});
-  GameObject* handle = Panel("Handle", &area->transform(), {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, {-10.f, 60.f}, {0.f, 0.f});  // 60 square
+  SceneObject* area = Panel("Handle Slide Area", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, -40.f}, {0.f, 0.f});
+  SceneObject* handle = Panel("Handle", &area->transform(), {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, {-10.f, 60.f}, {0.f, 0.f});  // 60 square
   auto* handleImg = handle->AddComponent<ui::Image>();
   handleImg->sprite = Disc();
   handleImg->color = Vec4(1.f, 1.f, 1.f, 0.95f);
@@ -122,14 +122,14 @@ GameObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
 
   auto* zoom = go->AddComponent<ZoomSlider>();
   zoom->MySlider = slider;
-  auto* trigger = go->AddComponent<ui::EventTrigger>();
+  auto* trigger = go->AddComponent<ui::PointerCallbacks>();
   trigger->Add(ui::PointerEventType::Down, [](ui::PointerEventData&) {
     if (ZoomSlider::myScript) ZoomSlider::myScript->SliderState(true);
   });
   trigger->Add(ui::PointerEventType::Up, [](ui::PointerEventData&) {
     if (ZoomSlider::myScript) ZoomSlider::myScript->SliderState(false);
   });
-  GameObject* label = Panel("Label", &go->transform(), {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 0.f}, {120.f, 30.f}, {0.f, 6.f});
+  SceneObject* label = Panel("Label", &go->transform(), {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 0.f}, {120.f, 30.f}, {0.f, 6.f});
   Label(*label, "ZOOM", 18, ui::TextAnchor::LowerCenter);
   return go;
 }

@@ -25,7 +25,7 @@
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Keyframe;
 using eng::Rgb255;
 using eng::Transform;
@@ -38,9 +38,9 @@ namespace {
 constexpr float kEyeHeight = 1.6f;
 constexpr uint32_t kWeaponMask = 1u << kWeaponLayer;
 
-GameObject* Child(Transform& parent, const std::string& name, const Vec3& local = Vec3(0.f)) {
-  GameObject* go = eng::Engine::Get().CreateGameObject(name, &parent);
-  go->layer = parent.gameObject().layer;
+SceneObject* Child(Transform& parent, const std::string& name, const Vec3& local = Vec3(0.f)) {
+  SceneObject* go = eng::Engine::Get().CreateObject(name, &parent);
+  go->layer = parent.sceneObject().layer;
   go->transform().SetLocalPosition(local);
   return go;
 }
@@ -114,8 +114,8 @@ std::shared_ptr<eng::Mesh> HandsMesh() {
   return mesh;
 }
 
-GameObject* BuildHands(Transform& model) {
-  GameObject* hands = Child(model, "Hands");
+SceneObject* BuildHands(Transform& model) {
+  SceneObject* hands = Child(model, "Hands");
   hands->AddComponent<eng::MeshRenderer>(HandsMesh(), assets::White());
   return hands;
 }
@@ -134,20 +134,20 @@ std::string RifleName(int number) {
   return b;
 }
 
-GameObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
+SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   eng::Engine& e = eng::Engine::Get();
-  GameObject* rig = e.CreateGameObject(RigName(r.number));
+  SceneObject* rig = e.CreateObject(RigName(r.number));
   rig->SetActive(false);
 
   // The body stands on the firing point; the capsule's foot is the rig's origin.
-  GameObject* player = Child(rig->transform(), "Player");
+  SceneObject* player = Child(rig->transform(), "Player");
   auto* body = player->AddComponent<eng::CharacterController>();
   body->radius = 0.4f;
   body->height = 1.8f;
   body->center = Vec3(0.f, 0.9f, 0.f);
   auto* pc = player->AddComponent<playercontroller>();
 
-  GameObject* look = Child(player->transform(), "LookCamera", Vec3(0.f, kEyeHeight, 0.f));
+  SceneObject* look = Child(player->transform(), "LookCamera", Vec3(0.f, kEyeHeight, 0.f));
   look->tag = "MainCamera";
   auto* cam = look->AddComponent<eng::Camera>();
   cam->fieldOfView = r.normalFOV;
@@ -161,16 +161,16 @@ GameObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   look->transform().SetLocalEulerAngles(Vec3(links.lookPitch, 0.f, 0.f));
 
   // The shot leaves from the middle of the view, where the scope's crosshair is.
-  GameObject* rayObj = Child(look->transform(), "rayfirer", Vec3(0.f, 0.f, 0.2f));
+  SceneObject* rayObj = Child(look->transform(), "rayfirer", Vec3(0.f, 0.f, 0.2f));
   auto* ray = rayObj->AddComponent<raycastfire>();
   ray->impactnormal = BulletHoleTemplate();
   ray->impactEffect = ImpactTemplate();
 
-  GameObject* weaponRoot = Child(look->transform(), "weaponRoot");
+  SceneObject* weaponRoot = Child(look->transform(), "weaponRoot");
   weaponRoot->AddComponent<eng::Animator>();
   pc->mycamera = &look->transform();
   pc->weaponRoot = &weaponRoot->transform();
-  GameObject* wcamObj = Child(weaponRoot->transform(), "WeaponCamera");
+  SceneObject* wcamObj = Child(weaponRoot->transform(), "WeaponCamera");
   auto* wcam = wcamObj->AddComponent<eng::Camera>();
   wcam->fieldOfView = r.weaponnormalFOV;
   wcam->nearClipPlane = 0.01f;
@@ -179,21 +179,21 @@ GameObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   wcam->clearFlags = eng::CameraClearFlags::Depth;
   wcam->cullingMask = kWeaponMask;
 
-  GameObject* rifle = Child(weaponRoot->transform(), RifleName(r.number), r.normalposition);
+  SceneObject* rifle = Child(weaponRoot->transform(), RifleName(r.number), r.normalposition);
   rifle->layer = kWeaponLayer;
   rifle->SetActive(false);
-  GameObject* model = Child(rifle->transform(), "Model");
+  SceneObject* model = Child(rifle->transform(), "Model");
   const eng::RifleMeshes& meshes = RifleMeshesFor(r);
-  std::vector<GameObject*> parts = eng::MeshFactory::AttachParts(model->transform(), meshes.parts());
-  GameObject* hands = BuildHands(model->transform());
+  std::vector<SceneObject*> parts = eng::MeshFactory::AttachParts(model->transform(), meshes.parts());
+  SceneObject* hands = BuildHands(model->transform());
 
-  GameObject* muzzle = Child(model->transform(), "muzzle", meshes.muzzlePoint);
-  GameObject* flash = Child(muzzle->transform(), "MuzzleFlash");
+  SceneObject* muzzle = Child(model->transform(), "muzzle", meshes.muzzlePoint);
+  SceneObject* flash = Child(muzzle->transform(), "MuzzleFlash");
   flash->AddComponent<eng::ParticleSystem>()->ApplyPreset(eng::ParticlePreset::MuzzleFlash);
-  GameObject* shellPos = Child(model->transform(), "shellPos", meshes.shellEjectPoint);
+  SceneObject* shellPos = Child(model->transform(), "shellPos", meshes.shellEjectPoint);
   shellPos->transform().SetLocalEulerAngles(Vec3(0.f, 90.f, 0.f));  // cases fly out to the right
-  GameObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint + Vec3(0.f, 0.f, 0.05f));
-  GameObject* camPos = Child(rifle->transform(), "CameraPosition", meshes.muzzlePoint + Vec3(0.35f, 0.12f, -0.5f));
+  SceneObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint + Vec3(0.f, 0.f, 0.05f));
+  SceneObject* camPos = Child(rifle->transform(), "CameraPosition", meshes.muzzlePoint + Vec3(0.35f, 0.12f, -0.5f));
 
   auto* g = rifle->AddComponent<genericShooter>();
   g->normalposition = r.normalposition;

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/ScriptCommands.h"
 #include "gameplay/GameManager.h"
@@ -64,12 +64,12 @@ nlohmann::json DumpCityScene() {
   j["rigs"] = gm->mg_PlayerGunsParent.size();
   j["characterTemplates"] = gm->mg_AICharacters.size();
   j["vehicleTemplates"] = gm->mg_AICars.size();
-  j["activeContent"] = LevelData::Instance ? json(LevelData::Instance->gameObject().name) : json(nullptr);
+  j["activeContent"] = LevelData::Instance ? json(LevelData::Instance->sceneObject().name) : json(nullptr);
   const int gun = gm->mi_SelectedGun;
-  eng::GameObject* rig = gun >= 1 && size_t(gun) <= gm->mg_PlayerGunsParent.size() ? gm->mg_PlayerGunsParent[size_t(gun - 1)] : nullptr;
+  eng::SceneObject* rig = gun >= 1 && size_t(gun) <= gm->mg_PlayerGunsParent.size() ? gm->mg_PlayerGunsParent[size_t(gun - 1)] : nullptr;
   if (!rig) return j;
   j["rig"] = rig->name;
-  j["rigActive"] = rig->activeInHierarchy();
+  j["rigActive"] = rig->activeInTree();
   const eng::Vec3 p = rig->transform().position();
   j["rigPosition"] = {p.x, p.y, p.z};
   j["rigYaw"] = rig->transform().eulerAngles().y;
@@ -101,7 +101,7 @@ void StartLevel(int level) {
   StaticVariables::iCurrentLevel(level);
   const std::string scene = CitySceneForLevel(level);
   eng::Log::Info("starting level " + std::to_string(level) + " in \"" + scene + "\"");
-  eng::SceneManager::LoadScene(scene);
+  eng::SceneLoader::LoadScene(scene);
 }
 
 void WatchSceneLoads(eng::Engine& engine) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "scenes/CityLayout.h"
 #include "scenes/LevelFile.h"
 #include "scenes/RifleData.h"
@@ -13,13 +13,13 @@
 namespace scenes {
 
 // --- The city (CityPieces.cpp)
-eng::GameObject* BuildGround(const CityLayout& city, eng::Transform* parent);
-eng::GameObject* BuildStreet(const CityLayout::StreetPiece& piece, eng::Transform* parent);
-eng::GameObject* BuildPavement(const Rect2& rect, float height, eng::Transform* parent, const std::string& name);
-eng::GameObject* BuildBuilding(const BuildingSpec& b, eng::Transform* parent);
-eng::GameObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* parent);
-eng::GameObject* BuildCity(const CityLayout& city);  // all of the above under "City"
-eng::GameObject* BuildSun(const std::string& scene);
+eng::SceneObject* BuildGround(const CityLayout& city, eng::Transform* parent);
+eng::SceneObject* BuildStreet(const CityLayout::StreetPiece& piece, eng::Transform* parent);
+eng::SceneObject* BuildPavement(const Rect2& rect, float height, eng::Transform* parent, const std::string& name);
+eng::SceneObject* BuildBuilding(const BuildingSpec& b, eng::Transform* parent);
+eng::SceneObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* parent);
+eng::SceneObject* BuildCity(const CityLayout& city);  // all of the above under "City"
+eng::SceneObject* BuildSun(const std::string& scene);
 // Loads the baked navigation mesh of the city's walkable ground into the NavMeshSystem (from the
 // cache in Application::cachePath(), baking it on the first run). False when there is no
 // navigation service or the bake fails (logged).
@@ -35,7 +35,7 @@ eng::Template LevelVehicleTemplate(int style, bool isTarget, bool isPolice, bool
 // GameManager::mg_AICars: ordinary looping traffic of the four looks.
 std::vector<eng::Template> VehicleTemplates();
 // An officer standing (or not) at a place, tagged "civilians" so a shot reaches him.
-eng::GameObject* BuildPoliceOfficer(const std::string& name, const eng::Vec3& position, float yaw, bool isStand,
+eng::SceneObject* BuildPoliceOfficer(const std::string& name, const eng::Vec3& position, float yaw, bool isStand,
                                     eng::Transform* parent);
 
 // The rifle's projectiles and what they leave (Characters.cpp).
@@ -48,34 +48,34 @@ eng::Template ImpactTemplate();
 // --- Level contents (LevelContent.cpp)
 // The content of one level, inactive: its LevelData and firing point, an AICreator per person
 // (with its route waypoints), a vehicle spawner per vehicle (with its path), and the officers.
-eng::GameObject* BuildLevelContent(const LevelSpec& level);
+eng::SceneObject* BuildLevelContent(const LevelSpec& level);
 
 // --- Rifles (RifleRig.cpp)
 struct RigLinks {
-  eng::GameObject* scope = nullptr;  // the HUD's scope overlay (genericShooter::Scope)
+  eng::SceneObject* scope = nullptr;  // the HUD's scope overlay (genericShooter::Scope)
   float lookPitch = 0.f;             // the level's starting pitch (positive looks down)
 };
 // Rig "Rig_NN" (inactive): the player body "Player" with its character controller, the look camera
 // "LookCamera" (CameraController, CameraRenderingScript), "weaponRoot", the weapon camera and the
 // rifle "Rifle_NN" (inactive) with genericShooter and weaponSway; the ray object "rayfirer" on the
 // look camera. Returns the rig; the rifle is rig->transform().FindDeep("Rifle_NN").
-eng::GameObject* BuildRifleRig(const RifleSpec& rifle, const RigLinks& links);
+eng::SceneObject* BuildRifleRig(const RifleSpec& rifle, const RigLinks& links);
 std::string RigName(int number);
 std::string RifleName(int number);
 
 // --- The HUD (MissionHud.cpp)
 struct MissionHud {
-  eng::GameObject* canvas = nullptr;  // "MissionCanvas", with the UIHandler and its pages
-  eng::GameObject* inGameUI = nullptr;  // the HUD page
-  eng::GameObject* scope = nullptr;
-  eng::GameObject* fireButton = nullptr;
-  eng::GameObject* zoomSlider = nullptr;
+  eng::SceneObject* canvas = nullptr;  // "MissionCanvas", with the UIHandler and its pages
+  eng::SceneObject* inGameUI = nullptr;  // the HUD page
+  eng::SceneObject* scope = nullptr;
+  eng::SceneObject* fireButton = nullptr;
+  eng::SceneObject* zoomSlider = nullptr;
 };
 // "MissionCanvas": the UIHandler with every page of the mission, "Scope" (hidden; its second child
 // "AimIndicator"), and on the HUD page "FireButton" and "ZoomSlider" (0..zoomSliderMax).
 MissionHud BuildMissionHud(float zoomSliderMax);
 
 // --- Cameras that are not part of a rig (CityScene.cpp)
-eng::GameObject* BuildFollowCamera();
+eng::SceneObject* BuildFollowCamera();
 
 }  // namespace scenes

@@ -6,7 +6,7 @@
 
 #include "core/Component.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Object.h"
 #include "core/Routine.h"
 #include "scenes/LevelFile.h"
@@ -41,13 +41,13 @@ class LevelVehicleSpawner : public eng::Component {
   eng::PathContainer* path = nullptr;
   float _fDelayToCreate = 0.f;
 
-  void Awake() override;
-  eng::GameObject* createdVehicle() const { return created_.get(); }
+  void OnCreated() override;
+  eng::SceneObject* createdVehicle() const { return created_.get(); }
 
  private:
   eng::Routine CreateAfterDelay();
   void CreateVehicle();
-  eng::Ref<eng::GameObject> created_;
+  eng::Ref<eng::SceneObject> created_;
 };
 
 class VehicleSpawnPoint : public eng::Component {
@@ -60,7 +60,7 @@ class VehicleSpawnPoint : public eng::Component {
 class PoliceSpawnPoint : public eng::Component {
  public:
   PoliceSpawn spawn;
-  eng::GameObject* officer = nullptr;
+  eng::SceneObject* officer = nullptr;
 };
 
 }  // namespace scenes

@@ -3,7 +3,7 @@
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
@@ -15,12 +15,12 @@
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/Text.h"
 
 namespace scenes {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec4;
 namespace ui = eng::ui;
@@ -36,7 +36,7 @@ eng::AudioClipPtr Clip(const char* name) {
 void CreateSoundManager() {
   eng::Engine& e = eng::Engine::Get();
   eng::Engine::Batch batch(e);  // the sound manager reads its sources and clips when created
-  GameObject* go = e.CreateGameObject("SoundsHandler");
+  SceneObject* go = e.CreateObject("SoundsHandler");
   auto* s = go->AddComponent<SoundsHandler>();
   s->_BGSoundsource = go->AddComponent<eng::AudioSource>();
   s->_EffectsSoundssource = go->AddComponent<eng::AudioSource>();
@@ -53,8 +53,8 @@ void CreateSoundManager() {
   s->_Hit = {Clip("hit_1"), Clip("hit_2"), Clip("hit_3")};
 }
 
-GameObject* Rect(const std::string& name, eng::Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 size, Vec2 pos) {
-  GameObject* go = ui::CreateUIObject(name, parent);
+SceneObject* Rect(const std::string& name, eng::Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 size, Vec2 pos) {
+  SceneObject* go = ui::CreateUIObject(name, parent);
   auto& rt = ui::RectOf(*go);
   rt.SetAnchors(anchorMin, anchorMax);
   rt.sizeDelta = size;
@@ -62,7 +62,7 @@ GameObject* Rect(const std::string& name, eng::Transform* parent, Vec2 anchorMin
   return go;
 }
 
-ui::Text* Label(GameObject& go, const std::string& text, int size) {
+ui::Text* Label(SceneObject& go, const std::string& text, int size) {
   auto* t = go.AddComponent<ui::Text>();
   t->text = text;
   t->fontSize = size;
@@ -79,12 +79,12 @@ void CreateLongLivedObjects() {
   eng::Engine& e = eng::Engine::Get();
   {
     eng::Engine::Batch batch(e);
-    GameObject* services = e.CreateGameObject("GameServices");
+    SceneObject* services = e.CreateObject("GameServices");
     services->AddComponent<PersistAcrossScenes>();
     services->AddComponent<QualitySettingsInGame>();
     services->AddComponent<GameVar>();
     // Ad pacing and rewards: the mission's HUD and result pages report to it.
-    GameObject* ads = e.CreateGameObject("AdManager");
+    SceneObject* ads = e.CreateObject("AdManager");
     ads->AddComponent<PersistAcrossScenes>();
     ads->AddComponent<AdManager>();
   }
@@ -101,58 +101,58 @@ std::string CitySceneForLevel(int level) {
   return std::string(scene);
 }
 
-void StartUpLoader::Start() { eng::SceneManager::LoadScene(CitySceneForLevel(StaticVariables::iCurrentLevel())); }
+void StartUpLoader::OnFirstFrame() { eng::SceneLoader::LoadScene(CitySceneForLevel(StaticVariables::iCurrentLevel())); }
 
 void BuildStartUpScene() {
   CreateLongLivedObjects();
-  eng::Engine::Get().CreateGameObject("StartUp")->AddComponent<StartUpLoader>();
+  eng::Engine::Get().CreateObject("StartUp")->AddComponent<StartUpLoader>();
 }
 
 void BuildMenuScene() {
-  GameObject* canvas = ui::CreateUIObject("MenuCanvas");
+  SceneObject* canvas = ui::CreateUIObject("MenuCanvas");
   canvas->AddComponent<ui::Canvas>();
-  GameObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  SceneObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   bg->AddComponent<ui::Image>()->color = Vec4(0.08f, 0.1f, 0.12f, 1.f);
-  GameObject* title = Rect("Title", &canvas->transform(), {0.5f, 0.7f}, {0.5f, 0.7f}, {800, 90}, {0, 0});
+  SceneObject* title = Rect("Title", &canvas->transform(), {0.5f, 0.7f}, {0.5f, 0.7f}, {800, 90}, {0, 0});
   Label(*title, "SNIPER", 64);
-  GameObject* level = Rect("LevelText", &canvas->transform(), {0.5f, 0.55f}, {0.5f, 0.55f}, {600, 50}, {0, 0});
+  SceneObject* level = Rect("LevelText", &canvas->transform(), {0.5f, 0.55f}, {0.5f, 0.55f}, {600, 50}, {0, 0});
   Label(*level, "Mission " + std::to_string(StaticVariables::iCurrentLevel()), 30);
-  GameObject* play = Rect("Play", &canvas->transform(), {0.5f, 0.35f}, {0.5f, 0.35f}, {260, 90}, {0, 0});
+  SceneObject* play = Rect("Play", &canvas->transform(), {0.5f, 0.35f}, {0.5f, 0.35f}, {260, 90}, {0, 0});
   play->AddComponent<ui::Image>()->color = Vec4(0.8f, 0.2f, 0.15f, 1.f);
   play->AddComponent<ui::Button>()->onClick.AddListener([] {
     StaticVariables::str_SceneToLoad = CitySceneForLevel(StaticVariables::iCurrentLevel());
-    eng::SceneManager::LoadScene("LoadingScene");
+    eng::SceneLoader::LoadScene("LoadingScene");
   });
-  GameObject* label = Rect("Label", &play->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  SceneObject* label = Rect("Label", &play->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   Label(*label, "PLAY", 36);
 }
 
-void LoadingScreen::Start() {
+void LoadingScreen::OnFirstFrame() {
   std::string scene = StaticVariables::str_SceneToLoad;
   if (!IsCityScene(scene)) scene = CitySceneForLevel(StaticVariables::iCurrentLevel());
-  op_ = eng::SceneManager::LoadSceneAsync(scene);
+  op_ = eng::SceneLoader::LoadSceneInBackground(scene);
 }
 
-void LoadingScreen::Update() {
+void LoadingScreen::OnFrame() {
   if (op_ && progressFill)
     if (auto* img = progressFill->GetComponent<ui::Image>()) img->SetFillAmount(op_->progress() / 0.9f);
 }
 
 void BuildLoadingScene() {
-  GameObject* canvas = ui::CreateUIObject("LoadingCanvas");
+  SceneObject* canvas = ui::CreateUIObject("LoadingCanvas");
   canvas->AddComponent<ui::Canvas>();
-  GameObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  SceneObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   bg->AddComponent<ui::Image>()->color = Vec4(0.f, 0.f, 0.f, 1.f);
-  GameObject* text = Rect("LoadingText", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 60}, {0, 40});
+  SceneObject* text = Rect("LoadingText", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 60}, {0, 40});
   Label(*text, "LOADING...", 36);
-  GameObject* bar = Rect("ProgressBar", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 24}, {0, -30});
+  SceneObject* bar = Rect("ProgressBar", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 24}, {0, -30});
   bar->AddComponent<ui::Image>()->color = Vec4(0.25f, 0.25f, 0.25f, 1.f);
-  GameObject* fill = Rect("Fill", &bar->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  SceneObject* fill = Rect("Fill", &bar->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   auto* img = fill->AddComponent<ui::Image>();
   img->color = Vec4(0.9f, 0.75f, 0.2f, 1.f);
   img->fillMethod = ui::FillMethod::Horizontal;
   img->SetFillAmount(0.f);
-  GameObject* loader = eng::Engine::Get().CreateGameObject("Loader");
+  SceneObject* loader = eng::Engine::Get().CreateObject("Loader");
   loader->AddComponent<LoadingScreen>()->progressFill = fill;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Component.h"
-#include "core/AsyncOperation.h"
+#include "core/BackgroundTask.h"
 
 namespace scenes {
 
@@ -26,18 +26,18 @@ void BuildLoadingScene();
 // Loads the city scene of the stored level when first started.
 class StartUpLoader : public eng::Component {
  public:
-  void Start() override;
+  void OnFirstFrame() override;
 };
 
 // Loads str_SceneToLoad (or the stored level's city) asynchronously and shows its progress.
 class LoadingScreen : public eng::Component {
  public:
-  eng::GameObject* progressFill = nullptr;
-  void Start() override;
-  void Update() override;
+  eng::SceneObject* progressFill = nullptr;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
  private:
-  std::shared_ptr<eng::AsyncOperation> op_;
+  std::shared_ptr<eng::BackgroundTask> op_;
 };
 
 }  // namespace scenes

@@ -2,13 +2,13 @@
 
 #include "core/SystemInfo.h"
 
-void GameVar::Awake() { myScript = this; }
+void GameVar::OnCreated() { myScript = this; }
 
-void GameVar::Start() {
+void GameVar::OnFirstFrame() {
   GameControlles = eng::SystemInfo::platform() == eng::RuntimePlatform::Android ? kTouchDrag : kMouseDrag;
   if (Is_Test) GameControlles = kTouchDrag;
 }
 
-void GameVar::OnDestroy() {
+void GameVar::OnDestroyed() {
   if (myScript == this) myScript = nullptr;
 }

@@ -10,7 +10,7 @@ class GameVar : public eng::Component {
   // The instance, set when its object is created; cleared when that object is destroyed so that
   // no caller reaches a dead one.
   static inline GameVar* myScript = nullptr;
-  // 0 before Start: touches are read but the camera does not turn.
+  // 0 before OnFirstFrame: touches are read but the camera does not turn.
   static inline int32_t GameControlles = 0;
 
   static constexpr int32_t kMouseDrag = 1;
@@ -18,7 +18,7 @@ class GameVar : public eng::Component {
 
   bool Is_Test = false;  // set in the scene: forces the touch scheme
 
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnDestroyed() override;
 };

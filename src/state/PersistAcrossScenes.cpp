@@ -2,4 +2,4 @@
 
 #include "core/Engine.h"
 
-void PersistAcrossScenes::Awake() { eng::DontDestroyOnLoad(&gameObject()); }
+void PersistAcrossScenes::OnCreated() { eng::KeepAcrossLoads(&sceneObject()); }

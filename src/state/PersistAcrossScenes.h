@@ -4,5 +4,5 @@
 
 class PersistAcrossScenes : public eng::Component {
  public:
-  void Awake() override;
+  void OnCreated() override;
 };

@@ -8,7 +8,7 @@ eDEVICEQUALITY QualitySettingsInGame::RateGraphicsMemory(int megabytes) {
   return eDEVICEQUALITY::Medium;
 }
 
-void QualitySettingsInGame::Start() {
+void QualitySettingsInGame::OnFirstFrame() {
   StaticVariables::mDeviceQuality = RateGraphicsMemory(eng::SystemInfo::graphicsMemorySize());
   SetQualitySettings();
 }

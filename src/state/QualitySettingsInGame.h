@@ -12,7 +12,7 @@ class QualitySettingsInGame : public eng::Component {
   // At most 512 MB: Low; above 1024 MB: HighEnd; between: Medium.
   static eDEVICEQUALITY RateGraphicsMemory(int megabytes);
 
-  void Start() override;
+  void OnFirstFrame() override;
   // Applies StaticVariables::mDeviceQuality; None leaves the engine's level as it is.
   void SetQualitySettings();
 };

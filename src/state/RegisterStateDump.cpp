@@ -4,12 +4,12 @@
 
 #include "audio/AudioListener.h"
 #include "core/ScriptCommands.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameVar.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 
-using eng::PlayerPrefs;
+using eng::Preferences;
 using SV = StaticVariables;
 
 namespace {
@@ -20,12 +20,12 @@ nlohmann::json DumpStaticVariables() {
   j["iTotalDiamond"] = SV::iTotalDiamond();
   j["iSelectedGun"] = SV::iSelectedGun();
   // As stored, so a malformed string shows as it is (and reading it logs nothing).
-  j["strUnlockedGun"] = PlayerPrefs::GetString(SV::str_UnlockedGun, SV::kDefaultUnlockedGun);
+  j["strUnlockedGun"] = Preferences::GetString(SV::str_UnlockedGun, SV::kDefaultUnlockedGun);
   j["iUnlockLevels"] = SV::iUnlockLevels();
   j["iCurrentLevel"] = SV::iCurrentLevel();
   j["iSoundStatus"] = SV::iSoundStatus();
   // The rifle-5 gift flag under the empty key; null while absent.
-  j["gun5unlocked"] = PlayerPrefs::HasKey(SV::gun5unlocked) ? nlohmann::json(PlayerPrefs::GetString(SV::gun5unlocked))
+  j["gun5unlocked"] = Preferences::HasKey(SV::gun5unlocked) ? nlohmann::json(Preferences::GetString(SV::gun5unlocked))
                                                              : nlohmann::json(nullptr);
   j["mGameState"] = std::string(eGameStateName(SV::mGameState));
   j["mGameStateValue"] = static_cast<int32_t>(SV::mGameState);

@@ -26,16 +26,16 @@ std::string SourceText(eBGSoundSource s) {
 }
 }  // namespace
 
-void SoundsHandler::Awake() {
+void SoundsHandler::OnCreated() {
   Instance = this;
-  eng::DontDestroyOnLoad(&gameObject());
+  eng::KeepAcrossLoads(&sceneObject());
   const int32_t status = StaticVariables::iSoundStatus();
-  if (HasSource(_EffectsSoundssource, "effects", "Awake")) _EffectsSoundssource->SetVolume(static_cast<float>(status));
+  if (HasSource(_EffectsSoundssource, "effects", "OnCreated")) _EffectsSoundssource->SetVolume(static_cast<float>(status));
   BGVolume = std::min(static_cast<float>(status), kMenuVolumeCap);
-  if (HasSource(_BGSoundsource, "music", "Awake")) _BGSoundsource->SetVolume(BGVolume);
+  if (HasSource(_BGSoundsource, "music", "OnCreated")) _BGSoundsource->SetVolume(BGVolume);
 }
 
-void SoundsHandler::OnDestroy() {
+void SoundsHandler::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
@@ -74,7 +74,7 @@ void SoundsHandler::FadeVolumeOfBG(bool FadeOut) {
   if (fadeTween_) tweens->Stop(fadeTween_);
   eng::TweenArgs args;
   args.Time(kFadeSeconds).Ease(eng::EaseType::Linear).Name(std::string(kFadeTweenName));
-  fadeTween_ = tweens->ValueTo(&gameObject(), from, to, std::move(args), [this](float v) { updateVolumeTween(v); });
+  fadeTween_ = tweens->ValueTo(&sceneObject(), from, to, std::move(args), [this](float v) { updateVolumeTween(v); });
 }
 
 void SoundsHandler::updateVolumeTween(float vl) {

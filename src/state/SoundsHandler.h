@@ -4,7 +4,7 @@
 // when the track changes, and applies the stored sound setting (iSoundStatus) to the whole game
 // through the global listener volume. Callers test Instance before calling.
 //
-// Sources and clips are scene data: set them inside an eng::Engine::Batch so Awake sees them.
+// Sources and clips are scene data: set them inside an eng::Engine::Batch so OnCreated sees them.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -51,8 +51,8 @@ class SoundsHandler : public eng::Component {
   eBGSoundSource mState = eBGSoundSource::NOSound;
 
   // Becomes Instance, keeps its object across scene loads and applies the stored setting.
-  void Awake() override;
-  void OnDestroy() override;
+  void OnCreated() override;
+  void OnDestroyed() override;
 
   // Switches the music track; the track already playing is left alone. The new track starts at
   // volume 0 and fades in to BGVolume (at most 0.5, or 0.7 for gameplay) over 3 s.

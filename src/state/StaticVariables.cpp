@@ -3,9 +3,9 @@
 #include <span>
 
 #include "core/Log.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 
-using eng::PlayerPrefs;
+using eng::Preferences;
 
 std::string_view eGameStateName(eGameState s) {
   switch (s) {
@@ -50,24 +50,24 @@ std::string ToUnlockLength(std::string s, std::string_view what) {
 
 }  // namespace
 
-int32_t StaticVariables::iTotalCoins() { return PlayerPrefs::GetInt(str_TotalCoins, 0); }
-void StaticVariables::iTotalCoins(int32_t v) { PlayerPrefs::SetInt(str_TotalCoins, v); }
-int32_t StaticVariables::iTotalDiamond() { return PlayerPrefs::GetInt(str_TotalDiamond, 0); }
-void StaticVariables::iTotalDiamond(int32_t v) { PlayerPrefs::SetInt(str_TotalDiamond, v); }
-int32_t StaticVariables::iSelectedGun() { return PlayerPrefs::GetInt(str_SelectedGun, 1); }
-void StaticVariables::iSelectedGun(int32_t v) { PlayerPrefs::SetInt(str_SelectedGun, v); }
-int32_t StaticVariables::iUnlockLevels() { return PlayerPrefs::GetInt(str_UnlockedLevels, 1); }
-void StaticVariables::iUnlockLevels(int32_t v) { PlayerPrefs::SetInt(str_UnlockedLevels, v); }
-int32_t StaticVariables::iCurrentLevel() { return PlayerPrefs::GetInt(str_SelectedLevel, 1); }
-void StaticVariables::iCurrentLevel(int32_t v) { PlayerPrefs::SetInt(str_SelectedLevel, v); }
-int32_t StaticVariables::iSoundStatus() { return PlayerPrefs::GetInt(str_SoundStatus, 1); }
-void StaticVariables::iSoundStatus(int32_t v) { PlayerPrefs::SetInt(str_SoundStatus, v); }
+int32_t StaticVariables::iTotalCoins() { return Preferences::GetInt(str_TotalCoins, 0); }
+void StaticVariables::iTotalCoins(int32_t v) { Preferences::SetInt(str_TotalCoins, v); }
+int32_t StaticVariables::iTotalDiamond() { return Preferences::GetInt(str_TotalDiamond, 0); }
+void StaticVariables::iTotalDiamond(int32_t v) { Preferences::SetInt(str_TotalDiamond, v); }
+int32_t StaticVariables::iSelectedGun() { return Preferences::GetInt(str_SelectedGun, 1); }
+void StaticVariables::iSelectedGun(int32_t v) { Preferences::SetInt(str_SelectedGun, v); }
+int32_t StaticVariables::iUnlockLevels() { return Preferences::GetInt(str_UnlockedLevels, 1); }
+void StaticVariables::iUnlockLevels(int32_t v) { Preferences::SetInt(str_UnlockedLevels, v); }
+int32_t StaticVariables::iCurrentLevel() { return Preferences::GetInt(str_SelectedLevel, 1); }
+void StaticVariables::iCurrentLevel(int32_t v) { Preferences::SetInt(str_SelectedLevel, v); }
+int32_t StaticVariables::iSoundStatus() { return Preferences::GetInt(str_SoundStatus, 1); }
+void StaticVariables::iSoundStatus(int32_t v) { Preferences::SetInt(str_SoundStatus, v); }
 
 std::string StaticVariables::strUnlockedGun() {
-  return ToUnlockLength(PlayerPrefs::GetString(str_UnlockedGun, kDefaultUnlockedGun), "stored unlock string");
+  return ToUnlockLength(Preferences::GetString(str_UnlockedGun, kDefaultUnlockedGun), "stored unlock string");
 }
 void StaticVariables::strUnlockedGun(std::string_view v) {
-  PlayerPrefs::SetString(str_UnlockedGun, ToUnlockLength(std::string(v), "unlock string to store"));
+  Preferences::SetString(str_UnlockedGun, ToUnlockLength(std::string(v), "unlock string to store"));
 }
 
 void StaticVariables::UnlockGun(int32_t gun) {

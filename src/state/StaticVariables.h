@@ -1,7 +1,7 @@
 #pragma once
 // The player's progress and the values shared between the menu and the mission scenes.
 //
-// Stored properties read and write eng::PlayerPrefs on every access (no caching), so two readers
+// Stored properties read and write eng::Preferences on every access (no caching), so two readers
 // never disagree and a killed process loses nothing. Each is a pair of static functions under the
 // property's name: `StaticVariables::iTotalCoins()` reads, `StaticVariables::iTotalCoins(v)` writes.
 // In-memory values live for the process; GameStatics.h resets them for tests.

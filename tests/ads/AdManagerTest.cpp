@@ -7,12 +7,12 @@
 
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameStatics.h"
 #include "state/PersistAcrossScenes.h"
 
 using eng::Log;
-using eng::PlayerPrefs;
+using eng::Preferences;
 
 namespace {
 
@@ -41,7 +41,7 @@ class AdManagerTest : public ::testing::Test {
  protected:
   AdManagerTest() {
     Log::SetQuiet(true);
-    PlayerPrefs::OpenInMemory();
+    Preferences::OpenInMemory();
     ResetStatics();
     AdManager::instance = nullptr;
   }
@@ -49,12 +49,12 @@ class AdManagerTest : public ::testing::Test {
     Log::SetQuiet(false);
     AdManager::instance = nullptr;
     ResetStatics();
-    PlayerPrefs::Close();
+    Preferences::Close();
   }
 
   // The start-up scene's service object; started by the first frame.
   AdManager* Create(FakeNetworks* net = nullptr) {
-    auto* go = engine.CreateGameObject("AdManagerObject");
+    auto* go = engine.CreateObject("AdManagerObject");
     go->AddComponent<PersistAcrossScenes>();
     ads = go->AddComponent<AdManager>();
     ads->networks = net;
@@ -76,9 +76,9 @@ class AdManagerTest : public ::testing::Test {
 TEST_F(AdManagerTest, CreationSetsInstanceCountsTheSessionAndStartsBothRotations) {
   Create();
   EXPECT_EQ(AdManager::instance, ads);
-  EXPECT_EQ(ads->gameObject().name, "AdManager");
-  EXPECT_TRUE(ads->gameObject().keptAlive());
-  EXPECT_EQ(PlayerPrefs::GetInt("SessionCount"), 1);
+  EXPECT_EQ(ads->sceneObject().name, "AdManager");
+  EXPECT_TRUE(ads->sceneObject().keptAlive());
+  EXPECT_EQ(Preferences::GetInt("SessionCount"), 1);
   EXPECT_EQ(ads->SessionCount, 1);
   EXPECT_FLOAT_EQ(ads->LastAdShownTime, -90.f);
   // Built-in lists 1, 2, 3 start on their first entry.
@@ -86,7 +86,7 @@ TEST_F(AdManagerTest, CreationSetsInstanceCountsTheSessionAndStartsBothRotations
   EXPECT_EQ(ads->AdIndexAtVideoRAdsList, 0);
   EXPECT_EQ(ads->CurrentMenuAdIndex, -1);
 
-  engine.Destroy(&ads->gameObject());
+  engine.Destroy(&ads->sceneObject());
   Frames(1);
   EXPECT_EQ(AdManager::instance, nullptr);
   Create();
@@ -190,17 +190,17 @@ TEST_F(AdManagerTest, OneTimeMarkersPassOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     Log::Capture log;
-    EXPECT_FALSE(PlayerPrefs::HasKey(c.key));
+    EXPECT_FALSE(Preferences::HasKey(c.key));
     ads->RunActions(c.page, c.level, 0);
     ads->RunActions(c.page, c.level, 0);
-    EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1), 1);
+    EXPECT_EQ(Preferences::GetInt(c.key, -1), 1);
     EXPECT_EQ(log.Count(std::string("---- PassEvent Buttonref=") + c.event), 1u);
   }
   // Pages that record no marker.
-  const size_t before = PlayerPrefs::All().size();
+  const size_t before = Preferences::All().size();
   for (PageType p : {PageType::LC, PageType::LF, PageType::PreLF, PageType::PLFToLF, PageType::PauseReset})
     ads->RunActions(p, 3, 0);
-  EXPECT_EQ(PlayerPrefs::All().size(), before);
+  EXPECT_EQ(Preferences::All().size(), before);
 }
 
 TEST_F(AdManagerTest, RunActionsLogsThePageAndSetsThePageName) {
@@ -276,10 +276,10 @@ TEST_F(AdManagerTest, PageSwitchesDecideWhichReportsScheduleAnAd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(PageTypeName(c.page)));
-    ads->CancelInvoke("ShowAd");
+    ads->CancelCall("ShowAd");
     ads->AdInPages = c.pages;
     ads->RunActions(c.page, 3, 0);
-    EXPECT_EQ(ads->IsInvoking("ShowAd"), c.scheduled);
+    EXPECT_EQ(ads->HasPendingCall("ShowAd"), c.scheduled);
   }
 }
 
@@ -313,7 +313,7 @@ TEST_F(AdManagerTest, RequestAdWaitsHalfTheRemainingInterval) {
   ads->LastAdShownTime = 100.f;
   RunUntil(150);
   ads->RequestAd();
-  EXPECT_TRUE(ads->IsInvoking("RequestAdWithDelay"));
+  EXPECT_TRUE(ads->HasPendingCall("RequestAdWithDelay"));
   RunUntil(169.9);
   EXPECT_EQ(net.Count("requestInterstitial 2"), 0u);
   RunUntil(170.1);
@@ -329,7 +329,7 @@ TEST_F(AdManagerTest, RequestAdWaitsHalfTheRemainingInterval) {
 
 TEST_F(AdManagerTest, LaterStartSessionStillPreloadsVideos) {
   FakeNetworks net;
-  PlayerPrefs::SetInt("SessionCount", 1);  // this start is session 2
+  Preferences::SetInt("SessionCount", 1);  // this start is session 2
   Create(&net);
   ads->AdsStartFromSession = 3;
   ads->AdIndexAtRAdsList = 1;
@@ -360,9 +360,9 @@ TEST_F(AdManagerTest, RatePopUpOnAListedLevelHoldsTheContinuationUntilItCloses) 
     SCOPED_TRACE(c.level);
     opened = done = 0;
     if (c.isRated)
-      PlayerPrefs::SetString("IsRated", c.isRated);
+      Preferences::SetString("IsRated", c.isRated);
     else
-      PlayerPrefs::DeleteKey("IsRated");
+      Preferences::DeleteKey("IsRated");
     ads->links.internetReachable = [r = c.reachable] { return r; };
     ads->ShowRatePopWithCallback(c.level, [&] { ++done; });
     if (!c.waits) {
@@ -381,7 +381,7 @@ TEST_F(AdManagerTest, RatePopUpOnAListedLevelHoldsTheContinuationUntilItCloses) 
 
   // A due pop-up that cannot open does not hold the page for ever.
   ads->links.openRatePopUp = nullptr;
-  PlayerPrefs::DeleteKey("IsRated");
+  Preferences::DeleteKey("IsRated");
   ads->links.internetReachable = nullptr;
   done = 0;
   ads->ShowRatePopWithCallback(3, [&] { ++done; });
@@ -407,7 +407,7 @@ TEST_F(AdManagerTest, UpgradeOfferOnAListedLevelWaitsForItsClose) {
 TEST_F(AdManagerTest, SessionPopUpOpensFromItsSessionOnce) {
   for (int session : {1, 2}) {
     SCOPED_TRACE(session);
-    PlayerPrefs::SetInt("SessionCount", session - 1);
+    Preferences::SetInt("SessionCount", session - 1);
     Create();
     ads->DailyRewardStartFromSessionCount = 2;
     int opened = 0;
@@ -419,7 +419,7 @@ TEST_F(AdManagerTest, SessionPopUpOpensFromItsSessionOnce) {
     ads->RunActions(PageType::Menu, 0, 0);
     Frames(65);
     EXPECT_EQ(opened, session == 2 ? 1 : 0);
-    engine.Destroy(&ads->gameObject());
+    engine.Destroy(&ads->sceneObject());
     Frames(1);
   }
 }

@@ -13,12 +13,12 @@ namespace {
 
 struct Animations : ::testing::Test {
   Engine engine;
-  GameObject* rig = nullptr;
-  GameObject* arm = nullptr;
+  SceneObject* rig = nullptr;
+  SceneObject* arm = nullptr;
   void SetUp() override {
-    engine.AddSystem<AnimationSystem>();
-    rig = engine.CreateGameObject("rig");
-    arm = engine.CreateGameObject("arm", &rig->transform());
+    engine.AddService<AnimationSystem>();
+    rig = engine.CreateObject("rig");
+    arm = engine.CreateObject("arm", &rig->transform());
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
@@ -32,7 +32,7 @@ struct Animations : ::testing::Test {
 
 struct EventSink : Component {
   int shots = 0;
-  void Awake() override { DefineOperation("ShootPlayer", [this] { ++shots; }); }
+  void OnCreated() override { DefineOperation("ShootPlayer", [this] { ++shots; }); }
 };
 
 TEST(AnimationTrackTest, HoldsEndsAndPassesThroughKeys) {

@@ -4,7 +4,7 @@
 
 #include "app/ScriptDriver.h"
 #include "core/Engine.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 
 using namespace eng;
 
@@ -63,8 +63,8 @@ TEST(ExpectFields, LookupAndCompare) {
 
 class Driver : public ::testing::Test {
  protected:
-  void SetUp() override { PlayerPrefs::OpenInMemory(); }
-  void TearDown() override { PlayerPrefs::Close(); }
+  void SetUp() override { Preferences::OpenInMemory(); }
+  void TearDown() override { Preferences::Close(); }
   ScriptDriver::Status Run(const std::string& script, std::string* message = nullptr, long* frames = nullptr) {
     Engine engine;
     std::istringstream in(script);
@@ -90,8 +90,8 @@ TEST_F(Driver, PrefWritesAreSeenByExpectAndTheStore) {
   EXPECT_EQ(Run("pref int AS_TotalCoins 75\npref float F 0.5\npref string \"\" false\n"
                 "expect prefs.AS_TotalCoins == 75\nexpect prefs.F == 0.5\nexpect /prefs/ == false\n"),
             ScriptDriver::Status::Finished);
-  EXPECT_EQ(PlayerPrefs::GetInt("AS_TotalCoins"), 75);
-  EXPECT_EQ(PlayerPrefs::GetString(""), "false");
+  EXPECT_EQ(Preferences::GetInt("AS_TotalCoins"), 75);
+  EXPECT_EQ(Preferences::GetString(""), "false");
 }
 
 TEST_F(Driver, QuitStopsTheRestOfTheScript) {

@@ -9,7 +9,7 @@
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/SystemInfo.h"
 
 namespace audio_test {
@@ -21,16 +21,16 @@ class AudioFixture : public ::testing::Test {
   AudioFixture() {
     eng::Application::SetDataPath(SNIPER_DATA_DIR);
     eng::AudioClip::ClearCache();
-    audio = engine.AddSystem<eng::AudioSystem>();
+    audio = engine.AddService<eng::AudioSystem>();
   }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(kDt);
   }
 
-  // A source on a new object, with playOnAwake off so tests start it themselves.
+  // A source on a new object, with playWhenCreated off so tests start it themselves.
   eng::AudioSource* Source(const std::string& objectName, eng::AudioClipPtr clip = nullptr) {
-    auto* go = engine.CreateGameObject(objectName);
+    auto* go = engine.CreateObject(objectName);
     auto* s = go->AddComponent<eng::AudioSource>();
     s->SetPlayOnAwake(false);
     s->SetClip(std::move(clip));

@@ -64,11 +64,11 @@ class MixerDevice : public ::testing::Test {
     auto b = MixerBackend::Open(&why);
     if (!b) GTEST_SKIP() << "SDL's dummy audio driver is not available: " << why;
     mixer = b.get();
-    audio = engine.AddSystem<eng::AudioSystem>(std::move(b));
+    audio = engine.AddService<eng::AudioSystem>(std::move(b));
   }
   void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
   AudioSource* Source(const char* name, eng::AudioClipPtr clip) {
-    auto* s = engine.CreateGameObject(name)->AddComponent<AudioSource>();
+    auto* s = engine.CreateObject(name)->AddComponent<AudioSource>();
     s->SetPlayOnAwake(false);
     s->SetClip(std::move(clip));
     return s;
@@ -136,8 +136,8 @@ TEST(MixerFallback, NoDeviceMeansTheNullBackendWithAWarning) {
 
   // The game goes on: sources play and are recorded as usual.
   eng::Engine engine;
-  auto* audio = engine.AddSystem<eng::AudioSystem>(std::move(backend));
-  auto* s = engine.CreateGameObject("s")->AddComponent<AudioSource>();
+  auto* audio = engine.AddService<eng::AudioSystem>(std::move(backend));
+  auto* s = engine.CreateObject("s")->AddComponent<AudioSource>();
   s->SetClip(AudioClip::Silent("x", 0.2));
   s->Play();
   EXPECT_EQ(audio->played().size(), 1u);

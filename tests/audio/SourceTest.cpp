@@ -57,7 +57,7 @@ TEST_F(AudioSourceTest, ClipEndsAfterItsLengthScaledByPitchUnlessLooping) {
 
 TEST_F(AudioSourceTest, PlaybackRunsOnTheRealClockWhileTimeIsStopped) {
   auto* s = Source("music", Clip031());
-  engine.SetTimeScale(0.f);
+  engine.SetClockScale(0.f);
   s->Play();
   Frames(19);
   EXPECT_FALSE(s->isPlaying());
@@ -245,14 +245,14 @@ TEST_F(AudioSourceTest, PlayOnAwakePlaysWhenEnabledAndDisablingStops) {
   auto clip = Clip031();
   AudioSource* on = nullptr;
   AudioSource* off = nullptr;
-  eng::GameObject* go = nullptr;
+  eng::SceneObject* go = nullptr;
   {
     eng::Engine::Batch batch(engine);
-    go = engine.CreateGameObject("speaker");
+    go = engine.CreateObject("speaker");
     on = go->AddComponent<AudioSource>();
     on->SetClip(clip);
     on->SetLoop(true);
-    off = engine.CreateGameObject("quiet")->AddComponent<AudioSource>();
+    off = engine.CreateObject("quiet")->AddComponent<AudioSource>();
     off->SetClip(clip);
     off->SetPlayOnAwake(false);
   }
@@ -285,7 +285,7 @@ TEST_F(AudioSourceTest, DestroyingTheObjectEndsItsSounds) {
   auto* keep = Source("kept", Clip031());
   keep->SetLoop(true);
   keep->Play();
-  eng::Destroy(&s->gameObject());
+  eng::Destroy(&s->sceneObject());
   Frames(1);
   ASSERT_EQ(audio->playing().size(), 1u);
   EXPECT_EQ(audio->playing()[0].object, "kept");
@@ -363,7 +363,7 @@ TEST_F(AudioSourceTest, DumpListsListenerVolumeAndWhatPlaysNow) {
 
 TEST(AudioSourceNoSystem, PlayingWithoutAnAudioSystemIsRefusedAndTheListenerStillReadsBack) {
   eng::Engine engine;
-  auto* s = engine.CreateGameObject("s")->AddComponent<AudioSource>();
+  auto* s = engine.CreateObject("s")->AddComponent<AudioSource>();
   s->SetClip(AudioClip::Silent("a", 1.0));
   s->Play();
   EXPECT_FALSE(s->isPlaying());

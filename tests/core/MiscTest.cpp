@@ -55,23 +55,23 @@ TEST(LogTest, CaptureSeesLevelsAndRecentKeepsTheTail) {
 TEST(EngineClockTest, TimeScaleAndFixedSteps) {
   struct Counter : Component {
     int fixed = 0;
-    void FixedUpdate() override { ++fixed; }
+    void OnPhysicsStep() override { ++fixed; }
   };
   EngineFixture f;
-  auto* c = f.engine.CreateGameObject("c")->AddComponent<Counter>();
-  f.Frames(1);  // Start
+  auto* c = f.engine.CreateObject("c")->AddComponent<Counter>();
+  f.Frames(1);  // OnFirstFrame
   c->fixed = 0;
   f.Frames(60);
   EXPECT_EQ(c->fixed, 50);
   EXPECT_NEAR(f.engine.time(), 61.0 / 60, 1e-6);
-  f.engine.SetTimeScale(0);
+  f.engine.SetClockScale(0);
   c->fixed = 0;
   f.Frames(60);
   EXPECT_EQ(c->fixed, 0);
   EXPECT_NEAR(f.engine.time(), 61.0 / 60, 1e-6);
-  EXPECT_NEAR(f.engine.unscaledTime(), 121.0 / 60, 1e-6);
+  EXPECT_NEAR(f.engine.realTime(), 121.0 / 60, 1e-6);
   // A stall does not fast-forward the scaled clock past the cap.
-  f.engine.SetTimeScale(1);
+  f.engine.SetClockScale(1);
   double before = f.engine.time();
   f.engine.Step(5.0);
   EXPECT_NEAR(f.engine.time() - before, 1.0 / 3, 1e-6);

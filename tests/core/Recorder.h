@@ -17,13 +17,13 @@ class Recorder : public eng::Component {
   Recorder(HookLog* l, std::string i) : log(l), id(std::move(i)) {}
   HookLog* log;
   std::string id;
-  void Awake() override { log->Add(id, "Awake"); }
-  void OnEnable() override { log->Add(id, "OnEnable"); }
-  void Start() override { log->Add(id, "Start"); }
-  void Update() override { log->Add(id, "Update"); }
-  void LateUpdate() override { log->Add(id, "LateUpdate"); }
-  void OnDisable() override { log->Add(id, "OnDisable"); }
-  void OnDestroy() override { log->Add(id, "OnDestroy"); }
+  void OnCreated() override { log->Add(id, "OnCreated"); }
+  void OnEnabled() override { log->Add(id, "OnEnabled"); }
+  void OnFirstFrame() override { log->Add(id, "OnFirstFrame"); }
+  void OnFrame() override { log->Add(id, "OnFrame"); }
+  void OnAfterFrame() override { log->Add(id, "OnAfterFrame"); }
+  void OnDisabled() override { log->Add(id, "OnDisabled"); }
+  void OnDestroyed() override { log->Add(id, "OnDestroyed"); }
 };
 
 struct EngineFixture {

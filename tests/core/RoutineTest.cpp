@@ -10,17 +10,17 @@ struct Host : Component {
   std::vector<std::string> steps;
   Routine Timed(float seconds) {
     steps.push_back("begin");
-    co_await WaitForSeconds(seconds);
-    steps.push_back("scaled@" + std::to_string(Time::frameCount()));
+    co_await WaitSeconds(seconds);
+    steps.push_back("scaled@" + std::to_string(GameTime::frameCount()));
   }
   Routine Real(float seconds) {
-    co_await WaitForSecondsRealtime(seconds);
-    steps.push_back("real@" + std::to_string(Time::frameCount()));
+    co_await WaitRealSeconds(seconds);
+    steps.push_back("real@" + std::to_string(GameTime::frameCount()));
   }
   Routine Zero() {
-    steps.push_back("zero-begin@" + std::to_string(Time::frameCount()));
-    co_await WaitForSeconds(0.f);
-    steps.push_back("zero-end@" + std::to_string(Time::frameCount()));
+    steps.push_back("zero-begin@" + std::to_string(GameTime::frameCount()));
+    co_await WaitSeconds(0.f);
+    steps.push_back("zero-end@" + std::to_string(GameTime::frameCount()));
   }
   Routine Inner() {
     steps.push_back("inner-begin");
@@ -43,11 +43,11 @@ struct Host : Component {
 class Routines : public ::testing::Test, public EngineFixture {
  protected:
   Host* host = nullptr;
-  void SetUp() override { host = engine.CreateGameObject("host")->AddComponent<Host>(); }
+  void SetUp() override { host = engine.CreateObject("host")->AddComponent<Host>(); }
 };
 
 TEST_F(Routines, RunAtOnceUpToTheFirstWait) {
-  host->StartCoroutine(host->Timed(1.f));
+  host->StartRoutine(host->Timed(1.f));
   EXPECT_EQ(host->steps, std::vector<std::string>{"begin"});
 }
 
@@ -59,10 +59,10 @@ TEST_F(Routines, ScaledWaitPausesAtTimeScaleZeroButRealTimeWaitDoesNot) {
   };
   for (Case c : {Case{1.f, true, true}, Case{0.f, false, true}, Case{0.5f, false, true}}) {
     Engine e;
-    auto* h = e.CreateGameObject("h")->AddComponent<Host>();
-    e.SetTimeScale(c.scale);
-    h->StartCoroutine(h->Timed(1.f));
-    h->StartCoroutine(h->Real(1.f));
+    auto* h = e.CreateObject("h")->AddComponent<Host>();
+    e.SetClockScale(c.scale);
+    h->StartRoutine(h->Timed(1.f));
+    h->StartRoutine(h->Real(1.f));
     for (int i = 0; i < 61; ++i) e.Step(1.0 / 60);
     bool scaled = false, real = false;
     for (auto& s : h->steps) {
@@ -75,7 +75,7 @@ TEST_F(Routines, ScaledWaitPausesAtTimeScaleZeroButRealTimeWaitDoesNot) {
 }
 
 TEST_F(Routines, OneSecondWaitEndsInTheSixtiethFrame) {
-  host->StartCoroutine(host->Timed(1.f));
+  host->StartRoutine(host->Timed(1.f));
   Frames(59);
   EXPECT_EQ(host->steps.size(), 1u);
   Frames(1);
@@ -84,56 +84,56 @@ TEST_F(Routines, OneSecondWaitEndsInTheSixtiethFrame) {
 
 TEST_F(Routines, ZeroDelayResumesOnALaterFrame) {
   Frames(3);
-  host->StartCoroutine(host->Zero());
+  host->StartRoutine(host->Zero());
   EXPECT_EQ(host->steps, std::vector<std::string>{"zero-begin@3"});
   Frames(1);
   EXPECT_EQ(host->steps.back(), "zero-end@4");
 }
 
 TEST_F(Routines, NestedRoutineRunsToItsEndBeforeTheOuterGoesOn) {
-  host->StartCoroutine(host->Outer());
+  host->StartRoutine(host->Outer());
   EXPECT_EQ(host->steps, (std::vector<std::string>{"outer-begin", "inner-begin"}));
   Frames(1);
   EXPECT_EQ(host->steps, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
 }
 
 TEST_F(Routines, DeactivationAndDestructionEndRoutines) {
-  host->StartCoroutine(host->Forever());
+  host->StartRoutine(host->Forever());
   Frames(2);
   EXPECT_EQ(host->steps.size(), 2u);
-  host->gameObject().SetActive(false);
+  host->sceneObject().SetActive(false);
   EXPECT_EQ(host->runningRoutines(), 0u);
   Frames(3);
-  host->gameObject().SetActive(true);
+  host->sceneObject().SetActive(true);
   Frames(3);
   EXPECT_EQ(host->steps.size(), 2u) << "a deactivated object's routine does not come back";
-  host->StartCoroutine(host->Forever());
+  host->StartRoutine(host->Forever());
   Frames(1);
   EXPECT_EQ(host->steps.size(), 3u);
-  engine.Destroy(&host->gameObject());
+  engine.Destroy(&host->sceneObject());
   Frames(3);
   EXPECT_TRUE(engine.objects().empty());
 }
 
 TEST_F(Routines, StartOnInactiveObjectIsRefusedWithAWarning) {
   Log::Capture cap;
-  host->gameObject().SetActive(false);
-  EXPECT_EQ(host->StartCoroutine(host->Forever()), 0u);
+  host->sceneObject().SetActive(false);
+  EXPECT_EQ(host->StartRoutine(host->Forever()), 0u);
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "inactive"));
 }
 
 TEST_F(Routines, StopCoroutineById) {
-  auto id = host->StartCoroutine(host->Forever());
+  auto id = host->StartRoutine(host->Forever());
   Frames(1);
-  host->StopCoroutine(id);
+  host->StopRoutine(id);
   Frames(3);
   EXPECT_EQ(host->steps.size(), 1u);
 }
 
 struct Caller : Component {
   std::vector<std::string> calls;
-  void Awake() override {
-    DefineOperation("ShowLevelComplete", [this] { calls.push_back("complete@" + std::to_string(Time::frameCount())); });
+  void OnCreated() override {
+    DefineOperation("ShowLevelComplete", [this] { calls.push_back("complete@" + std::to_string(GameTime::frameCount())); });
     DefineOperation("Tick", [this] { calls.push_back("tick"); });
   }
 };
@@ -141,63 +141,63 @@ struct Caller : Component {
 class DelayedCalls : public ::testing::Test, public EngineFixture {
  protected:
   Caller* c = nullptr;
-  void SetUp() override { c = engine.CreateGameObject("ui")->AddComponent<Caller>(); }
+  void SetUp() override { c = engine.CreateObject("ui")->AddComponent<Caller>(); }
 };
 
 TEST_F(DelayedCalls, RunsAfterItsDelayOnTheScaledClock) {
-  c->Invoke("ShowLevelComplete", 4.f);
-  EXPECT_TRUE(c->IsInvoking("ShowLevelComplete"));
+  c->CallLater("ShowLevelComplete", 4.f);
+  EXPECT_TRUE(c->HasPendingCall("ShowLevelComplete"));
   Frames(239);
   EXPECT_TRUE(c->calls.empty());
   Frames(1);
   EXPECT_EQ(c->calls, std::vector<std::string>{"complete@240"});
-  EXPECT_FALSE(c->IsInvoking("ShowLevelComplete"));
+  EXPECT_FALSE(c->HasPendingCall("ShowLevelComplete"));
 }
 
 TEST_F(DelayedCalls, TimeScaleZeroPausesUnlessRealtime) {
-  engine.SetTimeScale(0);
-  c->Invoke("ShowLevelComplete", 0.5f);
-  c->Invoke("Tick", 0.5f, Clock::Realtime);
+  engine.SetClockScale(0);
+  c->CallLater("ShowLevelComplete", 0.5f);
+  c->CallLater("Tick", 0.5f, Clock::Realtime);
   Frames(60);
   EXPECT_EQ(c->calls, std::vector<std::string>{"tick"});
-  engine.SetTimeScale(1);
+  engine.SetClockScale(1);
   Frames(31);
   EXPECT_EQ(c->calls.size(), 2u);
 }
 
 TEST_F(DelayedCalls, CancelByNameLeavesOthers) {
-  c->Invoke("ShowLevelComplete", 0.1f);
-  c->Invoke("Tick", 0.1f);
-  c->CancelInvoke("ShowLevelComplete");
-  EXPECT_FALSE(c->IsInvoking("ShowLevelComplete"));
-  EXPECT_TRUE(c->IsInvoking("Tick"));
+  c->CallLater("ShowLevelComplete", 0.1f);
+  c->CallLater("Tick", 0.1f);
+  c->CancelCall("ShowLevelComplete");
+  EXPECT_FALSE(c->HasPendingCall("ShowLevelComplete"));
+  EXPECT_TRUE(c->HasPendingCall("Tick"));
   Frames(10);
   EXPECT_EQ(c->calls, std::vector<std::string>{"tick"});
 }
 
 TEST_F(DelayedCalls, ZeroDelayRunsOnALaterFrameAndRepeatingRepeats) {
-  c->Invoke("Tick", 0.f);
+  c->CallLater("Tick", 0.f);
   EXPECT_TRUE(c->calls.empty());
   Frames(1);
   EXPECT_EQ(c->calls.size(), 1u);
-  c->InvokeRepeating("Tick", 0.5f, 0.5f);
+  c->CallRepeating("Tick", 0.5f, 0.5f);
   Frames(61);
   EXPECT_EQ(c->calls.size(), 3u);
-  c->CancelInvoke();
+  c->CancelCall();
   Frames(60);
   EXPECT_EQ(c->calls.size(), 3u);
 }
 
 TEST_F(DelayedCalls, UnknownOperationWarnsAndSchedulesNothing) {
   Log::Capture cap;
-  c->Invoke("Nope", 0.1f);
-  EXPECT_FALSE(c->IsInvoking("Nope"));
+  c->CallLater("Nope", 0.1f);
+  EXPECT_FALSE(c->HasPendingCall("Nope"));
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Nope"));
 }
 
 TEST_F(DelayedCalls, DestroyedOwnerNeverRuns) {
-  c->Invoke("Tick", 0.1f);
-  engine.Destroy(&c->gameObject());
+  c->CallLater("Tick", 0.1f);
+  engine.Destroy(&c->sceneObject());
   Frames(20);
   EXPECT_TRUE(engine.objects().empty());
 }

@@ -10,13 +10,13 @@ class Scenes : public ::testing::Test, public EngineFixture {
  protected:
   void SetUp() override {
     engine.RegisterScene("Start", 0, [this] {
-      auto* svc = engine.CreateGameObject("Services");
+      auto* svc = engine.CreateObject("Services");
       svc->AddComponent<Recorder>(&log, "svc");
-      engine.DontDestroyOnLoad(svc);
-      engine.CreateGameObject("StartOnly");
+      engine.KeepAcrossLoads(svc);
+      engine.CreateObject("StartOnly");
     });
     engine.RegisterScene("MenuScene", 1, [this] {
-      auto* m = engine.CreateGameObject("Menu");
+      auto* m = engine.CreateObject("Menu");
       m->AddComponent<Recorder>(&log, "menu");
     });
   }
@@ -25,36 +25,36 @@ class Scenes : public ::testing::Test, public EngineFixture {
 TEST_F(Scenes, KeptAliveObjectsSurviveALoadAndOthersGo) {
   engine.LoadScene(0);
   Frames(2);
-  ASSERT_NE(GameObject::Find("StartOnly"), nullptr);
-  Ref<GameObject> svc(GameObject::Find("Services"));
+  ASSERT_NE(SceneObject::Find("StartOnly"), nullptr);
+  Ref<SceneObject> svc(SceneObject::Find("Services"));
   log.Clear();
   std::vector<std::string> loaded;
   engine.AddSceneLoadedHandler([&](const SceneInfo& s) { loaded.push_back(s.name); });
   engine.LoadScene("MenuScene");
   Frames(1);
   EXPECT_TRUE(svc);
-  EXPECT_EQ(GameObject::Find("StartOnly"), nullptr);
-  EXPECT_NE(GameObject::Find("Menu"), nullptr);
+  EXPECT_EQ(SceneObject::Find("StartOnly"), nullptr);
+  EXPECT_NE(SceneObject::Find("Menu"), nullptr);
   EXPECT_EQ(engine.activeScene().name, "MenuScene");
   EXPECT_EQ(engine.activeScene().buildIndex, 1);
   EXPECT_EQ(loaded, std::vector<std::string>{"MenuScene"});
   // The service kept running through the load and was not created again.
-  for (auto& e : log.entries) EXPECT_NE(e, "svc.Awake");
+  for (auto& e : log.entries) EXPECT_NE(e, "svc.OnCreated");
 }
 
 TEST_F(Scenes, RunTimeObjectsBelongToTheActiveScene) {
   engine.LoadScene(0);
   Frames(1);
-  engine.CreateGameObject("Spawned");
+  engine.CreateObject("Spawned");
   engine.LoadScene(1);
   Frames(1);
-  EXPECT_EQ(GameObject::Find("Spawned"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Spawned"), nullptr);
 }
 
 TEST_F(Scenes, AsyncLoadReportsProgressThenActivatesWhenAllowed) {
-  auto op = engine.LoadSceneAsync("MenuScene");
+  auto op = engine.LoadSceneInBackground("MenuScene");
   ASSERT_TRUE(op);
-  op->allowSceneActivation = false;
+  op->activationAllowed = false;
   std::vector<float> progress;
   for (int i = 0; i < 6; ++i) {
     Frames(1);
@@ -63,11 +63,11 @@ TEST_F(Scenes, AsyncLoadReportsProgressThenActivatesWhenAllowed) {
   EXPECT_FALSE(op->isDone());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_FLOAT_EQ(progress.back(), 0.9f);
-  EXPECT_EQ(GameObject::Find("Menu"), nullptr);
-  op->allowSceneActivation = true;
+  EXPECT_EQ(SceneObject::Find("Menu"), nullptr);
+  op->activationAllowed = true;
   Frames(1);
   EXPECT_TRUE(op->isDone());
-  EXPECT_NE(GameObject::Find("Menu"), nullptr);
+  EXPECT_NE(SceneObject::Find("Menu"), nullptr);
 }
 
 TEST_F(Scenes, UnknownSceneIsAnErrorAndNothingChanges) {
@@ -75,7 +75,7 @@ TEST_F(Scenes, UnknownSceneIsAnErrorAndNothingChanges) {
   Frames(1);
   Log::Capture cap;
   EXPECT_FALSE(engine.LoadScene("Nowhere"));
-  EXPECT_FALSE(engine.LoadSceneAsync("Nowhere"));
+  EXPECT_FALSE(engine.LoadSceneInBackground("Nowhere"));
   EXPECT_FALSE(engine.LoadScene(9));
   Frames(1);
   EXPECT_TRUE(cap.Contains(LogLevel::Error, "Nowhere"));
@@ -86,15 +86,15 @@ TEST_F(Scenes, AwaitingALoadFromARoutineOfAKeptObject) {
   struct Loader : Component {
     bool resumed = false;
     Routine Go() {
-      auto op = SceneManager::LoadSceneAsync("MenuScene");
+      auto op = SceneLoader::LoadSceneInBackground("MenuScene");
       co_await WaitFor(op);
       resumed = true;
     }
   };
-  auto* go = engine.CreateGameObject("Loader");
-  engine.DontDestroyOnLoad(go);
+  auto* go = engine.CreateObject("Loader");
+  engine.KeepAcrossLoads(go);
   auto* l = go->AddComponent<Loader>();
-  l->StartCoroutine(l->Go());
+  l->StartRoutine(l->Go());
   Frames(8);
   EXPECT_TRUE(l->resumed);
   EXPECT_EQ(engine.activeScene().name, "MenuScene");

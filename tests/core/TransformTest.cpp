@@ -41,11 +41,11 @@ TEST(MathTest, WrapAndClamp) {
 class TransformTest : public ::testing::Test, public EngineFixture {};
 
 TEST_F(TransformTest, WorldAndLocalConversionsThroughAHierarchy) {
-  auto* p = engine.CreateGameObject("p");
+  auto* p = engine.CreateObject("p");
   p->transform().SetPosition({10, 0, 0});
   p->transform().SetEulerAngles({0, 90, 0});
   p->transform().SetLocalScale({2, 2, 2});
-  auto* c = engine.CreateGameObject("c", &p->transform());
+  auto* c = engine.CreateObject("c", &p->transform());
   c->transform().SetLocalPosition({0, 0, 1});
   ExpectVec(c->transform().position(), {12, 0, 0});
   ExpectVec(c->transform().forward(), {1, 0, 0});
@@ -57,9 +57,9 @@ TEST_F(TransformTest, WorldAndLocalConversionsThroughAHierarchy) {
 }
 
 TEST_F(TransformTest, ReparentKeepsWorldPoseAndRefusesCycles) {
-  auto* a = engine.CreateGameObject("a");
+  auto* a = engine.CreateObject("a");
   a->transform().SetPosition({1, 2, 3});
-  auto* b = engine.CreateGameObject("b");
+  auto* b = engine.CreateObject("b");
   b->transform().SetPosition({5, 0, 0});
   b->transform().SetEulerAngles({0, 45, 0});
   a->transform().SetParent(&b->transform());
@@ -71,7 +71,7 @@ TEST_F(TransformTest, ReparentKeepsWorldPoseAndRefusesCycles) {
 }
 
 TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
-  auto* a = engine.CreateGameObject("a");
+  auto* a = engine.CreateObject("a");
   a->transform().SetPosition({0, 10, 0});
   a->transform().LookAt(Vec3{30, 10, 40});
   ExpectVec(a->transform().forward(), {0.6f, 0, 0.8f});
@@ -81,7 +81,7 @@ TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
 }
 
 TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
-  auto* a = engine.CreateGameObject("a");
+  auto* a = engine.CreateObject("a");
   a->transform().SetEulerAngles({0, 90, 0});
   a->transform().Rotate(Vec3{0, 0, 0} + Vec3{-10, 0, 0});  // pitch up about own right axis
   ExpectVec(a->transform().forward(), Euler(-10, 90, 0) * vec3::forward);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "gameplay/CameraAspectRatioModifier.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/CameraRenderingScript.h"
@@ -14,7 +14,7 @@
 #include "gameplay/genericShooter.h"
 #include "gameplay/weaponSway.h"
 #include "input/Input.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/Camera.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
@@ -23,23 +23,23 @@
 namespace gameplay_test {
 namespace {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec3;
 
 class CameraFixture : public ::testing::Test {
  protected:
   CameraFixture() {
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    input = engine.AddSystem<eng::InputSystem>();
+    input = engine.AddService<eng::InputSystem>();
     eng::Screen::SetSize(1280, 720);
   }
   ~CameraFixture() override {
     ResetGameplayStatics();
     ResetStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
   }
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
@@ -48,7 +48,7 @@ class CameraFixture : public ::testing::Test {
   CameraController* Look(int scheme) {
     GameVar::GameControlles = scheme;
     StaticVariables::mGameState = eGameState::GamePlay;
-    GameObject* go = engine.CreateGameObject("LookCamera");
+    SceneObject* go = engine.CreateObject("LookCamera");
     go->tag = "MainCamera";
     go->AddComponent<eng::Camera>();
     auto* c = go->AddComponent<CameraController>();
@@ -176,16 +176,16 @@ TEST_F(CameraFixture, MouseDragOutsideTheLeftSixth) {
 TEST_F(CameraFixture, ZKeyTogglesZoomAndTwiceGivesForty) {
   CameraController* look = Look(GameVar::kMouseDrag);
   look->_targetZoomVal = 30.f;
-  GameObject* bar = engine.CreateGameObject("ZoomBar");
+  SceneObject* bar = engine.CreateObject("ZoomBar");
   auto* zoom = bar->AddComponent<ZoomScript>();
   zoom->ZoomValue = 4;
   EXPECT_FLOAT_EQ(CameraController::_targetFieldOfView, 60.f);
-  input->KeyPress(eng::KeyCode::Z);
+  input->KeyPress(eng::KeyId::Z);
   Frames(1);
   EXPECT_TRUE(look->zoomMode);
   EXPECT_FLOAT_EQ(CameraController::_targetFieldOfView, 26.f);
   Frames(2);
-  input->KeyPress(eng::KeyCode::Z);
+  input->KeyPress(eng::KeyId::Z);
   Frames(1);
   EXPECT_FALSE(look->zoomMode);
   EXPECT_FLOAT_EQ(CameraController::_targetFieldOfView, 40.f);
@@ -207,7 +207,7 @@ TEST_F(CameraFixture, FieldOfViewMovesAtSpeedAndSnapsWithinOneDegree) {
 TEST_F(CameraFixture, FrozenOutsidePlayDuringReloadAndWhileTheSliderIsHeld) {
   CameraController* look = Look(GameVar::kTouchDrag);
   genericShooter rifle;
-  GameObject* sliderObj = engine.CreateGameObject("slider");
+  SceneObject* sliderObj = engine.CreateObject("slider");
   auto* slider = sliderObj->AddComponent<ZoomSlider>();
   struct Case {
     const char* what;
@@ -259,7 +259,7 @@ TEST_F(CameraFixture, AspectFieldOfViewOnTheMenuCameraAndTwiceElsewhere) {
   };
   const Case cases[] = {{1.f, 28.856f}, {0.75f, 36.45f}};
   for (const auto& c : cases) {
-    GameObject* go = engine.CreateGameObject("menuCamera");
+    SceneObject* go = engine.CreateObject("menuCamera");
     auto* cam = go->AddComponent<eng::Camera>();
     cam->rect.width = c.viewportWidth;
     auto* m = go->AddComponent<CameraAspectRatioModifier>();
@@ -272,7 +272,7 @@ TEST_F(CameraFixture, AspectFieldOfViewOnTheMenuCameraAndTwiceElsewhere) {
 }
 
 TEST_F(CameraFixture, LayerDistancesCloseForTheTopLayersFarPlaneForTheRest) {
-  GameObject* go = engine.CreateGameObject("cam");
+  SceneObject* go = engine.CreateObject("cam");
   auto* cam = go->AddComponent<eng::Camera>();
   cam->layerCullDistances.fill(5.f);
   go->AddComponent<CameraRenderingScript>();
@@ -284,12 +284,12 @@ TEST_F(CameraFixture, LayerDistancesCloseForTheTopLayersFarPlaneForTheRest) {
 }
 
 TEST_F(CameraFixture, FollowCameraModes) {
-  GameObject* go = engine.CreateGameObject("follow");
+  SceneObject* go = engine.CreateObject("follow");
   auto* cam = go->AddComponent<eng::Camera>();
   auto* follow = go->AddComponent<CameraSmoothFollow>();
   EXPECT_EQ(CameraSmoothFollow::_instance, follow);
   EXPECT_FLOAT_EQ(follow->_RightLeftMovementVal, -0.25f);
-  GameObject* target = engine.CreateGameObject("bullet");
+  SceneObject* target = engine.CreateObject("bullet");
   target->transform().SetPosition(Vec3(0.f, 0.f, 20.f));
 
   follow->SetCameraMovementStatus(true, &target->transform(), eCameraMode::MoveCamera);
@@ -322,10 +322,10 @@ TEST_F(CameraFixture, FollowCameraModes) {
 TEST_F(CameraFixture, ZoomBarGivesWholeStepsWhileDraggedWithinItsRange) {
   CameraController* look = Look(GameVar::kTouchDrag);
   look->_targetZoomVal = 50.f;
-  GameObject* handle = engine.CreateGameObject("handle");
+  SceneObject* handle = engine.CreateObject("handle");
   handle->transform().SetPosition(Vec3(0.f, 0.f, 10.f));
   eng::Camera* cam = look->_targetCamera;
-  GameObject* bar = engine.CreateGameObject("bar");
+  SceneObject* bar = engine.CreateObject("bar");
   auto* zoom = bar->AddComponent<ZoomScript>();
   zoom->SliderObj = &handle->transform();
   zoom->Height_Min = 0.2f;
@@ -370,8 +370,8 @@ TEST(SwayArithmetic, TiltIsAFloorOfTheTurnRateOverTwentyWithinTheLimit) {
 }
 
 TEST_F(CameraFixture, SwayTiltsAgainstATurnAndLessWhileAiming) {
-  GameObject* camObj = engine.CreateGameObject("cam");
-  GameObject* gun = engine.CreateGameObject("gun");
+  SceneObject* camObj = engine.CreateObject("cam");
+  SceneObject* gun = engine.CreateObject("gun");
   gun->transform().SetLocalEulerAngles(Vec3(0.f, 10.f, 0.f));
   auto* sway = gun->AddComponent<weaponSway>();
   sway->myCamera = &camObj->transform();

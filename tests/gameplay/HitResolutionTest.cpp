@@ -4,7 +4,7 @@
 #include "core/ScriptCommands.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/GameplayCommands.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
 
@@ -42,13 +42,13 @@ TEST_P(BulletCameraDecision, ByRifleLevelPartAndTargetsLeft) {
     EXPECT_EQ(person->hits[0].head, c.headShot);
     EXPECT_TRUE(person->movement.empty());
     EXPECT_TRUE(animator->enabled());
-    EXPECT_TRUE(inGameUI->activeSelf());
+    EXPECT_TRUE(inGameUI->selfActive());
     return;
   }
   EXPECT_TRUE(person->hits.empty()) << "applied when the bullet arrives";
   EXPECT_EQ(person->movement, std::vector<bool>{false});
   EXPECT_FALSE(animator->enabled()) << "the scene is frozen";
-  EXPECT_FALSE(inGameUI->activeSelf());
+  EXPECT_FALSE(inGameUI->selfActive());
   ASSERT_TRUE(RunUntil([&] { return !person->hits.empty(); }, 600));
   EXPECT_EQ(person->hits[0].head, c.headShot);
   EXPECT_EQ(person->hits[0].part, c.part);
@@ -84,7 +84,7 @@ TEST_F(HitResolution, LastTargetVehicleByItsTargetPartStartsTheBulletCameraByIts
   AimAt(*car.bodyPart);
   Shoot();
   EXPECT_FALSE(BulletCameraRunning());
-  EXPECT_NE(car.root->GetComponent<eng::Rigidbody>(), nullptr);
+  EXPECT_NE(car.root->GetComponent<eng::RigidBody>(), nullptr);
   EXPECT_TRUE(other.mover->enabled()) << "nothing else is frozen";
 }
 
@@ -92,9 +92,9 @@ TEST_F(HitResolution, LastTargetVehicleByItsTargetPartStartsTheBulletCamera) {
   Vehicle car = Car("Car", 20.f, true);
   Vehicle other = Car("Other", 30.f, false, 5.f);
   const char* names[] = {"p0", "p1"};
-  GameObject* pathObj = engine.CreateGameObject("Path");
+  SceneObject* pathObj = engine.CreateObject("Path");
   for (int i = 0; i < 2; ++i)
-    engine.CreateGameObject(names[i], &pathObj->transform())->transform().SetPosition(Vec3(5.f, 0.f, 30.f + 40.f * i));
+    engine.CreateObject(names[i], &pathObj->transform())->transform().SetPosition(Vec3(5.f, 0.f, 30.f + 40.f * i));
   auto* path = pathObj->AddComponent<eng::PathContainer>();
   other.mover->SetPath(path);
   other.mover->StartMove();
@@ -104,8 +104,8 @@ TEST_F(HitResolution, LastTargetVehicleByItsTargetPartStartsTheBulletCamera) {
   Shoot();
   EXPECT_TRUE(BulletCameraRunning());
   EXPECT_FALSE(other.mover->isMoving()) << "every path mover stops";
-  EXPECT_EQ(car.root->GetComponent<eng::Rigidbody>(), nullptr) << "applied on arrival";
-  ASSERT_TRUE(RunUntil([&] { return car.root->GetComponent<eng::Rigidbody>() != nullptr; }, 600));
+  EXPECT_EQ(car.root->GetComponent<eng::RigidBody>(), nullptr) << "applied on arrival";
+  ASSERT_TRUE(RunUntil([&] { return car.root->GetComponent<eng::RigidBody>() != nullptr; }, 600));
   EXPECT_EQ(manager->mi_totalTargetToHit, 0);
 }
 
@@ -116,11 +116,11 @@ TEST_F(HitResolution, TargetVehicleStopsBurnsLosesItsArrowAndCompletesTheMission
   AimAt(*car.bodyPart);
   Shoot();
   const double hitAt = now();
-  auto* rb = car.root->GetComponent<eng::Rigidbody>();
+  auto* rb = car.root->GetComponent<eng::RigidBody>();
   ASSERT_NE(rb, nullptr);
   EXPECT_FLOAT_EQ(rb->mass, 10.f);
-  EXPECT_TRUE(car.fire->activeSelf());
-  EXPECT_FALSE(car.arrow->activeSelf());
+  EXPECT_TRUE(car.fire->selfActive());
+  EXPECT_FALSE(car.arrow->selfActive());
   EXPECT_TRUE(log.Contains("SHooting CAR"));
   const float startY = car.root->transform().position().y;
   Frames(3);
@@ -136,7 +136,7 @@ TEST_F(HitResolution, NonTargetVehicleFailsTheMissionOnceAfterTwoSeconds) {
   Shoot();
   const double hitAt = now();
   EXPECT_EQ(StaticVariables::str_DeathReason, "You Shot Police..!!");
-  EXPECT_TRUE(car.arrow->activeSelf());
+  EXPECT_TRUE(car.arrow->selfActive());
   EXPECT_EQ(manager->mi_totalTargetToHit, 1);
   Frames(20);
   AimAt(*car.targetPart);
@@ -149,12 +149,12 @@ TEST_F(HitResolution, NonTargetVehicleFailsTheMissionOnceAfterTwoSeconds) {
 }
 
 TEST_F(HitResolution, ScenerySurfacesGetABulletHoleAndAnImpact) {
-  GameObject* wall = engine.CreateGameObject("Wall");
+  SceneObject* wall = engine.CreateObject("Wall");
   wall->transform().SetPosition(Vec3(0.f, kEye, 8.f));
   wall->AddComponent<eng::BoxCollider>()->size = Vec3(4.f, 4.f, 0.2f);
   int holes = 0, effects = 0;
-  ray->impactnormal = [&](GameObject&) { ++holes; };
-  ray->impactEffect = [&](GameObject&) { ++effects; };
+  ray->impactnormal = [&](SceneObject&) { ++holes; };
+  ray->impactEffect = [&](SceneObject&) { ++effects; };
   Frames(1);
   AimAt(*wall);
   Shoot();
@@ -180,10 +180,10 @@ TEST_F(HitResolution, AShotIntoTheVoidStillUsesACartridge) {
 TEST_F(HitResolution, CiviliansAndPoliceReceiveTheirHits) {
   eng::Log::Capture log;
   RecordingAI* civilian = Person("Civilian", 10.f, false);
-  GameObject* officer = engine.CreateGameObject("Officer");
+  SceneObject* officer = engine.CreateObject("Officer");
   officer->transform().SetPosition(Vec3(4.f, 0.f, 10.f));
   auto* police = officer->AddComponent<RecordingPolice>();
-  GameObject* torso = engine.CreateGameObject("Torso", &officer->transform());
+  SceneObject* torso = engine.CreateObject("Torso", &officer->transform());
   torso->transform().SetLocalPosition(Vec3(0.f, 0.9f, 0.f));
   torso->tag = "target";
   torso->AddComponent<eng::BoxCollider>()->size = Vec3(0.6f, 1.2f, 0.4f);
@@ -218,7 +218,7 @@ TEST_F(HitResolution, BulletCameraSequenceTimings) {
   const double shotAt = now();
 
   ASSERT_TRUE(BulletCameraRunning());
-  GameObject* bullet = shooter->obj_BullettoFollow.get();
+  SceneObject* bullet = shooter->obj_BullettoFollow.get();
   ASSERT_NE(bullet, nullptr);
   auto* control = bullet->GetComponent<BulletControl>();
   EXPECT_EQ(bullet->transform().parent(), shooter->BulletPosition->parent());
@@ -254,14 +254,14 @@ TEST_F(HitResolution, BulletCameraSequenceTimings) {
   EXPECT_FALSE(follow->isCameraMovement);
   EXPECT_EQ(follow->target.get(), nullptr);
   const double readyAt = now();
-  eng::Ref<GameObject> gone(bullet);
+  eng::Ref<SceneObject> gone(bullet);
   ASSERT_TRUE(RunUntil([&] { return !gone; }, 60));
   EXPECT_NEAR(now() - readyAt, 0.1, kDt + 1e-6);
-  EXPECT_FALSE(inGameUI->activeSelf()) << "the HUD stays hidden";
+  EXPECT_FALSE(inGameUI->selfActive()) << "the HUD stays hidden";
 }
 
 TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
-  auto* nav = engine.AddSystem<eng::NavMeshSystem>();
+  auto* nav = engine.AddService<eng::NavMeshSystem>();
   eng::NavMeshGeometry floor;
   floor.AddFloor(-20, -20, 20, 20, 0);
   eng::NavMeshBuildSettings settings;
@@ -270,10 +270,10 @@ TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
   ASSERT_TRUE(baked.has_value());
   ASSERT_TRUE(nav->Load(*baked));
   RecordingAI* person = Person("Target", 10.f);
-  auto* targetAgent = person->gameObject().AddComponent<eng::NavMeshAgent>();
-  GameObject* walker = engine.CreateGameObject("Walker");
+  auto* targetAgent = person->sceneObject().AddComponent<eng::NavAgent>();
+  SceneObject* walker = engine.CreateObject("Walker");
   walker->transform().SetPosition(Vec3(8.f, 0.f, 4.f));
-  auto* walkerAgent = walker->AddComponent<eng::NavMeshAgent>();
+  auto* walkerAgent = walker->AddComponent<eng::NavAgent>();
   Frames(2);
   ASSERT_TRUE(walkerAgent->SetDestination(Vec3(-8.f, 0.f, 4.f)));
   Frames(5);
@@ -286,7 +286,7 @@ TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
 
 TEST_F(HitResolution, AimCommandPointsTheViewAndTheRayAtAHeadOrABody) {
   RegisterGameplayCommands();
-  GameObject* lookObj = engine.CreateGameObject("LookCamera");
+  SceneObject* lookObj = engine.CreateObject("LookCamera");
   lookObj->transform().SetPosition(Vec3(0.f, kEye, 0.f));
   lookObj->AddComponent<eng::Camera>();
   auto* look = lookObj->AddComponent<CameraController>();
@@ -354,16 +354,16 @@ TEST_F(HitResolution, EnemyBulletsHurtOnlyDuringPlay) {
     SCOPED_TRACE(std::string(c.bodyName) + " in state " + std::to_string(static_cast<int>(c.state)));
     x += 10.f;
     StaticVariables::mGameState = c.state;
-    GameObject* body = engine.CreateGameObject(c.bodyName);
+    SceneObject* body = engine.CreateObject(c.bodyName);
     body->transform().SetPosition(Vec3(x, 0.f, -20.f));
     body->AddComponent<eng::CapsuleCollider>();
     playercontroller* pc = c.withController ? body->AddComponent<playercontroller>() : nullptr;
-    GameObject* bullet = engine.CreateGameObject("EnemyBullet");
+    SceneObject* bullet = engine.CreateObject("EnemyBullet");
     bullet->transform().SetPosition(Vec3(x, 0.f, -17.f));
     bullet->AddComponent<eng::SphereCollider>()->isTrigger = true;
-    bullet->AddComponent<eng::Rigidbody>()->isKinematic = true;
+    bullet->AddComponent<eng::RigidBody>()->isKinematic = true;
     bullet->AddComponent<EnemyBulletController>();
-    eng::Ref<GameObject> alive(bullet);
+    eng::Ref<SceneObject> alive(bullet);
     Frames(3);
     bullet->transform().SetPosition(Vec3(x, 0.f, -20.f));
     Frames(3);

@@ -13,7 +13,7 @@
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/BulletControl.h"
@@ -32,7 +32,7 @@
 #include "gameplay/shell.h"
 #include "input/Input.h"
 #include "physics/Physics.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
 #include "state/GameStatics.h"
@@ -43,15 +43,15 @@
 
 namespace gameplay_test {
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec3;
 
 // The HUD: notes when the result pages are asked for.
 class RecordingUI : public UIHandler {
  public:
   std::vector<double> completeAt, failAt;
-  void ShowLevelComplete() override { completeAt.push_back(eng::Time::timeAsDouble()); }
-  void ShowLevelFail() override { failAt.push_back(eng::Time::timeAsDouble()); }
+  void ShowLevelComplete() override { completeAt.push_back(eng::GameTime::nowPrecise()); }
+  void ShowLevelFail() override { failAt.push_back(eng::GameTime::nowPrecise()); }
 };
 
 // A person: notes the hits it takes and whether it was stopped.
@@ -64,8 +64,8 @@ class RecordingAI : public AIHandler {
   };
   std::vector<Hit> hits;
   std::vector<bool> movement;
-  void OnBulletHit(const eng::RaycastHit& hit, bool isHeadShot) override {
-    hits.push_back({hit.collider ? hit.collider->gameObject().name : "", isHeadShot, eng::Time::timeAsDouble()});
+  void OnBulletHit(const eng::RayHit& hit, bool isHeadShot) override {
+    hits.push_back({hit.collider ? hit.collider->sceneObject().name : "", isHeadShot, eng::GameTime::nowPrecise()});
   }
   void StopMovement(bool isMove) override {
     movement.push_back(isMove);
@@ -87,18 +87,18 @@ class MissionFixture : public ::testing::Test {
   static constexpr float kReloadSeconds = 1.f;
 
   MissionFixture() {
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    input = engine.AddSystem<eng::InputSystem>();
-    physics = engine.AddSystem<eng::PhysicsWorld>();
-    engine.AddSystem<eng::AnimationSystem>();
-    audio = engine.AddSystem<eng::AudioSystem>();
+    input = engine.AddService<eng::InputSystem>();
+    physics = engine.AddService<eng::PhysicsWorld>();
+    engine.AddService<eng::AnimationSystem>();
+    audio = engine.AddService<eng::AudioSystem>();
   }
   ~MissionFixture() override {
     ResetGameplayStatics();
     ResetStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
   }
 
   void Frames(int n = 1) {
@@ -122,9 +122,9 @@ class MissionFixture : public ::testing::Test {
     {
       eng::Engine::Batch batch(engine);
       for (int i = 0; i < levelContents; ++i) {
-        GameObject* content = engine.CreateGameObject("Level " + std::to_string(i));
+        SceneObject* content = engine.CreateObject("Level " + std::to_string(i));
         content->SetActive(false);
-        GameObject* point = engine.CreateGameObject("FiringPoint", &content->transform());
+        SceneObject* point = engine.CreateObject("FiringPoint", &content->transform());
         point->transform().SetPosition(Vec3(0.f, kEye, 0.f));
         auto* data = content->AddComponent<LevelData>();
         data->_playerPoint = &point->transform();
@@ -132,29 +132,29 @@ class MissionFixture : public ::testing::Test {
         levels.push_back(content);
       }
       for (int n = 1; n <= StaticVariables::iTotalGuns; ++n) {
-        GameObject* rig = engine.CreateGameObject("Rig " + std::to_string(n));
+        SceneObject* rig = engine.CreateObject("Rig " + std::to_string(n));
         rig->SetActive(false);
-        GameObject* gunObj = engine.CreateGameObject("Rifle " + std::to_string(n), &rig->transform());
+        SceneObject* gunObj = engine.CreateObject("Rifle " + std::to_string(n), &rig->transform());
         gunObj->SetActive(false);
         rigs.push_back(rig);
         guns.push_back(gunObj);
         if (n == gun) BuildRifle(*rig, *gunObj);
       }
-      GameObject* slider = engine.CreateGameObject("ZoomSlider");
+      SceneObject* slider = engine.CreateObject("ZoomSlider");
       zoomSlider = slider->AddComponent<ZoomSlider>();
       zoomSlider->MySlider = slider->AddComponent<eng::ui::Slider>();
 
-      GameObject* follow = engine.CreateGameObject("FollowCamera");
+      SceneObject* follow = engine.CreateObject("FollowCamera");
       followCamera = follow->AddComponent<eng::Camera>();
       followCamera->SetEnabled(false);
       follow->AddComponent<CameraSmoothFollow>();
 
-      GameObject* hud = engine.CreateGameObject("HUD");
-      inGameUI = engine.CreateGameObject("InGameUI", &hud->transform());
+      SceneObject* hud = engine.CreateObject("HUD");
+      inGameUI = engine.CreateObject("InGameUI", &hud->transform());
       ui = hud->AddComponent<RecordingUI>();
       ui->obj_InGameUI = inGameUI;
 
-      GameObject* gm = engine.CreateGameObject("GameManager");
+      SceneObject* gm = engine.CreateObject("GameManager");
       manager = gm->AddComponent<GameManager>();
       manager->mg_Levels = levels;
       manager->mg_PlayerGuns = guns;
@@ -169,14 +169,14 @@ class MissionFixture : public ::testing::Test {
   // A person standing `distance` ahead: a body box and a head box above it.
   RecordingAI* Person(const std::string& name, float distance, bool target = true, const std::string& headName = "Head") {
     const std::string tag = target ? "target" : "civilians";
-    GameObject* root = engine.CreateGameObject(name);
+    SceneObject* root = engine.CreateObject(name);
     root->transform().SetPosition(Vec3(0.f, 0.f, distance));
     root->tag = tag;
-    GameObject* body = engine.CreateGameObject("Body", &root->transform());
+    SceneObject* body = engine.CreateObject("Body", &root->transform());
     body->transform().SetLocalPosition(Vec3(0.f, 0.9f, 0.f));
     body->tag = tag;
     body->AddComponent<eng::BoxCollider>()->size = Vec3(0.6f, 1.2f, 0.4f);
-    GameObject* head = engine.CreateGameObject(headName, &root->transform());
+    SceneObject* head = engine.CreateObject(headName, &root->transform());
     head->transform().SetLocalPosition(Vec3(0.f, kEye + 0.5f, 0.f));  // lifted out of the line of sight
     head->tag = tag;
     head->AddComponent<eng::BoxCollider>()->size = Vec3(0.3f, 0.3f, 0.3f);
@@ -187,41 +187,41 @@ class MissionFixture : public ::testing::Test {
     return ai;
   }
   // Turns the rifle's ray toward a part of a person.
-  void AimAt(const GameObject& part) {
+  void AimAt(const SceneObject& part) {
     eng::Transform& ray = rayObject->transform();
     ray.LookAt(part.transform().position());
   }
-  GameObject* Part(AIHandler* person, const std::string& name) {
-    return &person->transform().Find(name)->gameObject();
+  SceneObject* Part(AIHandler* person, const std::string& name) {
+    return &person->transform().Find(name)->sceneObject();
   }
 
   // A vehicle on a path mover `distance` ahead with a "CarTarget" and a "CarBody" part.
   struct Vehicle {
-    GameObject* root;
+    SceneObject* root;
     VehicleMovementHandler* handler;
     eng::PathMover* mover;
-    GameObject* targetPart;
-    GameObject* bodyPart;
-    GameObject* arrow;
-    GameObject* fire;
+    SceneObject* targetPart;
+    SceneObject* bodyPart;
+    SceneObject* arrow;
+    SceneObject* fire;
   };
   Vehicle Car(const std::string& name, float distance, bool target, float sideways = 0.f) {
     Vehicle v{};
-    v.root = engine.CreateGameObject(name);
+    v.root = engine.CreateObject(name);
     v.root->transform().SetPosition(Vec3(sideways, 0.f, distance));
     v.mover = v.root->AddComponent<eng::PathMover>();
     v.handler = v.root->AddComponent<VehicleMovementHandler>();
     v.handler->isTarget = target;
-    v.targetPart = engine.CreateGameObject(name + "_CarTarget", &v.root->transform());
+    v.targetPart = engine.CreateObject(name + "_CarTarget", &v.root->transform());
     v.targetPart->transform().SetLocalPosition(Vec3(0.f, kEye, 0.f));
     v.targetPart->tag = "target";
     v.targetPart->AddComponent<eng::BoxCollider>()->size = Vec3(1.f, 0.5f, 1.f);
-    v.bodyPart = engine.CreateGameObject(name + "_CarBody", &v.root->transform());
+    v.bodyPart = engine.CreateObject(name + "_CarBody", &v.root->transform());
     v.bodyPart->transform().SetLocalPosition(Vec3(0.f, 0.5f, 0.f));
     v.bodyPart->tag = "target";
     v.bodyPart->AddComponent<eng::BoxCollider>()->size = Vec3(2.f, 1.f, 4.f);
-    v.arrow = engine.CreateGameObject("Arrow", &v.root->transform());
-    v.fire = engine.CreateGameObject("Fire", &v.root->transform());
+    v.arrow = engine.CreateObject("Arrow", &v.root->transform());
+    v.fire = engine.CreateObject("Fire", &v.root->transform());
     v.fire->SetActive(false);
     v.handler->CarArrow = v.arrow;
     v.handler->obj_FireEffct = v.fire;
@@ -241,37 +241,37 @@ class MissionFixture : public ::testing::Test {
   eng::PhysicsWorld* physics = nullptr;
   eng::AudioSystem* audio = nullptr;
 
-  std::vector<GameObject*> levels, rigs, guns;
+  std::vector<SceneObject*> levels, rigs, guns;
   GameManager* manager = nullptr;
   genericShooter* shooter = nullptr;
   raycastfire* ray = nullptr;
-  GameObject* rayObject = nullptr;
-  GameObject* scope = nullptr;
+  SceneObject* rayObject = nullptr;
+  SceneObject* scope = nullptr;
   ZoomSlider* zoomSlider = nullptr;
   eng::Camera* followCamera = nullptr;
   RecordingUI* ui = nullptr;
-  GameObject* inGameUI = nullptr;
+  SceneObject* inGameUI = nullptr;
 
  private:
-  void BuildRifle(GameObject& rig, GameObject& gunObj) {
+  void BuildRifle(SceneObject& rig, SceneObject& gunObj) {
     shooter = gunObj.AddComponent<genericShooter>();
     // Shots go where the ray points, aimed or not.
     shooter->inaccuracy = shooter->spreadNormal = shooter->spreadAim = 0.f;
     shooter->DelayForShoot = 0.2f;
-    rayObject = engine.CreateGameObject("rayfirer", &rig.transform());
+    rayObject = engine.CreateObject("rayfirer", &rig.transform());
     ray = rayObject->AddComponent<raycastfire>();
     shooter->rayfirer = &rayObject->transform();
-    scope = engine.CreateGameObject("Scope", &gunObj.transform());
-    engine.CreateGameObject("Crosshair", &scope->transform());
-    engine.CreateGameObject("AimIndicator", &scope->transform());
+    scope = engine.CreateObject("Scope", &gunObj.transform());
+    engine.CreateObject("Crosshair", &scope->transform());
+    engine.CreateObject("AimIndicator", &scope->transform());
     shooter->Scope = scope;
-    GameObject* bulletPos = engine.CreateGameObject("BulletPosition", &gunObj.transform());
+    SceneObject* bulletPos = engine.CreateObject("BulletPosition", &gunObj.transform());
     bulletPos->transform().SetLocalPosition(Vec3(0.f, 0.f, 0.5f));
     shooter->BulletPosition = &bulletPos->transform();
-    GameObject* camPos = engine.CreateGameObject("CameraPosition", &rig.transform());
+    SceneObject* camPos = engine.CreateObject("CameraPosition", &rig.transform());
     camPos->transform().SetLocalPosition(Vec3(0.3f, 0.2f, -0.5f));
     shooter->CameraPosition = &camPos->transform();
-    shooter->Bullet = [](GameObject& root) { root.AddComponent<BulletControl>(); };
+    shooter->Bullet = [](SceneObject& root) { root.AddComponent<BulletControl>(); };
 
     auto* anim = gunObj.AddComponent<eng::Animation>();
     shooter->fireAnim = std::make_shared<eng::AnimationClip>("fire", kFireAnimSeconds);

@@ -18,27 +18,27 @@ TEST_F(MissionSetup, LevelGivesEnemyHealthAndContentIndex) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     StaticVariables::iCurrentLevel(c.level);
-    GameObject* contents[7];
+    SceneObject* contents[7];
     GameManager* gm;
     {
       eng::Engine::Batch batch(engine);
       for (auto*& g : contents) {
-        g = engine.CreateGameObject("content");
+        g = engine.CreateObject("content");
         g->SetActive(false);
         g->AddComponent<LevelData>();
       }
-      gm = engine.CreateGameObject("gm")->AddComponent<GameManager>();
+      gm = engine.CreateObject("gm")->AddComponent<GameManager>();
       gm->mg_Levels.assign(std::begin(contents), std::end(contents));
       EXPECT_EQ(GameManager::_instance, nullptr) << "set only when created";
     }
     EXPECT_EQ(StaticVariables::i_EnemyHealth, c.health);
     EXPECT_EQ(GameManager::_instance, gm);
     EXPECT_EQ(gm->getLevelNo(), c.content);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(contents[i]->activeSelf(), i == c.content) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(contents[i]->selfActive(), i == c.content) << i;
     ASSERT_NE(LevelData::Instance, nullptr);
-    EXPECT_EQ(&LevelData::Instance->gameObject(), contents[c.content]);
+    EXPECT_EQ(&LevelData::Instance->sceneObject(), contents[c.content]);
     for (auto* g : contents) engine.Destroy(g);
-    engine.Destroy(&gm->gameObject());
+    engine.Destroy(&gm->sceneObject());
     Frames(1);
     ResetGameplayStatics();
   }
@@ -53,36 +53,36 @@ TEST_F(MissionSetup, LevelInNoListPlaysTheFirstContent) {
 TEST_F(MissionSetup, SelectedRifleAndRigStandUprightAtTheFiringPointHeading) {
   StaticVariables::iCurrentLevel(3);
   StaticVariables::iSelectedGun(4);
-  GameObject* content;
-  GameObject* point;
-  std::vector<GameObject*> gunList, rigList;
+  SceneObject* content;
+  SceneObject* point;
+  std::vector<SceneObject*> gunList, rigList;
   {
     eng::Engine::Batch batch(engine);
-    content = engine.CreateGameObject("content");
+    content = engine.CreateObject("content");
     content->SetActive(false);
-    point = engine.CreateGameObject("point", &content->transform());
+    point = engine.CreateObject("point", &content->transform());
     point->transform().SetPosition(Vec3(12.f, 7.f, -3.f));
     point->transform().SetEulerAngles(Vec3(30.f, 90.f, 0.f));
     content->AddComponent<LevelData>()->_playerPoint = &point->transform();
     for (int n = 1; n <= 30; ++n) {
-      GameObject* rig = engine.CreateGameObject("rig");
+      SceneObject* rig = engine.CreateObject("rig");
       rig->SetActive(false);
-      GameObject* g = engine.CreateGameObject("gun", &rig->transform());
+      SceneObject* g = engine.CreateObject("gun", &rig->transform());
       g->SetActive(false);
       rigList.push_back(rig);
       gunList.push_back(g);
     }
-    auto* gm = engine.CreateGameObject("gm")->AddComponent<GameManager>();
+    auto* gm = engine.CreateObject("gm")->AddComponent<GameManager>();
     gm->mg_Levels = {content};
     gm->mg_PlayerGuns = gunList;
     gm->mg_PlayerGunsParent = rigList;
   }
-  EXPECT_FALSE(rigList[3]->activeSelf()) << "the rifle is switched on when started, not when created";
+  EXPECT_FALSE(rigList[3]->selfActive()) << "the rifle is switched on when started, not when created";
   Frames(1);
   EXPECT_EQ(GameManager::_instance->mi_SelectedGun, 4);
   for (int i = 0; i < 30; ++i) {
-    EXPECT_EQ(rigList[i]->activeSelf(), i == 3) << i;
-    EXPECT_EQ(gunList[i]->activeSelf(), i == 3) << i;
+    EXPECT_EQ(rigList[i]->selfActive(), i == 3) << i;
+    EXPECT_EQ(gunList[i]->selfActive(), i == 3) << i;
   }
   const eng::Transform& rig = rigList[3]->transform();
   EXPECT_NEAR(glm::distance(rig.position(), Vec3(12.f, 7.f, -3.f)), 0.f, 1e-4f);
@@ -91,19 +91,19 @@ TEST_F(MissionSetup, SelectedRifleAndRigStandUprightAtTheFiringPointHeading) {
 }
 
 TEST_F(MissionSetup, InstanceFieldsFollowEnableAndDisable) {
-  auto* a = engine.CreateGameObject("a")->AddComponent<LevelData>();
+  auto* a = engine.CreateObject("a")->AddComponent<LevelData>();
   EXPECT_EQ(LevelData::Instance, a);
-  auto* b = engine.CreateGameObject("b")->AddComponent<LevelData>();
+  auto* b = engine.CreateObject("b")->AddComponent<LevelData>();
   EXPECT_EQ(LevelData::Instance, b) << "the latest created";
-  b->gameObject().SetActive(false);
+  b->sceneObject().SetActive(false);
   EXPECT_EQ(LevelData::Instance, nullptr);
   a->SetEnabled(false);
   a->SetEnabled(true);
   EXPECT_EQ(LevelData::Instance, a) << "taken on enable when empty";
-  b->gameObject().SetActive(true);
+  b->sceneObject().SetActive(true);
   EXPECT_EQ(LevelData::Instance, a) << "not taken when set";
 
-  auto* gm = engine.CreateGameObject("gm")->AddComponent<GameManager>();
+  auto* gm = engine.CreateObject("gm")->AddComponent<GameManager>();
   EXPECT_EQ(GameManager::_instance, gm);
   gm->SetEnabled(false);
   EXPECT_EQ(GameManager::_instance, nullptr);
@@ -127,8 +127,8 @@ TEST_F(MissionSetup, MissingContentOrRifleIsLoggedAndTheSceneGoesOn) {
   GameManager* gm;
   {
     eng::Engine::Batch batch(engine);
-    gm = engine.CreateGameObject("gm")->AddComponent<GameManager>();
-    gm->mg_Levels = {engine.CreateGameObject("only")};
+    gm = engine.CreateObject("gm")->AddComponent<GameManager>();
+    gm->mg_Levels = {engine.CreateObject("only")};
   }
   Frames(2);
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "GameManager: mg_Levels has no entry 6 (it holds 1)"));

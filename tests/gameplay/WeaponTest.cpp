@@ -135,7 +135,7 @@ TEST_F(Weapon, EmptyMagazineAndReserveNeitherFireNorAimAndClickOnFire1) {
   EXPECT_FALSE(Aiming());
   manager->CheckFire(true);
   EXPECT_FALSE(shooter->Is_Fire);
-  input->KeyPress(eng::KeyCode::F);
+  input->KeyPress(eng::KeyId::F);
   Frames(2);
   EXPECT_EQ(shooter->currentammo, 0) << "F does not fire either";
   EXPECT_EQ(audio->CountPlayed("empty"), 0u);
@@ -179,21 +179,21 @@ TEST_F(Weapon, SliderDecidesAimAndScopeFieldOfView) {
 }
 
 TEST_F(Weapon, ScopeShowsAndRifleHidesAFewFramesAfterAiming) {
-  auto* mesh = engine.CreateGameObject("mesh", &shooter->transform());
+  auto* mesh = engine.CreateObject("mesh", &shooter->transform());
   auto* renderer = mesh->AddComponent<eng::MeshRenderer>();
   shooter->GunMesh = {mesh};
   Frames(10);
-  EXPECT_FALSE(scope->activeSelf());
+  EXPECT_FALSE(scope->selfActive());
   SetSlider(1.f);
   Frames(2);
-  EXPECT_FALSE(scope->activeSelf()) << "shown 0.05 s after the request";
+  EXPECT_FALSE(scope->selfActive()) << "shown 0.05 s after the request";
   EXPECT_TRUE(renderer->enabled());
   Frames(2);
-  EXPECT_TRUE(scope->activeSelf());
+  EXPECT_TRUE(scope->selfActive());
   EXPECT_FALSE(renderer->enabled());
   SetSlider(0.f);
   Frames(5);
-  EXPECT_FALSE(scope->activeSelf());
+  EXPECT_FALSE(scope->selfActive());
   EXPECT_TRUE(renderer->enabled());
 }
 
@@ -212,12 +212,12 @@ TEST_F(Weapon, RetractLowersTheRifleAndStopsFire) {
 }
 
 TEST_F(Weapon, ShellsAreEjectedAfterTheDelayAndRemovedAfterTheirWait) {
-  GameObject* shellPos = engine.CreateGameObject("shellPos", &shooter->transform());
+  SceneObject* shellPos = engine.CreateObject("shellPos", &shooter->transform());
   shooter->shellPos = &shellPos->transform();
   shooter->shellejectdelay = 0.1f;
-  shooter->shell = [](GameObject& root) {
+  shooter->shell = [](SceneObject& root) {
     root.AddComponent<eng::BoxCollider>()->size = Vec3(0.02f);
-    root.AddComponent<eng::Rigidbody>()->mass = 0.01f;
+    root.AddComponent<eng::RigidBody>()->mass = 0.01f;
     root.AddComponent<::shell>();
   };
   Frames(30);
@@ -226,7 +226,7 @@ TEST_F(Weapon, ShellsAreEjectedAfterTheDelayAndRemovedAfterTheirWait) {
   ASSERT_TRUE(RunUntil([&] { return engine.FindByName("shell") != nullptr; }, 30));
   EXPECT_NEAR(now() - shotAt, 0.1, kDt + 1e-6);
   const double madeAt = now();
-  GameObject* s = engine.FindByName("shell");
+  SceneObject* s = engine.FindByName("shell");
   const Vec3 start = s->transform().position();
   Frames(3);
   EXPECT_GT(s->transform().position().y, start.y) << "pushed up and away";

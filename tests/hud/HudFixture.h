@@ -11,14 +11,14 @@
 
 #include "ads/AdManager.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayStatics.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/MissionPages.h"
 #include "gameplay/UIHandler.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameStatics.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/StaticVariables.h"
@@ -26,7 +26,7 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/Text.h"
 
 namespace hud_test {
@@ -67,16 +67,16 @@ class HudFixture : public ::testing::Test {
   ~HudFixture() override {
     engine.reset();
     ResetAll();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
     eng::Log::SetQuiet(false);
   }
 
   void NewWorld() {
     engine.reset();
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetAll();
     engine = std::make_unique<eng::Engine>();
-    engine->AddSystem<eng::TweenSystem>();
+    engine->AddService<eng::TweenSystem>();
     engine->RegisterScene("MenuScene", 1, [] {});
     engine->RegisterScene("LoadingScene", 2, [] {});
     ui = nullptr;
@@ -85,7 +85,7 @@ class HudFixture : public ::testing::Test {
 
   // The long-lived ad service object, as the start-up scene holds it.
   AdManager* AddAdManager(AdNetworks* networks = nullptr) {
-    eng::GameObject* go = engine->CreateGameObject("AdManagerObject");
+    eng::SceneObject* go = engine->CreateObject("AdManagerObject");
     go->AddComponent<PersistAcrossScenes>();
     ads = go->AddComponent<AdManager>();
     ads->networks = networks;
@@ -97,12 +97,12 @@ class HudFixture : public ::testing::Test {
     SV::iCurrentLevel(m.level);
     {
       eng::Engine::Batch batch(*engine);
-      eng::GameObject* content = engine->CreateGameObject("Level");
+      eng::SceneObject* content = engine->CreateObject("Level");
       level = content->AddComponent<LevelData>();
       level->_targetText = m.task;
       level->iTotalTarget = m.targets;
       level->isOnlyHeadSot = m.headShotsOnly;
-      manager = engine->CreateGameObject("GameManager")->AddComponent<GameManager>();
+      manager = engine->CreateObject("GameManager")->AddComponent<GameManager>();
       canvas = eng::ui::CreateUIObject("MissionCanvas");
       ui = canvas->AddComponent<UIHandler>();
       pages = BuildMissionPages(*canvas, *ui);
@@ -115,25 +115,25 @@ class HudFixture : public ::testing::Test {
   }
   void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
 
-  eng::GameObject* Find(const std::string& path) const {
-    eng::GameObject* go = engine->FindByName("MissionCanvas/" + path, true);
+  eng::SceneObject* Find(const std::string& path) const {
+    eng::SceneObject* go = engine->FindByName("MissionCanvas/" + path, true);
     EXPECT_NE(go, nullptr) << path;
     return go;
   }
   bool Shown(const std::string& path) const {
-    eng::GameObject* go = Find(path);
-    return go && go->activeInHierarchy();
+    eng::SceneObject* go = Find(path);
+    return go && go->activeInTree();
   }
   // Presses a button as a click would: nothing when it is hidden.
   void Press(const std::string& path) {
-    eng::GameObject* go = Find(path);
+    eng::SceneObject* go = Find(path);
     ASSERT_NE(go, nullptr);
     auto* b = go->GetComponent<eng::ui::Button>();
     ASSERT_NE(b, nullptr) << path;
     b->Press();
   }
   std::string TextOf(const std::string& path) const {
-    eng::GameObject* go = Find(path);
+    eng::SceneObject* go = Find(path);
     auto* t = go ? go->GetComponent<eng::ui::Text>() : nullptr;
     return t ? t->text : "<no text>";
   }
@@ -145,14 +145,14 @@ class HudFixture : public ::testing::Test {
   // Runs the mission to its task pop-up's close, so the clock runs.
   void ClosePopup() {
     Press("TaskPopup/Play");
-    ASSERT_FLOAT_EQ(engine->timeScale(), 1.f);
+    ASSERT_FLOAT_EQ(engine->clockScale(), 1.f);
   }
 
   std::unique_ptr<eng::Engine> engine;
   AdManager* ads = nullptr;
   LevelData* level = nullptr;
   GameManager* manager = nullptr;
-  eng::GameObject* canvas = nullptr;
+  eng::SceneObject* canvas = nullptr;
   UIHandler* ui = nullptr;
   MissionPages pages;
 

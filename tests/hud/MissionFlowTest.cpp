@@ -32,7 +32,7 @@ TEST_F(MissionFlowTest, StartFillsTheHudAndOpensTheTaskPopUpWithTheClockStopped)
   EXPECT_TRUE(log.Contains("----- RunActions pageType=InGame Currentlevelnumber1::"));
 
   EXPECT_TRUE(Shown("TaskPopup"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 0.f);
   EXPECT_EQ(TextOf("TaskPopup/TaskText"), "Stop the van");
   EXPECT_EQ(TextOf("TaskPopup/TaskNum"), "Mission - 5");
   EXPECT_EQ(TextOf("TaskPopup/Difficulty"), "Difficulty : Difficult");
@@ -46,7 +46,7 @@ TEST_F(MissionFlowTest, StartFillsTheHudAndOpensTheTaskPopUpWithTheClockStopped)
 
   Press("TaskPopup/Play");
   EXPECT_FALSE(Shown("TaskPopup"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
   EXPECT_TRUE(log.Contains("closetask popup"));
   Frames(60);
   EXPECT_NEAR(engine->time() - t, 1.0, 1e-4);
@@ -58,14 +58,14 @@ TEST_F(MissionFlowTest, LevelOneShowsTheHelpForEightSecondsFirst) {
   EXPECT_TRUE(Shown("Help"));
   EXPECT_TRUE(Shown("HUD/HintText"));
   EXPECT_FALSE(Shown("TaskPopup"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
   Seconds(7.9);
   EXPECT_TRUE(Shown("Help"));
   EXPECT_FALSE(Shown("TaskPopup"));
   Seconds(0.2);
   EXPECT_FALSE(Shown("Help"));
   EXPECT_TRUE(Shown("TaskPopup"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 0.f);
   EXPECT_EQ(TextOf("TaskPopup/Difficulty"), "Difficulty : Easy");
   EXPECT_EQ(TextOf("TaskPopup/Reward"), "1170");
 }
@@ -75,15 +75,15 @@ TEST_F(MissionFlowTest, PausePageStopsTheClockAndKeepsGamePlay) {
   ClosePopup();
   Press("HUD/PauseButton");
   EXPECT_TRUE(Shown("Pause"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 0.f);
   EXPECT_EQ(SV::mGameState, eGameState::GamePlay);
   Press("Pause/Resume");
   EXPECT_FALSE(Shown("Pause"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
 
   Press("HUD/PauseButton");
   Press("Pause/Home");
-  EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
   EXPECT_EQ(SceneAfterFrame(), "MenuScene");
 }
 
@@ -93,7 +93,7 @@ TEST_F(MissionFlowTest, RetryOnThePausePagePaysTheFailReward) {
   ui->OnHeadShot();
   Press("HUD/PauseButton");
   Press("Pause/Retry");
-  EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
   EXPECT_FALSE(Shown("Pause"));
   EXPECT_FALSE(Shown("PreFail"));
   EXPECT_TRUE(Shown("LF"));
@@ -121,12 +121,12 @@ TEST_F(MissionFlowTest, FocusLossDuringPlayOpensThePausePage) {
     StartMission();
     ClosePopup();
     c.setUp(*this, *ui);
-    const float scale = engine->timeScale();
+    const float scale = engine->clockScale();
     engine->BroadcastFocus(true);
     EXPECT_FALSE(Shown("Pause"));
     engine->BroadcastFocus(false);
     EXPECT_EQ(Shown("Pause"), c.pauses);
-    EXPECT_FLOAT_EQ(engine->timeScale(), c.pauses ? 0.f : scale);
+    EXPECT_FLOAT_EQ(engine->clockScale(), c.pauses ? 0.f : scale);
   }
 }
 
@@ -193,15 +193,15 @@ TEST_F(MissionFlowTest, RifleFiveGiftIsGivenWhateverTheVideoDoes) {
     Press("LC/GiftBox/Claim");
     EXPECT_TRUE(SV::IsGunUnlocked(5));
     EXPECT_EQ(SV::strUnlockedGun(), "100010000000000000000000000000");
-    EXPECT_EQ(eng::PlayerPrefs::GetString(""), "true");
+    EXPECT_EQ(eng::Preferences::GetString(""), "true");
     EXPECT_FALSE(Shown("LC/GiftBox"));
     EXPECT_EQ(SceneAfterFrame(), watched ? "MenuScene" : "");
   }
   // Once claimed, the next mission's complete page has no gift.
   NewWorld();
-  eng::PlayerPrefs::SetString("", "true");
+  eng::Preferences::SetString("", "true");
   StartMission();
-  EXPECT_FALSE(pages.giftBox->activeSelf());
+  EXPECT_FALSE(pages.giftBox->selfActive());
 }
 
 TEST_F(MissionFlowTest, FreeBulletsOffer) {
@@ -229,7 +229,7 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
   StartMission();
   ClosePopup();
   ui->OnHeadShot();
-  eng::GameObject* banner = ui->obj_headshotText;
+  eng::SceneObject* banner = ui->obj_headshotText;
   auto* group = banner->GetComponent<eng::ui::CanvasGroup>();
   EXPECT_EQ(ui->headshotCount, 1);
   EXPECT_FLOAT_EQ(group->alpha, 1.f);
@@ -263,12 +263,12 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
 }
 
 TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
-  engine->AddSystem<eng::NullRenderer>();
-  engine->CreateGameObject("Bleed")->AddComponent<BleedBehavior>();
+  engine->AddService<eng::NullRenderer>();
+  engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
   StartMission();
   ClosePopup();
   eng::Log::Capture log;
-  ui->gameObject().SendMessage("PlayerGetHit", "40");
+  ui->sceneObject().DeliverMessage("PlayerGetHit", "40");
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.4f);
   EXPECT_FLOAT_EQ(BleedBehavior::BloodAmount, 0.6f);
   Frames(1);  // the overlay follows, fading
@@ -276,7 +276,7 @@ TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
   EXPECT_LT(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f);
   ui->PlayerGetHit(-20);  // fills stay within 0..1
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.f);
-  ui->gameObject().SendMessage("PlayerGetHit", "forty");
+  ui->sceneObject().DeliverMessage("PlayerGetHit", "forty");
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "PlayerGetHit: \"forty\""));
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.f);
 }
@@ -284,10 +284,10 @@ TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
 // A sound manager as the start-up scene holds it, with silent clips.
 SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
   eng::Engine::Batch batch(engine);
-  eng::GameObject* root = engine.CreateGameObject("SoundsHandler");
-  auto* music = engine.CreateGameObject("BG", &root->transform())->AddComponent<eng::AudioSource>();
+  eng::SceneObject* root = engine.CreateObject("SoundsHandler");
+  auto* music = engine.CreateObject("BG", &root->transform())->AddComponent<eng::AudioSource>();
   music->SetPlayOnAwake(false);
-  auto* fx = engine.CreateGameObject("FX", &root->transform())->AddComponent<eng::AudioSource>();
+  auto* fx = engine.CreateObject("FX", &root->transform())->AddComponent<eng::AudioSource>();
   fx->SetPlayOnAwake(false);
   auto* s = root->AddComponent<SoundsHandler>();
   s->_BGSoundsource = music;
@@ -300,7 +300,7 @@ SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
 }
 
 TEST_F(MissionFlowTest, SoundButtonTogglesTheSettingAndRelabelsAfterATenthOfASecond) {
-  engine->AddSystem<eng::AudioSystem>();
+  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // The start switched to the gameplay track and left the setting on.
@@ -310,7 +310,7 @@ TEST_F(MissionFlowTest, SoundButtonTogglesTheSettingAndRelabelsAfterATenthOfASec
   Press("HUD/PauseButton");
   EXPECT_EQ(TextOf("Pause/Sound/Label"), "Sound Off");
   Press("Pause/Sound");
-  EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
   EXPECT_EQ(SV::iSoundStatus(), 0);
   Frames(5);
   EXPECT_EQ(TextOf("Pause/Sound/Label"), "Sound Off");
@@ -327,7 +327,7 @@ TEST_F(MissionFlowTest, WithoutASoundManagerTheSettingIsLeftAlone) {
   EXPECT_EQ(SV::iSoundStatus(), 1);
   NewWorld();
   SV::iSoundStatus(0);
-  engine->AddSystem<eng::AudioSystem>();
+  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // Off: the track is not switched.

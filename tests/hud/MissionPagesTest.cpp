@@ -13,7 +13,7 @@ namespace {
 class MissionPagesTest : public HudFixture {
  protected:
   eng::ui::UISystem* AddUi() {
-    auto* ui = engine->AddSystem<eng::ui::UISystem>();
+    auto* ui = engine->AddService<eng::ui::UISystem>();
     ui->readInput = false;
     ui->SetScreenSize({1280.f, 720.f});
     return ui;
@@ -34,11 +34,11 @@ TEST_F(MissionPagesTest, PagesStartAsTheMissionNeedsThem) {
   for (const Case& c : cases) EXPECT_EQ(Shown(c.path), c.shown) << c.path;
   EXPECT_FLOAT_EQ(ui->obj_headshotText->GetComponent<eng::ui::CanvasGroup>()->alpha, 0.f);
   EXPECT_FLOAT_EQ(ui->Colorciecle->fillAmount(), 1.f);
-  EXPECT_TRUE(pages.giftBox->activeSelf());
+  EXPECT_TRUE(pages.giftBox->selfActive());
 
   ui->SetAimPointerVisibility(false);
   EXPECT_FALSE(Shown("HUD/AimPointer"));
-  ui->gameObject().SendMessage("SetInGameUIVisibility", "false");
+  ui->sceneObject().DeliverMessage("SetInGameUIVisibility", "false");
   EXPECT_FALSE(Shown("HUD"));
 }
 
@@ -47,9 +47,9 @@ TEST_F(MissionPagesTest, ControlsHaveStablePaths) {
   StartMission();
   struct Case {
     const char* path;
-    const eng::GameObject* wired;  // null: only the path is promised
+    const eng::SceneObject* wired;  // null: only the path is promised
   };
-  auto obj = [](const eng::Component* c) -> const eng::GameObject* { return c ? &c->gameObject() : nullptr; };
+  auto obj = [](const eng::Component* c) -> const eng::SceneObject* { return c ? &c->sceneObject() : nullptr; };
   const Case cases[] = {
       {"HUD", ui->obj_InGameUI},
       {"HUD/TargetText", obj(ui->_TargetText)},
@@ -102,7 +102,7 @@ TEST_F(MissionPagesTest, ControlsHaveStablePaths) {
       {"FreeBullets/Close", nullptr},
   };
   for (const Case& c : cases) {
-    eng::GameObject* go = Find(c.path);
+    eng::SceneObject* go = Find(c.path);
     if (c.wired) {
       EXPECT_EQ(go, c.wired) << c.path;
     }
@@ -131,7 +131,7 @@ TEST_F(MissionPagesTest, EveryButtonOfAShownPageTakesAPress) {
     Seconds(1);  // past the fade-in
     eng::ui::UISystem::Current()->UpdateLayout();
     for (auto* b : Find(c.page)->GetComponentsInChildren<eng::ui::Button>())
-      EXPECT_EQ(eng::ui::WhyNotPressable(b->gameObject(), nullptr), "") << b->gameObject().name;
+      EXPECT_EQ(eng::ui::WhyNotPressable(b->sceneObject(), nullptr), "") << b->sceneObject().name;
   }
 
   // The complete page with its gift, then the free-bullets offer over it, in a mission of its own.
@@ -145,7 +145,7 @@ TEST_F(MissionPagesTest, EveryButtonOfAShownPageTakesAPress) {
     if (std::string(page) == "FreeBullets") pages.freeBullets->SetActive(true);
     eng::ui::UISystem::Current()->UpdateLayout();
     for (auto* b : Find(page)->GetComponentsInChildren<eng::ui::Button>())
-      EXPECT_EQ(eng::ui::WhyNotPressable(b->gameObject(), nullptr), "") << page << "/" << b->gameObject().name;
+      EXPECT_EQ(eng::ui::WhyNotPressable(b->sceneObject(), nullptr), "") << page << "/" << b->sceneObject().name;
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(MissionPagesTest, PressAtTheCentreOfPauseButtonPauses) {
   uiSystem->PointerDown(0, at);
   uiSystem->PointerUp(0, at);
   EXPECT_TRUE(Shown("Pause"));
-  EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
+  EXPECT_FLOAT_EQ(engine->clockScale(), 0.f);
 }
 
 }  // namespace

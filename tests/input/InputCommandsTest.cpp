@@ -13,7 +13,7 @@ namespace {
 
 struct InputCommandsTest : ::testing::Test {
   Engine engine;
-  InputSystem* input = engine.AddSystem<InputSystem>();
+  InputSystem* input = engine.AddService<InputSystem>();
   InputCommandsTest() { RegisterInputCommands(); }
 
   CommandResult Run(const std::string& cmd, std::vector<std::string> args) {
@@ -42,29 +42,29 @@ TEST_F(InputCommandsTest, MouseTouchAndKeyCommandsFeedTheNextFrame) {
   ASSERT_TRUE(Run("touch", {"down", "2", "40.5", "60"}).ok);
   ASSERT_TRUE(Run("key", {"back"}).ok);
   engine.Step(1.0 / 60);
-  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::MousePressed(0));
   EXPECT_EQ(Input::mousePosition(), Vec2(300, 200));
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
-  EXPECT_EQ(Input::GetTouch(0).position, Vec2(40.5f, 60));
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_EQ(Input::TouchAt(0).fingerId, 2);
+  EXPECT_EQ(Input::TouchAt(0).position, Vec2(40.5f, 60));
+  EXPECT_TRUE(Input::KeyPressed(KeyId::Escape));
 
   ASSERT_TRUE(Run("mouse", {"up", "310", "200"}).ok);
   ASSERT_TRUE(Run("mouse", {"down", "5", "5", "1"}).ok);
   ASSERT_TRUE(Run("touch", {"move", "2", "50", "60"}).ok);
   engine.Step(1.0 / 60);
-  EXPECT_TRUE(Input::GetMouseButtonUp(0));
-  EXPECT_TRUE(Input::GetMouseButtonDown(1));
-  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(9.5f, 0));
-  EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+  EXPECT_TRUE(Input::MouseReleased(0));
+  EXPECT_TRUE(Input::MousePressed(1));
+  EXPECT_EQ(Input::TouchAt(0).deltaPosition, Vec2(9.5f, 0));
+  EXPECT_TRUE(Input::KeyReleased(KeyId::Escape));
 
   ASSERT_TRUE(Run("key", {"Z", "down"}).ok);
   engine.Step(1.0 / 60);
   engine.Step(1.0 / 60);
-  EXPECT_TRUE(Input::GetKey(KeyCode::Z));
+  EXPECT_TRUE(Input::KeyHeld(KeyId::Z));
   ASSERT_TRUE(Run("key", {"z", "up"}).ok);
   engine.Step(1.0 / 60);
-  EXPECT_TRUE(Input::GetKeyUp(KeyCode::Z));
+  EXPECT_TRUE(Input::KeyReleased(KeyId::Z));
 }
 
 TEST_F(InputCommandsTest, DragPressesMovesAlongTheLineEachFrameAndReleases) {
@@ -75,9 +75,9 @@ TEST_F(InputCommandsTest, DragPressesMovesAlongTheLineEachFrameAndReleases) {
   std::vector<Seen> frames;
   bool fSeen = false;
   auto status = RunScript("drag 100 200 400 260 0.1\nkey F\n", 20, [&] {
-    frames.push_back({Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
+    frames.push_back({Input::MousePressed(0), Input::MouseHeld(0), Input::MouseReleased(0),
                       Input::mousePosition()});
-    if (Input::GetKeyDown(KeyCode::F)) fSeen = frames.size() == 7;  // right after the drag
+    if (Input::KeyPressed(KeyId::F)) fSeen = frames.size() == 7;  // right after the drag
   });
   EXPECT_EQ(status, ScriptDriver::Status::Finished) << lastMessage;
   // 0.1 s at 1/60 s a frame: pressed in frame 1, six steps along the line, released in frame 7.
@@ -98,7 +98,7 @@ TEST_F(InputCommandsTest, DragPressesMovesAlongTheLineEachFrameAndReleases) {
 TEST_F(InputCommandsTest, AZeroLengthDragIsAClick) {
   std::vector<std::pair<bool, bool>> downUp;
   RunScript("drag 10 10 20 20 0\n", 3, [&] {
-    downUp.emplace_back(Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0));
+    downUp.emplace_back(Input::MousePressed(0), Input::MouseReleased(0));
   });
   ASSERT_GE(downUp.size(), 2u);
   EXPECT_EQ(downUp[0], std::make_pair(true, false));
@@ -139,7 +139,7 @@ TEST_F(InputCommandsTest, BadArgumentsFailNamingTheProblem) {
   }
   engine.Step(1.0 / 60);
   EXPECT_EQ(input->pendingEvents(), 0u);
-  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FALSE(Input::MouseHeld(0));
 
   // Through the driver, the failure names the line.
   EXPECT_EQ(RunScript("mouse move 1 1\nkey Q\n", 3, [] {}), ScriptDriver::Status::Failed);

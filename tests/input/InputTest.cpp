@@ -11,7 +11,7 @@ namespace {
 
 struct InputTest : ::testing::Test {
   Engine engine;
-  InputSystem* input = engine.AddSystem<InputSystem>();
+  InputSystem* input = engine.AddService<InputSystem>();
   void Frame() { engine.Step(1.0 / 60); }
 };
 
@@ -25,20 +25,20 @@ struct Source {
 std::vector<Source> Sources() {
   return {
       {"mouse 0", [](InputSystem& s) { s.MouseDown(10, 10, 0); }, [](InputSystem& s) { s.MouseUp(10, 10, 0); },
-       [] { return Input::GetMouseButtonDown(0); }, [] { return Input::GetMouseButton(0); },
-       [] { return Input::GetMouseButtonUp(0); }},
+       [] { return Input::MousePressed(0); }, [] { return Input::MouseHeld(0); },
+       [] { return Input::MouseReleased(0); }},
       {"mouse 1", [](InputSystem& s) { s.MouseDown(10, 10, 1); }, [](InputSystem& s) { s.MouseUp(10, 10, 1); },
-       [] { return Input::GetMouseButtonDown(1); }, [] { return Input::GetMouseButton(1); },
-       [] { return Input::GetMouseButtonUp(1); }},
-      {"key F", [](InputSystem& s) { s.KeyDown(KeyCode::F); }, [](InputSystem& s) { s.KeyUp(KeyCode::F); },
-       [] { return Input::GetKeyDown(KeyCode::F); }, [] { return Input::GetKey(KeyCode::F); },
-       [] { return Input::GetKeyUp(KeyCode::F); }},
+       [] { return Input::MousePressed(1); }, [] { return Input::MouseHeld(1); },
+       [] { return Input::MouseReleased(1); }},
+      {"key F", [](InputSystem& s) { s.KeyDown(KeyId::F); }, [](InputSystem& s) { s.KeyUp(KeyId::F); },
+       [] { return Input::KeyPressed(KeyId::F); }, [] { return Input::KeyHeld(KeyId::F); },
+       [] { return Input::KeyReleased(KeyId::F); }},
       {"Fire1 by mouse", [](InputSystem& s) { s.MouseDown(10, 10); }, [](InputSystem& s) { s.MouseUp(10, 10); },
-       [] { return Input::GetButtonDown("Fire1"); }, [] { return Input::GetButton("Fire1"); },
-       [] { return Input::GetButtonUp("Fire1"); }},
-      {"Fire1 by ctrl", [](InputSystem& s) { s.KeyDown(KeyCode::LeftControl); },
-       [](InputSystem& s) { s.KeyUp(KeyCode::LeftControl); }, [] { return Input::GetButtonDown("Fire1"); },
-       [] { return Input::GetButton("Fire1"); }, [] { return Input::GetButtonUp("Fire1"); }},
+       [] { return Input::ButtonPressed("Fire1"); }, [] { return Input::ButtonHeld("Fire1"); },
+       [] { return Input::ButtonReleased("Fire1"); }},
+      {"Fire1 by ctrl", [](InputSystem& s) { s.KeyDown(KeyId::LeftControl); },
+       [](InputSystem& s) { s.KeyUp(KeyId::LeftControl); }, [] { return Input::ButtonPressed("Fire1"); },
+       [] { return Input::ButtonHeld("Fire1"); }, [] { return Input::ButtonReleased("Fire1"); }},
   };
 }
 
@@ -76,17 +76,17 @@ TEST_F(InputTest, PressHoldReleaseLastExactlyOneFrameEach) {
 }
 
 TEST_F(InputTest, KeyPressIsDownThisFrameAndUpTheNext) {
-  input->KeyPress(KeyCode::Escape);
-  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));  // nothing takes effect before the frame
+  input->KeyPress(KeyId::Escape);
+  EXPECT_FALSE(Input::KeyPressed(KeyId::Escape));  // nothing takes effect before the frame
   Frame();
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
-  EXPECT_TRUE(Input::GetButtonDown("Cancel"));
-  EXPECT_FALSE(Input::GetKeyDown(KeyCode::F));
+  EXPECT_TRUE(Input::KeyPressed(KeyId::Escape));
+  EXPECT_TRUE(Input::ButtonPressed("Cancel"));
+  EXPECT_FALSE(Input::KeyPressed(KeyId::F));
   Frame();
-  EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
-  EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+  EXPECT_TRUE(Input::KeyReleased(KeyId::Escape));
+  EXPECT_FALSE(Input::KeyHeld(KeyId::Escape));
   Frame();
-  EXPECT_FALSE(Input::GetKeyUp(KeyCode::Escape));
+  EXPECT_FALSE(Input::KeyReleased(KeyId::Escape));
   EXPECT_EQ(input->pendingEvents(), 0u);
 }
 
@@ -97,9 +97,9 @@ TEST_F(InputTest, EventsAfterADeferredOneKeepTheirOrder) {
   input->MouseMove(3, 3);
   Frame();
   EXPECT_EQ(Input::mousePosition(), Vec2(1, 1));
-  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::MousePressed(0));
   Frame();
-  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_TRUE(Input::MouseReleased(0));
   EXPECT_EQ(Input::mousePosition(), Vec2(3, 3));
 }
 
@@ -112,16 +112,16 @@ TEST_F(InputTest, TwoFingersKeepTheirIdsPhasesAndDeltas) {
   input->TouchDown(7, 100, 100);
   Frame();
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
-  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
-  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(0));
+  EXPECT_EQ(Input::TouchAt(0).fingerId, 7);
+  EXPECT_EQ(Input::TouchAt(0).phase, TouchPhase::Began);
+  EXPECT_EQ(Input::TouchAt(0).deltaPosition, Vec2(0));
 
   input->TouchMove(7, 110, 95);
   input->TouchDown(3, 500, 300);
   Frame();
   ASSERT_EQ(Input::touchCount(), 2);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 7);  // in the order they went down, not by id
-  EXPECT_EQ(Input::GetTouch(1).fingerId, 3);
+  EXPECT_EQ(Input::TouchAt(0).fingerId, 7);  // in the order they went down, not by id
+  EXPECT_EQ(Input::TouchAt(1).fingerId, 3);
   EXPECT_EQ(find(7)->phase, TouchPhase::Moved);
   EXPECT_EQ(find(7)->position, Vec2(110, 95));
   EXPECT_EQ(find(7)->deltaPosition, Vec2(10, -5));
@@ -145,7 +145,7 @@ TEST_F(InputTest, TwoFingersKeepTheirIdsPhasesAndDeltas) {
 
   Frame();  // the lifted finger is gone; the other keeps its id at a new index
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+  EXPECT_EQ(Input::TouchAt(0).fingerId, 3);
   EXPECT_EQ(find(7), nullptr);
 
   // The same finger id can go down again once it has gone.
@@ -163,11 +163,11 @@ TEST_F(InputTest, ATapBetweenFramesBeginsThenEnds) {
   for (int i = 0; i < 4; ++i) {
     Frame();
     ASSERT_EQ(Input::touchCount(), 1) << "frame " << i + 1;
-    phases.push_back(Input::GetTouch(0).phase);
+    phases.push_back(Input::TouchAt(0).phase);
   }
   EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began,
                                              TouchPhase::Stationary}));
-  EXPECT_EQ(Input::GetTouch(0).position, Vec2(70, 80));
+  EXPECT_EQ(Input::TouchAt(0).position, Vec2(70, 80));
 }
 
 TEST_F(InputTest, WithoutMultiTouchOnlyTheFirstFingerIsReported) {
@@ -177,12 +177,12 @@ TEST_F(InputTest, WithoutMultiTouchOnlyTheFirstFingerIsReported) {
   input->TouchDown(5, 20, 20);
   Frame();
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 4);
+  EXPECT_EQ(Input::TouchAt(0).fingerId, 4);
 
   input->TouchUp(4, 10, 10);
   Frame();
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::TouchAt(0).phase, TouchPhase::Ended);
   Frame();  // the second finger, still down, is not promoted
   EXPECT_EQ(Input::touchCount(), 0);
 
@@ -192,7 +192,7 @@ TEST_F(InputTest, WithoutMultiTouchOnlyTheFirstFingerIsReported) {
   input->TouchDown(6, 30, 30);  // with no finger down, the next one is the first again
   Frame();
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, 6);
+  EXPECT_EQ(Input::TouchAt(0).fingerId, 6);
 
   Input::SetMultiTouchEnabled(true);
   input->TouchDown(8, 40, 40);
@@ -208,7 +208,7 @@ TEST_F(InputTest, BadEventsAreLoggedAndIgnored) {
   input->TouchDown(1, 2, 2);
   input->MouseDown(0, 0, 5);
   input->MouseMove(NAN, 3);
-  input->KeyDown(KeyCode::None);
+  input->KeyDown(KeyId::None);
   Frame();
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "touch move for finger 9, which is not down"));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "touch up for finger 9, which is not down"));
@@ -217,18 +217,18 @@ TEST_F(InputTest, BadEventsAreLoggedAndIgnored) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a number"));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a key"));
   ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).position, Vec2(1, 1));
+  EXPECT_EQ(Input::TouchAt(0).position, Vec2(1, 1));
   EXPECT_EQ(Input::mousePosition(), Vec2(0, 0));
 
-  Touch none = Input::GetTouch(3);
+  Touch none = Input::TouchAt(3);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "index 3 is out of range (1 touches)"));
   EXPECT_EQ(none.fingerId, 0);
 
-  EXPECT_FALSE(Input::GetButton("Fire9"));
-  EXPECT_FALSE(Input::GetButtonDown("Fire9"));
+  EXPECT_FALSE(Input::ButtonHeld("Fire9"));
+  EXPECT_FALSE(Input::ButtonPressed("Fire9"));
   EXPECT_EQ(log.Count("Input: unknown button 'Fire9' (known: Fire1, Jump, Submit, Cancel)"), 1u);  // read every frame, logged once
-  EXPECT_FALSE(Input::GetMouseButton(-1));
-  EXPECT_FALSE(Input::GetMouseButton(3));
+  EXPECT_FALSE(Input::MouseHeld(-1));
+  EXPECT_FALSE(Input::MouseHeld(3));
 }
 
 TEST_F(InputTest, ScreenSizeDefaultsAndRejectsNonsense) {
@@ -249,9 +249,9 @@ TEST(InputWithoutSystem, FacadesReadNeutralValues) {
   EXPECT_EQ(InputSystem::Get(), nullptr);
   EXPECT_EQ(Input::touchCount(), 0);
   EXPECT_TRUE(Input::touches().empty());
-  EXPECT_FALSE(Input::GetMouseButton(0));
-  EXPECT_FALSE(Input::GetKeyDown(KeyCode::F));
-  EXPECT_FALSE(Input::GetButtonDown("Fire1"));
+  EXPECT_FALSE(Input::MouseHeld(0));
+  EXPECT_FALSE(Input::KeyPressed(KeyId::F));
+  EXPECT_FALSE(Input::ButtonPressed("Fire1"));
   EXPECT_EQ(Input::mousePosition(), Vec2(0));
   EXPECT_EQ(Screen::width(), 1280);
   EXPECT_EQ(Screen::height(), 720);
@@ -260,18 +260,18 @@ TEST(InputWithoutSystem, FacadesReadNeutralValues) {
 TEST(KeyNames, ParseCaseInsensitivelyWithAliases) {
   struct Case {
     const char* name;
-    KeyCode code;
+    KeyId code;
   };
-  for (const Case& c : {Case{"F", KeyCode::F}, Case{"f", KeyCode::F}, Case{"Z", KeyCode::Z},
-                        Case{"Escape", KeyCode::Escape}, Case{"back", KeyCode::Escape}, Case{"BACK", KeyCode::Escape},
-                        Case{"enter", KeyCode::Return}, Case{"LeftControl", KeyCode::LeftControl},
-                        Case{"F11", KeyCode::F11}, Case{"None", KeyCode::None}, Case{"Q", KeyCode::None},
-                        Case{"", KeyCode::None}, Case{"F1", KeyCode::None}}) {
-    EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
+  for (const Case& c : {Case{"F", KeyId::F}, Case{"f", KeyId::F}, Case{"Z", KeyId::Z},
+                        Case{"Escape", KeyId::Escape}, Case{"back", KeyId::Escape}, Case{"BACK", KeyId::Escape},
+                        Case{"enter", KeyId::Return}, Case{"LeftControl", KeyId::LeftControl},
+                        Case{"F11", KeyId::F11}, Case{"None", KeyId::None}, Case{"Q", KeyId::None},
+                        Case{"", KeyId::None}, Case{"F1", KeyId::None}}) {
+    EXPECT_EQ(KeyIdFromName(c.name), c.code) << c.name;
   }
-  for (KeyCode k : {KeyCode::F, KeyCode::Z, KeyCode::Escape, KeyCode::Space, KeyCode::Return, KeyCode::LeftControl,
-                    KeyCode::P, KeyCode::R, KeyCode::F11})
-    EXPECT_EQ(KeyCodeFromName(KeyCodeName(k)), k) << KeyCodeName(k);
+  for (KeyId k : {KeyId::F, KeyId::Z, KeyId::Escape, KeyId::Space, KeyId::Return, KeyId::LeftControl,
+                    KeyId::P, KeyId::R, KeyId::F11})
+    EXPECT_EQ(KeyIdFromName(KeyIdName(k)), k) << KeyIdName(k);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class NavRouteTest : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(NavRouteTest, WalksEveryWaypointAndArrivesWithinStoppingDistance) {
   const RouteCase& c = GetParam();
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   a->stoppingDistance = c.stoppingDistance;
   a->autoBraking = c.autoBraking;
   a->speed = c.speed;
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Nav, NavRouteTest,
 
 TEST(NavAgentTest, RemainingDistanceFollowsThePathRoundTheCorner) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   const Vec3 goal{28, 0, 28};
   NavMeshPath path;
   ASSERT_TRUE(w.nav->CalculatePath({2, 0, 2}, goal, path));
@@ -75,7 +75,7 @@ TEST(NavAgentTest, RemainingDistanceFollowsThePathRoundTheCorner) {
   w.Frames(1);
   ASSERT_FALSE(a->pathPending());
   ASSERT_TRUE(a->hasPath());
-  EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::PathComplete);
   EXPECT_NEAR(a->remainingDistance(), path.length(), 0.5f);
   EXPECT_GT(a->remainingDistance(), glm::distance(Vec3(2, 0, 2), goal) + 2.f);  // longer than the beeline
   EXPECT_NEAR(a->destination().x, goal.x, 0.01f);
@@ -91,7 +91,7 @@ TEST(NavAgentTest, RemainingDistanceFollowsThePathRoundTheCorner) {
 
 TEST(NavAgentTest, WalkerGoesAroundTheBlockNeverThroughIt) {
   NavWorld w(Plaza());
-  NavMeshAgent* a = w.Spawn({-15, 0, 1});
+  NavAgent* a = w.Spawn({-15, 0, 1});
   ASSERT_TRUE(a->SetDestination({15, 0, -1}));
   float closest = 1e9f;
   bool arrived = w.RunUntil([&] { return Arrived(a); }, 30.f, [&] {
@@ -105,8 +105,8 @@ TEST(NavAgentTest, WalkerGoesAroundTheBlockNeverThroughIt) {
 
 TEST(NavAgentTest, FacesAlongItsVelocityWhenAskedTo) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
-  NavMeshAgent* b = w.Spawn({2, 0, 3}, "fixed");
+  NavAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* b = w.Spawn({2, 0, 3}, "fixed");
   b->updateRotation = false;
   ASSERT_TRUE(a->SetDestination({28, 0, 2}));
   ASSERT_TRUE(b->SetDestination({28, 0, 3}));
@@ -117,7 +117,7 @@ TEST(NavAgentTest, FacesAlongItsVelocityWhenAskedTo) {
 
 TEST(NavAgentTest, StoppedAgentHoldsStillAndResumesItsPath) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   ASSERT_TRUE(a->SetDestination({28, 0, 2}));
   w.Seconds(1);
   a->SetIsStopped(true);
@@ -137,7 +137,7 @@ TEST(NavAgentTest, StoppedAgentHoldsStillAndResumesItsPath) {
 
 TEST(NavAgentTest, ZeroSpeedHoldsAndSpeedChangesApplyAtOnce) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   a->speed = 0;
   ASSERT_TRUE(a->SetDestination({28, 0, 28}));  // round the corner: the crowd steers
   w.Seconds(1);
@@ -152,14 +152,14 @@ TEST(NavAgentTest, ZeroSpeedHoldsAndSpeedChangesApplyAtOnce) {
 
 struct SwitchCase {
   const char* name;
-  std::function<void(NavMeshAgent*, bool)> set;  // on or off
+  std::function<void(NavAgent*, bool)> set;  // on or off
 };
 
 class NavSwitchTest : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(NavSwitchTest, SwitchedOffAgentLeavesTheCrowdAndResumesWhenBack) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   ASSERT_TRUE(a->SetDestination({28, 0, 2}));
   w.Seconds(1);
   ASSERT_EQ(w.nav->agentCount(), 1u);
@@ -181,17 +181,17 @@ TEST_P(NavSwitchTest, SwitchedOffAgentLeavesTheCrowdAndResumesWhenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nav, NavSwitchTest,
-    ::testing::Values(SwitchCase{"component", [](NavMeshAgent* a, bool on) { a->SetEnabled(on); }},
-                      SwitchCase{"object", [](NavMeshAgent* a, bool on) { a->gameObject().SetActive(on); }}),
+    ::testing::Values(SwitchCase{"component", [](NavAgent* a, bool on) { a->SetEnabled(on); }},
+                      SwitchCase{"object", [](NavAgent* a, bool on) { a->sceneObject().SetActive(on); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NavAgentTest, DestroyedAgentLeavesTheCrowd) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
-  NavMeshAgent* b = w.Spawn({4, 0, 2}, "other");
+  NavAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* b = w.Spawn({4, 0, 2}, "other");
   ASSERT_TRUE(b->SetDestination({28, 0, 2}));
   w.Frames(1);
-  Destroy(&a->gameObject());
+  Destroy(&a->sceneObject());
   w.Frames(1);
   EXPECT_EQ(w.nav->agentCount(), 1u);
   ASSERT_TRUE(w.RunUntil([&] { return Arrived(b); }, 20.f));
@@ -199,28 +199,28 @@ TEST(NavAgentTest, DestroyedAgentLeavesTheCrowd) {
 
 TEST(NavAgentTest, TimeScaleZeroFreezesAgents) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   ASSERT_TRUE(a->SetDestination({28, 0, 2}));
   w.Seconds(1);
-  w.engine.SetTimeScale(0);
+  w.engine.SetClockScale(0);
   const Vec3 frozen = Pos(a);
   const Vec3 v = a->velocity();
   w.Seconds(2);
   EXPECT_EQ(Pos(a), frozen);
   EXPECT_EQ(a->velocity(), v);
-  w.engine.SetTimeScale(1);
+  w.engine.SetClockScale(1);
   w.Seconds(0.5f);
   EXPECT_GT(Pos(a).x, frozen.x + 0.5f);
 }
 
 TEST(NavAgentTest, PlacedOnTheNearestMeshPointOrLeftOffWithAWarning) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({10, 1.2f, 2});
+  NavAgent* a = w.Spawn({10, 1.2f, 2});
   EXPECT_TRUE(a->isOnNavMesh());
   EXPECT_NEAR(Pos(a).y, 0.f, 0.05f);
 
   Log::Capture cap;
-  NavMeshAgent* lost = w.Spawn({100, 0, 100}, "lost");
+  NavAgent* lost = w.Spawn({100, 0, 100}, "lost");
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "'lost' is not close enough"));
   EXPECT_FALSE(lost->isOnNavMesh());
   EXPECT_FALSE(lost->SetDestination({10, 0, 2}));
@@ -237,7 +237,7 @@ TEST(NavAgentTest, PlacedOnTheNearestMeshPointOrLeftOffWithAWarning) {
 
 TEST(NavAgentTest, WarpAndResetPathDropThePath) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   ASSERT_TRUE(a->SetDestination({28, 0, 2}));
   w.Seconds(1);
   a->ResetPath();
@@ -258,7 +258,7 @@ TEST(NavAgentTest, WarpAndResetPathDropThePath) {
 
 TEST(NavAgentTest, MovingTheTransformTakesTheAgentAlong) {
   NavWorld w(Corridor());
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   ASSERT_TRUE(a->SetDestination({28, 0, 2}));
   w.Frames(2);
   a->transform().SetPosition({28, 0, 15});
@@ -272,19 +272,19 @@ TEST(NavAgentTest, UnreachableDestinationGivesAPartialPathToTheClosestPoint) {
   NavMeshGeometry g = Corridor();
   g.AddFloor(40, 0, 50, 10, 0);  // an island
   NavWorld w(g);
-  NavMeshAgent* a = w.Spawn({20, 0, 2});
+  NavAgent* a = w.Spawn({20, 0, 2});
   ASSERT_TRUE(a->SetDestination({45, 0, 2}));
   ASSERT_TRUE(w.RunUntil([&] { return !a->pathPending() && a->hasPath() && glm::length(a->velocity()) < 1e-3f &&
                                       Pos(a).x > 25; },
                          20.f));
-  EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathPartial);
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::PathPartial);
   EXPECT_GT(Pos(a).x, 29.f);  // the east end of the corridor, less the agent's radius
   EXPECT_LT(a->remainingDistance(), 0.05f);
 }
 
 TEST(NavAgentTest, AgentsWaitForAMeshAndLeaveWithIt) {
   NavWorld w;
-  NavMeshAgent* a = w.Spawn({2, 0, 2});
+  NavAgent* a = w.Spawn({2, 0, 2});
   EXPECT_FALSE(a->isOnNavMesh());
   ASSERT_TRUE(w.nav->Load(Bake(Corridor())));
   EXPECT_TRUE(a->isOnNavMesh());
@@ -327,7 +327,7 @@ TEST(NavAgentTest, CrowdCapacityIsKeptWithAWarning) {
   w.Spawn({2, 0, 2});
   w.Spawn({5, 0, 2});
   Log::Capture cap;
-  NavMeshAgent* third = w.Spawn({8, 0, 2}, "third");
+  NavAgent* third = w.Spawn({8, 0, 2}, "third");
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "crowd is full"));
   EXPECT_FALSE(third->isOnNavMesh());
   EXPECT_EQ(w.nav->agentCount(), 2u);
@@ -335,8 +335,8 @@ TEST(NavAgentTest, CrowdCapacityIsKeptWithAWarning) {
 
 TEST(NavAgentTest, AgentsPassEachOtherInTheCorridor) {
   NavWorld w(Corridor());
-  NavMeshAgent* east = w.Spawn({2, 0, 2}, "east");
-  NavMeshAgent* west = w.Spawn({24, 0, 2}, "west");
+  NavAgent* east = w.Spawn({2, 0, 2}, "east");
+  NavAgent* west = w.Spawn({24, 0, 2}, "west");
   ASSERT_TRUE(east->SetDestination({24, 0, 2}));
   ASSERT_TRUE(west->SetDestination({2, 0, 2}));
   float closest = 1e9f;
@@ -348,7 +348,7 @@ TEST(NavAgentTest, AgentsPassEachOtherInTheCorridor) {
 TEST(NavAgentTest, ArrivesBesideAnAgentStandingStill) {
   NavWorld w(Corridor());
   w.Spawn({20, 0, 1.2f}, "bystander");
-  NavMeshAgent* a = w.Spawn({2, 0, 2.8f});
+  NavAgent* a = w.Spawn({2, 0, 2.8f});
   ASSERT_TRUE(a->SetDestination({20, 0, 2.8f}));  // a body and a half from the bystander
   ASSERT_TRUE(w.RunUntil([&] { return Arrived(a); }, 20.f));
   EXPECT_LT(glm::distance(Pos(a), Vec3(20, 0, 2.8f)), 0.02f);
@@ -357,8 +357,8 @@ TEST(NavAgentTest, ArrivesBesideAnAgentStandingStill) {
 TEST(NavAgentTest, AgentWithoutSystemWarns) {
   Engine engine;
   Log::Capture cap;
-  GameObject* go = engine.CreateGameObject("loner");
-  NavMeshAgent* a = go->AddComponent<NavMeshAgent>();
+  SceneObject* go = engine.CreateObject("loner");
+  NavAgent* a = go->AddComponent<NavAgent>();
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "no NavMeshSystem"));
   EXPECT_FALSE(a->isOnNavMesh());
   EXPECT_EQ(NavMeshSystem::Get(), nullptr);

@@ -40,7 +40,7 @@ TEST_P(BakeModes, PlazaPathGoesAroundTheBlock) {
 
   NavMeshPath path;
   ASSERT_TRUE(w.nav->CalculatePath({-15, 0, 0}, {15, 0, 0}, path));
-  EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.status, NavPathStatus::PathComplete);
   EXPECT_GT(path.corners.size(), 2u);
   EXPECT_FALSE(CrossesBlock(path, 0.4f));  // agent radius 0.5, less the rasterisation slack
   // Around the block the path is longer than the straight 30, and shorter than going via a corner.
@@ -80,7 +80,7 @@ TEST(NavBakeTest, WalkableTopMakesTheRoofAnIsland) {
   EXPECT_NEAR(hit.position.y, 3.f, 0.1f);
   NavMeshPath path;
   ASSERT_TRUE(w.nav->CalculatePath({0, 3, 0}, {15, 0, 15}, path));
-  EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);  // 3 units is no step to climb
+  EXPECT_EQ(path.status, NavPathStatus::PathPartial);  // 3 units is no step to climb
 }
 
 TEST(NavBakeTest, SteepAndFlaggedTrianglesAreNotWalked) {

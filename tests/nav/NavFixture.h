@@ -8,7 +8,7 @@
 
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
 
@@ -50,15 +50,15 @@ struct NavWorld {
   Engine engine;
   NavMeshSystem* nav;
 
-  explicit NavWorld(NavMeshSystemOptions options = {}) : nav(engine.AddSystem<NavMeshSystem>(options)) {}
+  explicit NavWorld(NavMeshSystemOptions options = {}) : nav(engine.AddService<NavMeshSystem>(options)) {}
   NavWorld(const NavMeshGeometry& g, NavMeshSystemOptions options = {}) : NavWorld(options) {
     EXPECT_TRUE(nav->Load(Bake(g)));
   }
 
-  NavMeshAgent* Spawn(const Vec3& at, const std::string& name = "walker") {
-    GameObject* go = engine.CreateGameObject(name);
+  NavAgent* Spawn(const Vec3& at, const std::string& name = "walker") {
+    SceneObject* go = engine.CreateObject(name);
     go->transform().SetPosition(at);
-    return go->AddComponent<NavMeshAgent>();
+    return go->AddComponent<NavAgent>();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
@@ -75,11 +75,11 @@ struct NavWorld {
   }
 };
 
-inline Vec3 Pos(NavMeshAgent* a) { return a->transform().position(); }
+inline Vec3 Pos(NavAgent* a) { return a->transform().position(); }
 inline float Flat(const Vec3& a, const Vec3& b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
 
 // The usual arrival test of a walker: path planned and within stopping distance.
-inline bool Arrived(NavMeshAgent* a) { return !a->pathPending() && a->remainingDistance() <= a->stoppingDistance; }
+inline bool Arrived(NavAgent* a) { return !a->pathPending() && a->remainingDistance() <= a->stoppingDistance; }
 
 // A fresh folder for one test, below the build tree.
 inline std::string TempDir(const std::string& name) {

@@ -9,7 +9,7 @@ namespace {
 class CharacterControllerTest : public PhysicsTest {
  protected:
   CharacterController* cc = nullptr;
-  GameObject* player = nullptr;
+  SceneObject* player = nullptr;
 
   void SetUp() override {
     Floor();
@@ -38,7 +38,7 @@ TEST_F(CharacterControllerTest, FallsOntoTheFloorAndStaysGrounded) {
 }
 
 TEST_F(CharacterControllerTest, WallStopsItAndItSlidesAlong) {
-  GameObject* wall = Make("Wall", {0, 1.5f, 3.f});
+  SceneObject* wall = Make("Wall", {0, 1.5f, 3.f});
   Box(wall, {10, 3, 0.5f});  // face at z = 2.75
   Walk({0, 0, 1}, 5.f, 60);
   EXPECT_TRUE(HasFlag(cc->collisionFlags(), CollisionFlags::Sides));
@@ -60,7 +60,7 @@ TEST_F(CharacterControllerTest, ClimbsLowStepsOnly) {
   };
   for (const Case& c : {Case{0.2f, true}, Case{0.6f, false}}) {
     SCOPED_TRACE(c.stepHeight);
-    GameObject* step = Make("Step", {0, c.stepHeight / 2, 3.f});
+    SceneObject* step = Make("Step", {0, c.stepHeight / 2, 3.f});
     Box(step, {4, c.stepHeight, 2});  // z 2 .. 4
     player->transform().SetPosition({0, 1.1f, 0});
     Walk({0, 0, 1}, 4.f, 40);
@@ -84,7 +84,7 @@ TEST_F(CharacterControllerTest, WalksUpGentleSlopesNotSteepOnes) {
   for (const Case& c : {Case{25.f, true}, Case{60.f, false}}) {
     SCOPED_TRACE(c.degrees);
     // A long plank tilted up along +Z, its lower edge buried in the floor at z = 2.
-    GameObject* ramp = Make("Ramp", {0, 0, 0});
+    SceneObject* ramp = Make("Ramp", {0, 0, 0});
     ramp->transform().SetRotation(Euler(-c.degrees, 0, 0));
     float len = 10.f;
     ramp->transform().SetPosition(Vec3(0, 0, 2) + ramp->transform().rotation() * Vec3(0, -0.25f, len / 2));
@@ -103,29 +103,29 @@ TEST_F(CharacterControllerTest, WalksUpGentleSlopesNotSteepOnes) {
 
 TEST_F(CharacterControllerTest, IsHitByRaysExceptFromInside) {
   Walk({0, 0, 0}, 0.f, 20);
-  RaycastHit hit;
-  ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 10.f, &hit));
+  RayHit hit;
+  ASSERT_TRUE(Physics::CastRay({0, 1, -5}, {0, 0, 1}, 10.f, &hit));
   EXPECT_EQ(hit.collider, cc);
   EXPECT_NEAR(hit.point.z, -0.5f, 1e-3f);
   // The rifle of the player sits inside its capsule and shoots out of it.
-  GameObject* target = Make("Target", {0, 1, 10});
+  SceneObject* target = Make("Target", {0, 1, 10});
   Sphere(target, 0.5f);
-  ASSERT_TRUE(Physics::Raycast(player->transform().position(), {0, 0, 1}, 100.f, &hit));
-  EXPECT_EQ(hit.collider->gameObject().name, "Target");
+  ASSERT_TRUE(Physics::CastRay(player->transform().position(), {0, 0, 1}, 100.f, &hit));
+  EXPECT_EQ(hit.collider->sceneObject().name, "Target");
 }
 
 TEST_F(CharacterControllerTest, DynamicBodiesLandOnIt) {
   Walk({0, 0, 0}, 0.f, 20);
-  GameObject* box = Make("Box", {0, 4, 0});
+  SceneObject* box = Make("Box", {0, 4, 0});
   Box(box, {0.5f, 0.5f, 0.5f});
-  box->AddComponent<Rigidbody>();
+  box->AddComponent<RigidBody>();
   Frames(120);
   EXPECT_NEAR(box->transform().position().y, Feet() + 2.f + 0.25f, 0.1f);
 }
 
 TEST_F(CharacterControllerTest, IsPushedOutOfAColliderThatAppearsAroundIt) {
   Walk({0, 0, 0}, 0.f, 20);
-  GameObject* crate = Make("Crate", {0.6f, 1.f, 0});
+  SceneObject* crate = Make("Crate", {0.6f, 1.f, 0});
   Box(crate, {1, 2, 4});  // x 0.1 .. 1.1, overlapping the capsule by 0.4
   Walk({0, 0, 0}, 0.f, 1);
   EXPECT_LE(player->transform().position().x, 0.1f - 0.5f + 1e-3f);
@@ -139,7 +139,7 @@ TEST_F(CharacterControllerTest, SwitchedOffControllerStaysPutWithAWarning) {
   EXPECT_EQ(cc->Move({1, 0, 0}), CollisionFlags::None);
   EXPECT_EQ(player->transform().position(), at);
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "CharacterController.Move called on inactive controller Player"));
-  EXPECT_FALSE(Physics::Raycast({0, 1.5f, -5}, {0, 0, 1}, 10.f));
+  EXPECT_FALSE(Physics::CastRay({0, 1.5f, -5}, {0, 0, 1}, 10.f));
 }
 
 }  // namespace

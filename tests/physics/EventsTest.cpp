@@ -15,19 +15,19 @@ struct Recorder : Component {
   std::string label;
   Collision lastEnter;
   void Note(const char* kind, const std::string& other) { log->push_back(label + " " + kind + " " + other); }
-  void OnTriggerEnter(Collider& o) override { Note("trigger+", o.gameObject().name); }
-  void OnTriggerExit(Collider& o) override { Note("trigger-", o.gameObject().name); }
-  void OnCollisionEnter(const Collision& c) override {
-    Note("contact+", c.gameObject->name);
+  void OnTriggerEntered(Collider& o) override { Note("trigger+", o.sceneObject().name); }
+  void OnTriggerLeft(Collider& o) override { Note("trigger-", o.sceneObject().name); }
+  void OnContactBegan(const Collision& c) override {
+    Note("contact+", c.sceneObject->name);
     lastEnter = c;
   }
-  void OnCollisionExit(const Collision& c) override { Note("contact-", c.gameObject->name); }
+  void OnContactEnded(const Collision& c) override { Note("contact-", c.sceneObject->name); }
 };
 
 class EventsTest : public PhysicsTest {
  protected:
   std::vector<std::string> log;
-  Recorder* Record(GameObject* go, const std::string& label) {
+  Recorder* Record(SceneObject* go, const std::string& label) {
     auto* r = go->AddComponent<Recorder>();
     r->log = &log;
     r->label = label;
@@ -44,7 +44,7 @@ TEST_F(EventsTest, TriggerPairsNeedABodyOrAControllerOnOneSide) {
     bool reported;
   };
   const Case cases[] = {
-      {"kinematic rigidbody", Mover::KinematicBody, true},
+      {"kinematic rigidBody", Mover::KinematicBody, true},
       {"collider without a body", Mover::StaticCollider, false},
       {"character controller", Mover::Controller, true},
       {"trigger without a body", Mover::StaticTriggerIntoZone, false},
@@ -52,14 +52,14 @@ TEST_F(EventsTest, TriggerPairsNeedABodyOrAControllerOnOneSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.clear();
-    GameObject* zone = Make("Zone", {0, 0, 0});
+    SceneObject* zone = Make("Zone", {0, 0, 0});
     Box(zone, {2, 2, 2})->isTrigger = true;
     Record(zone, "zone");
-    GameObject* m = Make("Mover", {-3, 0, 0});
+    SceneObject* m = Make("Mover", {-3, 0, 0});
     switch (c.mover) {
       case Mover::KinematicBody:
         Sphere(m, 0.25f);
-        m->AddComponent<Rigidbody>()->isKinematic = true;
+        m->AddComponent<RigidBody>()->isKinematic = true;
         break;
       case Mover::StaticCollider: Sphere(m, 0.25f); break;
       case Mover::Controller: {
@@ -93,11 +93,11 @@ TEST_F(EventsTest, TriggerPairsNeedABodyOrAControllerOnOneSide) {
 }
 
 TEST_F(EventsTest, BodyObjectHearsWhatItsChildCollidersMeet) {
-  GameObject* zone = Make("Zone", {0, 0, 0});
+  SceneObject* zone = Make("Zone", {0, 0, 0});
   Box(zone, {2, 2, 2})->isTrigger = true;
-  GameObject* root = Make("Vehicle", {0, 5, 0});
-  root->AddComponent<Rigidbody>();
-  GameObject* probe = Make("Probe", {0, 5, 0}, root);
+  SceneObject* root = Make("Vehicle", {0, 5, 0});
+  root->AddComponent<RigidBody>();
+  SceneObject* probe = Make("Probe", {0, 5, 0}, root);
   Sphere(probe, 0.25f);
   Record(root, "root");
   Record(probe, "probe");
@@ -107,11 +107,11 @@ TEST_F(EventsTest, BodyObjectHearsWhatItsChildCollidersMeet) {
 }
 
 TEST_F(EventsTest, ContactsReportBothSidesWithNormalsTowardTheReceiver) {
-  GameObject* floor = Floor();
+  SceneObject* floor = Floor();
   Recorder* floorRec = Record(floor, "floor");
-  GameObject* ball = Make("Ball", {0, 2, 0});
+  SceneObject* ball = Make("Ball", {0, 2, 0});
   Sphere(ball, 0.5f);
-  auto* rb = ball->AddComponent<Rigidbody>();
+  auto* rb = ball->AddComponent<RigidBody>();
   Recorder* ballRec = Record(ball, "ball");
   Frames(60);
   // The side made first hears first.
@@ -121,8 +121,8 @@ TEST_F(EventsTest, ContactsReportBothSidesWithNormalsTowardTheReceiver) {
   EXPECT_NEAR(ballRec->lastEnter.contacts[0].point.y, 0.f, 0.05f);
   EXPECT_EQ(ballRec->lastEnter.contacts[0].thisCollider, ball->GetComponent<SphereCollider>());
   EXPECT_LT(floorRec->lastEnter.contacts[0].normal.y, -0.99f);
-  EXPECT_EQ(floorRec->lastEnter.rigidbody, rb);
-  EXPECT_EQ(ballRec->lastEnter.rigidbody, nullptr);
+  EXPECT_EQ(floorRec->lastEnter.rigidBody, rb);
+  EXPECT_EQ(ballRec->lastEnter.rigidBody, nullptr);
   // Falling about 1.5 m: it met the floor at some 5 m/s.
   EXPECT_NEAR(ballRec->lastEnter.relativeVelocity.y, 5.4f, 0.6f);
   EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
@@ -135,20 +135,20 @@ TEST_F(EventsTest, ContactsReportBothSidesWithNormalsTowardTheReceiver) {
 
 TEST_F(EventsTest, KinematicBodiesAndControllersDoNotReportContactsWithStaticColliders) {
   Record(Floor(), "floor");
-  GameObject* k = Make("Kinematic", {0, 0.4f, 0});
+  SceneObject* k = Make("Kinematic", {0, 0.4f, 0});
   Sphere(k, 0.5f);  // sunk into the floor
-  k->AddComponent<Rigidbody>()->isKinematic = true;
+  k->AddComponent<RigidBody>()->isKinematic = true;
   Frames(10);
   EXPECT_THAT(log, IsEmpty());
 }
 
 TEST_F(EventsTest, FastBulletTriggerHitsTheControllerItWouldSkipOver) {
-  GameObject* player = Make("Player", {0, 1, 10});
+  SceneObject* player = Make("Player", {0, 1, 10});
   player->AddComponent<CharacterController>()->radius = 0.4f;
   Record(player, "player");
-  GameObject* bullet = Make("EnemyBullet", {0, 1, 0.7f});  // never stops inside the capsule
+  SceneObject* bullet = Make("EnemyBullet", {0, 1, 0.7f});  // never stops inside the capsule
   Sphere(bullet, 0.05f)->isTrigger = true;
-  auto* rb = bullet->AddComponent<Rigidbody>();
+  auto* rb = bullet->AddComponent<RigidBody>();
   rb->useGravity = false;
   rb->AddForce({0, 0, 100}, ForceMode::Impulse);  // 2 m per step, wider than the capsule
   Frames(30);
@@ -161,23 +161,23 @@ TEST_F(EventsTest, ReceiversMayDisableAndDestroyDuringDelivery) {
   // in the same step, still hears of it and nothing reads freed memory.
   struct Killer : Component {
     int calls = 0;
-    void OnTriggerEnter(Collider& other) override {
+    void OnTriggerEntered(Collider& other) override {
       ++calls;
       GetComponent<BoxCollider>()->SetEnabled(false);
-      Destroy(&other.gameObject());
+      Destroy(&other.sceneObject());
     }
   };
-  GameObject* zone = Make("Zone", {0, 0, 0});
+  SceneObject* zone = Make("Zone", {0, 0, 0});
   Box(zone, {2, 2, 2})->isTrigger = true;
   auto* killer = zone->AddComponent<Killer>();
-  GameObject* a = Make("A", {0, 0, 0});
+  SceneObject* a = Make("A", {0, 0, 0});
   Sphere(a, 0.2f);
-  a->AddComponent<Rigidbody>()->isKinematic = true;
-  GameObject* b = Make("B", {0.5f, 0, 0});
+  a->AddComponent<RigidBody>()->isKinematic = true;
+  SceneObject* b = Make("B", {0.5f, 0, 0});
   Sphere(b, 0.2f);
-  b->AddComponent<Rigidbody>()->isKinematic = true;
+  b->AddComponent<RigidBody>()->isKinematic = true;
   Record(b, "b");
-  Ref<GameObject> aRef(a), bRef(b);
+  Ref<SceneObject> aRef(a), bRef(b);
   Frames(3);
   EXPECT_EQ(killer->calls, 2);
   EXPECT_THAT(log, ElementsAre("b trigger+ Zone"));
@@ -187,12 +187,12 @@ TEST_F(EventsTest, ReceiversMayDisableAndDestroyDuringDelivery) {
 }
 
 TEST_F(EventsTest, DisabledComponentsHearNothing) {
-  GameObject* zone = Make("Zone", {0, 0, 0});
+  SceneObject* zone = Make("Zone", {0, 0, 0});
   Box(zone, {2, 2, 2})->isTrigger = true;
   Record(zone, "zone")->SetEnabled(false);
-  GameObject* m = Make("Mover", {0, 0, 0});
+  SceneObject* m = Make("Mover", {0, 0, 0});
   Sphere(m, 0.2f);
-  m->AddComponent<Rigidbody>()->isKinematic = true;
+  m->AddComponent<RigidBody>()->isKinematic = true;
   Frames(3);
   EXPECT_THAT(log, IsEmpty());
   EXPECT_EQ(world->stats().pairs, 1u);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Transform.h"
 #include "physics/Physics.h"
 
@@ -16,29 +16,29 @@ using namespace eng;
 class PhysicsTest : public ::testing::Test {
  protected:
   Engine engine;
-  PhysicsWorld* world = engine.AddSystem<PhysicsWorld>();
+  PhysicsWorld* world = engine.AddService<PhysicsWorld>();
 
-  GameObject* Make(const std::string& name, const Vec3& pos, GameObject* parent = nullptr,
+  SceneObject* Make(const std::string& name, const Vec3& pos, SceneObject* parent = nullptr,
                    const std::string& tag = "Untagged") {
-    GameObject* go = engine.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+    SceneObject* go = engine.CreateObject(name, parent ? &parent->transform() : nullptr);
     go->transform().SetPosition(pos);
     go->tag = tag;
     return go;
   }
-  BoxCollider* Box(GameObject* go, const Vec3& size, const Vec3& center = Vec3(0.f)) {
+  BoxCollider* Box(SceneObject* go, const Vec3& size, const Vec3& center = Vec3(0.f)) {
     auto* c = go->AddComponent<BoxCollider>();
     c->size = size;
     c->center = center;
     return c;
   }
-  SphereCollider* Sphere(GameObject* go, float radius) {
+  SphereCollider* Sphere(SceneObject* go, float radius) {
     auto* c = go->AddComponent<SphereCollider>();
     c->radius = radius;
     return c;
   }
   // A static floor whose top is at y = 0.
-  GameObject* Floor(float half = 50.f) {
-    GameObject* f = Make("Floor", Vec3(0.f, -0.5f, 0.f));
+  SceneObject* Floor(float half = 50.f) {
+    SceneObject* f = Make("Floor", Vec3(0.f, -0.5f, 0.f));
     Box(f, Vec3(2 * half, 1.f, 2 * half));
     return f;
   }

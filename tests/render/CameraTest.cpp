@@ -46,8 +46,8 @@ TEST_F(CameraTest, CullsByFrustumFarPlaneAndPerLayerDistance) {
     Frames();
     EXPECT_EQ(Drew(cam, r), c.drawn);
     EXPECT_EQ(StatsOf(cam).renderers, c.drawn ? 1 : 0);
-    engine.Destroy(&cam->gameObject());
-    engine.Destroy(&r->gameObject());
+    engine.Destroy(&cam->sceneObject());
+    engine.Destroy(&r->sceneObject());
     Frames();
   }
 }
@@ -60,15 +60,15 @@ TEST_F(CameraTest, DisabledInactiveAndDestroyedRenderersAreNotDrawn) {
   Frames();
   EXPECT_EQ(StatsOf(cam).renderers, 3);
   a->SetEnabled(false);
-  b->gameObject().SetActive(false);
-  engine.Destroy(&c->gameObject());
+  b->sceneObject().SetActive(false);
+  engine.Destroy(&c->sceneObject());
   Frames();
   // Destruction happens at the end of the frame, after it was drawn.
   EXPECT_EQ(StatsOf(cam).renderers, 1);
   Frames();
   EXPECT_EQ(StatsOf(cam).renderers, 0);
   a->SetEnabled(true);
-  b->gameObject().SetActive(true);
+  b->sceneObject().SetActive(true);
   Frames();
   EXPECT_EQ(StatsOf(cam).renderers, 2);
   // A renderer without a mesh draws nothing and does not disturb the others.
@@ -102,11 +102,11 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   EXPECT_EQ(Camera::main(), m1);
   m1->SetEnabled(false);
   EXPECT_EQ(Camera::main(), m2);
-  m2->gameObject().SetActive(false);
+  m2->sceneObject().SetActive(false);
   EXPECT_EQ(Camera::main(), nullptr);
   m1->SetEnabled(true);
   EXPECT_EQ(Camera::main(), m1);
-  engine.Destroy(&m1->gameObject());
+  engine.Destroy(&m1->sceneObject());
   Frames();
   EXPECT_EQ(Camera::main(), nullptr);
 }
@@ -145,7 +145,7 @@ TEST_F(CameraTest, ScreenPointsAndRaysRoundTrip) {
       Vec3 w = cam->ScreenToWorldPoint(Vec3(s, 30.f));
       EXPECT_NEAR(cam->WorldToScreenPoint(w).z, 30.f, 1e-3f);
     }
-    engine.Destroy(&cam->gameObject());
+    engine.Destroy(&cam->sceneObject());
     Frames();
   }
 }

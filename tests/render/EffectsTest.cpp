@@ -11,7 +11,7 @@ namespace {
 class EffectsTest : public RenderFixture {
  protected:
   ParticleSystem* MakeSystem(int layer = 0) {
-    GameObject* go = engine.CreateGameObject("fx");
+    SceneObject* go = engine.CreateObject("fx");
     go->layer = layer;
     go->transform().SetPosition({0, 0, 5});
     auto* ps = go->AddComponent<ParticleSystem>();
@@ -44,11 +44,11 @@ TEST_F(EffectsTest, PausedClockFreezesParticles) {
   ps->startSpeedMin = ps->startSpeedMax = 2.f;
   ps->Emit(1);
   Vec3 before = ps->particles()[0].position;
-  engine.SetTimeScale(0.f);
+  engine.SetClockScale(0.f);
   Frames(120);
   EXPECT_EQ(ps->particleCount(), 1u);
   EXPECT_EQ(ps->particles()[0].position, before);
-  engine.SetTimeScale(1.f);
+  engine.SetClockScale(1.f);
   Frames(1);
   EXPECT_NE(ps->particles()[0].position, before);
 }
@@ -77,13 +77,13 @@ TEST_F(EffectsTest, PlayEmitsItsBurstAndRateUntilItsDurationEnds) {
 TEST_F(EffectsTest, OneShotPresetsPlayOnEnableAndRemoveTheirObject) {
   const ParticlePreset presets[] = {ParticlePreset::ImpactDust, ParticlePreset::Blood};
   for (ParticlePreset p : presets) {
-    GameObject* go = engine.Instantiate(
-        [p](GameObject& root) {
+    SceneObject* go = engine.SpawnTemplate(
+        [p](SceneObject& root) {
           auto* ps = root.AddComponent<ParticleSystem>();
           ps->ApplyPreset(p);
         },
         {0, 0, 5}, QuatIdentity());
-    Ref<GameObject> ref(go);
+    Ref<SceneObject> ref(go);
     auto* ps = go->GetComponent<ParticleSystem>();
     EXPECT_TRUE(ps->isPlaying());
     EXPECT_GT(ps->particleCount(), 0u);
@@ -95,7 +95,7 @@ TEST_F(EffectsTest, OneShotPresetsPlayOnEnableAndRemoveTheirObject) {
 TEST_F(EffectsTest, MuzzleFlashEmitsOnePerShotAndStays) {
   ParticleSystem* ps = MakeSystem();
   ps->ApplyPreset(ParticlePreset::MuzzleFlash);
-  Ref<GameObject> ref(&ps->gameObject());
+  Ref<SceneObject> ref(&ps->sceneObject());
   Frames(5);
   EXPECT_EQ(ps->particleCount(), 0u);
   ps->Emit(1);

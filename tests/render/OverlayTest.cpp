@@ -116,9 +116,9 @@ TEST_F(OverlayTest, ScreenEffectsDrawUnderTheUI) {
 
 TEST_F(OverlayTest, ScopeViewShowsTheScopeAndFollowsItsAimIndicator) {
   ScreenOverlays* o = ScreenOverlays::Get();
-  GameObject* scope = engine.CreateGameObject("Scope");
-  engine.CreateGameObject("reticle", &scope->transform());
-  GameObject* indicator = engine.CreateGameObject("RaycastPoint", &scope->transform());
+  SceneObject* scope = engine.CreateObject("Scope");
+  engine.CreateObject("reticle", &scope->transform());
+  SceneObject* indicator = engine.CreateObject("RaycastPoint", &scope->transform());
   scope->SetActive(false);
   scope->AddComponent<ScopeView>();
   Frames();

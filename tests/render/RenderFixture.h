@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/Camera.h"
 #include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
@@ -18,7 +18,7 @@ class RenderFixture : public ::testing::Test {
   RenderFixture() {
     RenderHooks::Clear();
     RenderSettings::Reset();
-    renderer = engine.AddSystem<NullRenderer>(1280, 720);
+    renderer = engine.AddService<NullRenderer>(1280, 720);
   }
   ~RenderFixture() override { RenderHooks::Clear(); }
 
@@ -28,7 +28,7 @@ class RenderFixture : public ::testing::Test {
 
   Camera* MakeCamera(const std::string& name, const Vec3& pos = vec3::zero, const Vec3& euler = vec3::zero,
                      const std::string& tag = "Untagged") {
-    GameObject* go = engine.CreateGameObject(name);
+    SceneObject* go = engine.CreateObject(name);
     go->tag = tag;
     go->transform().SetPosition(pos);
     go->transform().SetEulerAngles(euler);
@@ -42,7 +42,7 @@ class RenderFixture : public ::testing::Test {
       box_ = MeshFactory::Box(Vec3(size));
       boxSize_ = size;
     }
-    GameObject* go = engine.CreateGameObject(name);
+    SceneObject* go = engine.CreateObject(name);
     go->layer = layer;
     go->transform().SetPosition(pos);
     return go->AddComponent<MeshRenderer>(box_, Material::Create(Vec4(1.f)));

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
 #include "render/Camera.h"
@@ -34,7 +34,7 @@ class WindowFixture : public ::testing::Test {
     o.title = "render window test";
     if (!window.Open(o, &error)) GTEST_SKIP() << error;
     engine = std::make_unique<Engine>();
-    gl = engine->AddSystem<GLRenderer>(window);
+    gl = engine->AddService<GLRenderer>(window);
     ASSERT_TRUE(gl->ok());
   }
   void TearDown() override {
@@ -45,7 +45,7 @@ class WindowFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine->Step(1.0 / 60);
   }
   Camera* MakeCamera(const Vec3& pos, const Vec3& lookAt) {
-    GameObject* go = engine->CreateGameObject("Main Camera");
+    SceneObject* go = engine->CreateObject("Main Camera");
     go->tag = "MainCamera";
     go->transform().SetPosition(pos);
     go->transform().LookAt(lookAt);
@@ -53,7 +53,7 @@ class WindowFixture : public ::testing::Test {
   }
   MeshRenderer* Add(const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
                     const Vec3& pos, bool isStatic = false, int layer = 0) {
-    GameObject* go = engine->CreateGameObject(name);
+    SceneObject* go = engine->CreateObject(name);
     go->layer = layer;
     go->transform().SetPosition(pos);
     auto* r = go->AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
@@ -90,16 +90,16 @@ TEST_F(WindowFixture, DrawsASmallSceneAndWritesAScreenshotOfIt) {
   Add("road", MeshFactory::Road(80, 8), Material::Create(Vec4(1)), {-8, 0, -20}, true);
   Add("building", MeshFactory::Building({12, 24, 10}), MeshFactory::BuildingMaterial(Rgb255(200, 170, 140)),
       {2, 0, 12}, true);
-  GameObject* person = engine->CreateGameObject("person");
+  SceneObject* person = engine->CreateObject("person");
   person->transform().SetPosition({0, 0, 0});
   MeshFactory::AttachParts(person->transform(), MeshFactory::Person().parts());
-  GameObject* car = engine->CreateGameObject("car");
+  SceneObject* car = engine->CreateObject("car");
   car->transform().SetPosition({-8, 0, 2});
   MeshFactory::AttachParts(car->transform(), MeshFactory::Vehicle().parts());
   Add("lamp", MeshFactory::LampPost(), Material::Create(Vec4(1)), {4, 0, 2}, true);
   Add("tree", MeshFactory::Tree(5, 2), Material::Create(Vec4(1)), {-3, 0, 6}, true);
   DecalSystem::Get()->Add({2, 3, 6.99f}, {0, 0, -1}, 0.5f, 0.f);
-  GameObject* fx = engine->CreateGameObject("dust");
+  SceneObject* fx = engine->CreateObject("dust");
   fx->transform().SetPosition({1, 1, 3});
   auto* ps = fx->AddComponent<ParticleSystem>();
   ps->ApplyPreset(ParticlePreset::ImpactDust);
@@ -183,7 +183,7 @@ TEST_F(WindowFixture, AWeaponCameraWithDepthOnlyClearDrawsOverTheWorld) {
   const int kWeaponLayer = 8;
   Camera* main = MakeCamera({0, 0, 0}, {0, 0, 1});
   main->cullingMask = ~(1u << kWeaponLayer);
-  GameObject* wgo = engine->CreateGameObject("Weapon Camera");
+  SceneObject* wgo = engine->CreateObject("Weapon Camera");
   auto* weapon = wgo->AddComponent<Camera>();
   weapon->depth = 1;
   weapon->clearFlags = CameraClearFlags::Depth;

@@ -34,7 +34,7 @@
 #include "waypoints/PathContainer.h"
 #include "ui/Slider.h"
 
-using eng::GameObject;
+using eng::SceneObject;
 using eng::Vec3;
 using namespace scenes;
 
@@ -69,21 +69,21 @@ TEST_P(CitySceneTest, BuildsTheMissionWithTheSelectedRifleAtTheFiringPoint) {
   EXPECT_EQ(gm.mg_AICharacters.size(), size_t(assets::kPersonStyles));
   EXPECT_FALSE(gm.mg_AICars.empty());
   for (int n = 1; n <= 30; ++n) {
-    GameObject* rig = gm.mg_PlayerGunsParent[size_t(n - 1)];
-    GameObject* gun = gm.mg_PlayerGuns[size_t(n - 1)];
+    SceneObject* rig = gm.mg_PlayerGunsParent[size_t(n - 1)];
+    SceneObject* gun = gm.mg_PlayerGuns[size_t(n - 1)];
     ASSERT_TRUE(rig && gun);
     EXPECT_EQ(rig->name, RigName(n));
     EXPECT_EQ(gun->name, RifleName(n));
     EXPECT_TRUE(gun->transform().IsChildOf(&rig->transform())) << gun->name;
     EXPECT_NE(gun->GetComponent<genericShooter>(), nullptr);
-    EXPECT_EQ(rig->activeSelf(), n == 7) << rig->name;
+    EXPECT_EQ(rig->selfActive(), n == 7) << rig->name;
   }
 
   // Exactly the stored level's content is on, and its rig stands upright at the firing point.
   const size_t index = size_t(StaticVariables::LevelIndexInScene(c.level));
-  for (size_t i = 0; i < gm.mg_Levels.size(); ++i) EXPECT_EQ(gm.mg_Levels[i]->activeSelf(), i == index) << i;
+  for (size_t i = 0; i < gm.mg_Levels.size(); ++i) EXPECT_EQ(gm.mg_Levels[i]->selfActive(), i == index) << i;
   ASSERT_NE(LevelData::Instance, nullptr);
-  EXPECT_EQ(&LevelData::Instance->gameObject(), gm.mg_Levels[index]);
+  EXPECT_EQ(&LevelData::Instance->sceneObject(), gm.mg_Levels[index]);
   const eng::Transform& point = *LevelData::Instance->_playerPoint;
   const eng::Transform& rig = gm.mg_PlayerGunsParent[6]->transform();
   EXPECT_LT(eng::Distance(rig.position(), point.position()), 1e-3f);
@@ -92,10 +92,10 @@ TEST_P(CitySceneTest, BuildsTheMissionWithTheSelectedRifleAtTheFiringPoint) {
 
   // The rifle in use, the view and the mission state.
   ASSERT_NE(genericShooter::myScript, nullptr);
-  EXPECT_EQ(&genericShooter::myScript->gameObject(), gm.mg_PlayerGuns[6]);
+  EXPECT_EQ(&genericShooter::myScript->sceneObject(), gm.mg_PlayerGuns[6]);
   ASSERT_NE(eng::Camera::main(), nullptr);
   EXPECT_TRUE(eng::Camera::main()->transform().IsChildOf(&rig));
-  EXPECT_EQ(CameraController::myScript, eng::Camera::main()->gameObject().GetComponent<CameraController>());
+  EXPECT_EQ(CameraController::myScript, eng::Camera::main()->sceneObject().GetComponent<CameraController>());
   EXPECT_EQ(StaticVariables::mGameState, eGameState::GamePlay);
   EXPECT_EQ(gm.mi_totalTargetToHit, LevelData::Instance->iTotalTarget);
   EXPECT_NE(raycastfire::_instance, nullptr);
@@ -114,14 +114,14 @@ TEST_P(CitySceneTest, NothingIsUnderTheGround) {
       float lowest = 1e9f;
       for (const Vec3& v : r->mesh->positions) lowest = std::min(lowest, (m * eng::Vec4(v, 1.f)).y);
       // Crossings are slabs half sunk; nothing else reaches below the surface.
-      EXPECT_GE(lowest, -0.021f) << go->name << " under " << go->transform().parent()->gameObject().name;
+      EXPECT_GE(lowest, -0.021f) << go->name << " under " << go->transform().parent()->sceneObject().name;
     }
   EXPECT_GT(checked, 100u);
 }
 
-std::set<std::string> ColliderNames(const GameObject& root) {
+std::set<std::string> ColliderNames(const SceneObject& root) {
   std::set<std::string> names;
-  for (auto* col : root.GetComponentsInChildren<eng::Collider>(true)) names.insert(col->gameObject().name);
+  for (auto* col : root.GetComponentsInChildren<eng::Collider>(true)) names.insert(col->sceneObject().name);
   return names;
 }
 
@@ -129,8 +129,8 @@ TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDela
   const SceneCase& c = GetParam();
   Play(c.level, 1, c.scene);
   BeginMission();
-  auto people = LevelData::Instance->gameObject().GetComponentsInChildren<PersonSpawnPoint>();
-  auto vehicles = LevelData::Instance->gameObject().GetComponentsInChildren<VehicleSpawnPoint>();
+  auto people = LevelData::Instance->sceneObject().GetComponentsInChildren<PersonSpawnPoint>();
+  auto vehicles = LevelData::Instance->sceneObject().GetComponentsInChildren<VehicleSpawnPoint>();
   float last = 0.f;
   for (auto* sp : people) last = std::max(last, sp->spawn.delay);
   for (auto* sp : vehicles) last = std::max(last, sp->spawn.delay);
@@ -145,14 +145,14 @@ TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDela
       const Vec3 at = ai->transform().position(), want = sp->spawn.start();
       EXPECT_LT(std::hypot(at.x - want.x, at.z - want.z), 0.5f) << sp->spawn.name;
       EXPECT_GE(engine.time() - start, sp->spawn.delay - 0.05) << sp->spawn.name;
-      EXPECT_EQ(ai->gameObject().tag, sp->spawn.isTarget ? "target" : "civilians") << sp->spawn.name;
+      EXPECT_EQ(ai->sceneObject().tag, sp->spawn.isTarget ? "target" : "civilians") << sp->spawn.name;
       EXPECT_EQ(ai->isTarget, sp->spawn.isTarget);
-      EXPECT_EQ(ColliderNames(ai->gameObject()), (std::set<std::string>{"head", "neck", "body", "leftArm", "rightArm",
+      EXPECT_EQ(ColliderNames(ai->sceneObject()), (std::set<std::string>{"head", "neck", "body", "leftArm", "rightArm",
                                                                           "leftLeg", "rightLeg"}))
           << sp->spawn.name;
     }
     for (auto* sp : vehicles) {
-      GameObject* car = sp->spawner->createdVehicle();
+      SceneObject* car = sp->spawner->createdVehicle();
       if (!car || !seen.insert(sp).second) continue;
       EXPECT_LT(eng::Distance(car->transform().position(), sp->spawn.route.front()), 0.5f) << sp->spawn.name;
       auto names = ColliderNames(*car);
@@ -165,7 +165,7 @@ TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDela
     }
   }
   EXPECT_EQ(seen.size(), people.size() + vehicles.size());
-  for (auto* sp : LevelData::Instance->gameObject().GetComponentsInChildren<PoliceSpawnPoint>()) {
+  for (auto* sp : LevelData::Instance->sceneObject().GetComponentsInChildren<PoliceSpawnPoint>()) {
     ASSERT_NE(sp->officer, nullptr);
     auto* pc = sp->officer->GetComponent<PoliceController>();
     ASSERT_NE(pc, nullptr);
@@ -178,7 +178,7 @@ TEST_P(CitySceneTest, PeopleRoutesLieOnTheNavigationMeshWhereTheFileSays) {
   const SceneCase& c = GetParam();
   Play(c.level, 1, c.scene);
   ASSERT_TRUE(nav->loaded());
-  for (auto* sp : engine.FindObjectsOfType<PersonSpawnPoint>(true)) {
+  for (auto* sp : engine.FindAll<PersonSpawnPoint>(true)) {
     const auto& route = sp->spawn.route;
     ASSERT_EQ(sp->route.size(), route.size());
     Vec3 prev = sp->spawn.start();
@@ -193,11 +193,11 @@ TEST_P(CitySceneTest, PeopleRoutesLieOnTheNavigationMeshWhereTheFileSays) {
       EXPECT_LT(hit.distance, 0.8f) << sp->spawn.name << " point " << k;
       eng::NavMeshPath path;
       ASSERT_TRUE(nav->CalculatePath(prev, at, path)) << sp->spawn.name << " to point " << k;
-      EXPECT_EQ(path.status, eng::NavMeshPathStatus::PathComplete) << sp->spawn.name << " to point " << k;
+      EXPECT_EQ(path.status, eng::NavPathStatus::PathComplete) << sp->spawn.name << " to point " << k;
       prev = at;
     }
   }
-  for (auto* sp : engine.FindObjectsOfType<VehicleSpawnPoint>(true)) {
+  for (auto* sp : engine.FindAll<VehicleSpawnPoint>(true)) {
     std::vector<Vec3> points = sp->path->Points();
     ASSERT_EQ(points.size(), sp->spawn.route.size());
     for (size_t k = 0; k < points.size(); ++k)
@@ -234,7 +234,7 @@ TEST_P(EveryLevelTest, EachTargetCanBeAimedAtWithinTheLookLimitsAndShotInTheHead
   raycastfire* ray = raycastfire::_instance;
   ASSERT_NE(ray, nullptr);
   // Everyone is stopped where they appear: the level's first waypoints are what is checked.
-  auto spawns = LevelData::Instance->gameObject().GetComponentsInChildren<PersonSpawnPoint>();
+  auto spawns = LevelData::Instance->sceneObject().GetComponentsInChildren<PersonSpawnPoint>();
   float last = 0.f;
   for (auto* sp : spawns) last = std::max(last, sp->spawn.delay);
   std::set<AIHandler*> frozen;
@@ -250,19 +250,19 @@ TEST_P(EveryLevelTest, EachTargetCanBeAimedAtWithinTheLookLimitsAndShotInTheHead
     AIHandler* ai = sp->creator->createdAI();
     ASSERT_NE(ai, nullptr) << sp->spawn.name << " never appeared";
     std::string error;
-    ASSERT_TRUE(AimRifleAt(ai->gameObject(), true, &error)) << error;
+    ASSERT_TRUE(AimRifleAt(ai->sceneObject(), true, &error)) << error;
     const CameraController& look = *CameraController::myScript;
     EXPECT_GE(look.rotationX, look._minXAngle) << sp->spawn.name;
     EXPECT_LE(look.rotationX, look._maxXAngle) << sp->spawn.name;
     EXPECT_GE(look.rotationY, look._minYAngle) << sp->spawn.name;
     EXPECT_LE(look.rotationY, look._maxYAngle) << sp->spawn.name;
-    eng::RaycastHit hit;
-    ASSERT_TRUE(eng::Physics::Raycast(ray->transform().position(), ray->transform().forward(), ray->range, &hit))
+    eng::RayHit hit;
+    ASSERT_TRUE(eng::Physics::CastRay(ray->transform().position(), ray->transform().forward(), ray->range, &hit))
         << sp->spawn.name << ": the shot would hit nothing";
-    GameObject& part = hit.collider->gameObject();
+    SceneObject& part = hit.collider->sceneObject();
     EXPECT_TRUE(part.transform().IsChildOf(&ai->transform()))
         << "level " << level << ": the shot at " << sp->spawn.name << " would hit " << part.name << " of "
-        << part.transform().root()->gameObject().name;
+        << part.transform().root()->sceneObject().name;
     EXPECT_TRUE(raycastfire::IsHeadName(part.name)) << sp->spawn.name << " would be hit in the " << part.name;
   }
   // Levels 6 and 13 have only target vehicles.
@@ -279,7 +279,7 @@ TEST_F(SceneFixture, ZoomSliderReportsItsPressAndSpansTheRiflesZoom) {
   Play(3, 30);
   BeginMission();
   std::string why;
-  GameObject* go = eng::ui::FindControl("MissionCanvas/HUD/ZoomSlider", &why);
+  SceneObject* go = eng::ui::FindControl("MissionCanvas/HUD/ZoomSlider", &why);
   ASSERT_NE(go, nullptr) << why;
   auto* slider = go->GetComponent<eng::ui::Slider>();
   ASSERT_NE(slider, nullptr);
@@ -305,29 +305,29 @@ TEST_F(SceneFixture, TheScopeHidesTheHudsAimPointerThatWouldCoverTheTarget) {
   Play(1, 1);
   BeginMission();
   std::string why;
-  GameObject* pointer = eng::ui::FindControl("MissionCanvas/HUD/AimPointer", &why);
+  SceneObject* pointer = eng::ui::FindControl("MissionCanvas/HUD/AimPointer", &why);
   ASSERT_NE(pointer, nullptr) << why;
   ASSERT_NE(ZoomSlider::myScript, nullptr);
-  GameObject* scope = eng::ui::FindControl("MissionCanvas/Scope", &why);
+  SceneObject* scope = eng::ui::FindControl("MissionCanvas/Scope", &why);
   ASSERT_NE(scope, nullptr) << why;
-  EXPECT_TRUE(pointer->activeSelf());
+  EXPECT_TRUE(pointer->selfActive());
   ZoomSlider::myScript->MySlider->SetValue(2.f);
   Frames(30);
-  EXPECT_TRUE(scope->activeSelf());
-  EXPECT_FALSE(pointer->activeSelf());
+  EXPECT_TRUE(scope->selfActive());
+  EXPECT_FALSE(pointer->selfActive());
   ZoomSlider::myScript->MySlider->SetValue(0.f);
   Frames(30);
-  EXPECT_FALSE(scope->activeSelf());
-  EXPECT_TRUE(pointer->activeSelf());
+  EXPECT_FALSE(scope->selfActive());
+  EXPECT_TRUE(pointer->selfActive());
 }
 
 TEST_F(SceneFixture, TheTaskTextStaysClearOfTheHealthBar) {
   Play(1, 1);
   BeginMission();
   std::string why;
-  GameObject* text = eng::ui::FindControl("MissionCanvas/HUD/TargetText", &why);
+  SceneObject* text = eng::ui::FindControl("MissionCanvas/HUD/TargetText", &why);
   ASSERT_NE(text, nullptr) << why;
-  GameObject* bar = eng::ui::FindControl("MissionCanvas/HUD/HealthBar", &why);
+  SceneObject* bar = eng::ui::FindControl("MissionCanvas/HUD/HealthBar", &why);
   ASSERT_NE(bar, nullptr) << why;
   const eng::ui::Rect t = eng::ui::RectOf(*text).screenRect();
   const eng::ui::Rect b = eng::ui::RectOf(*bar).screenRect();
@@ -341,7 +341,7 @@ TEST_F(SceneFixture, FireButtonHeldDownFiresAgainWhenTheRifleIsReady) {
   ASSERT_NE(rifle, nullptr);
   const int loaded = rifle->currentammo;
   std::string why;
-  GameObject* fire = eng::ui::FindControl("MissionCanvas/HUD/FireButton", &why);
+  SceneObject* fire = eng::ui::FindControl("MissionCanvas/HUD/FireButton", &why);
   ASSERT_NE(fire, nullptr) << why;
   eng::Vec2 at;
   ASSERT_EQ(eng::ui::WhyNotPressable(*fire, &at), "");
@@ -365,9 +365,9 @@ TEST_F(SceneFixture, StartUpKeepsItsServicesAndHandsOverToTheStoredLevelsCity) {
   EXPECT_EQ(engine.activeScene().name, "City01_Baking 1");
   GameVar* vars = GameVar::myScript;
   ASSERT_NE(vars, nullptr);
-  EXPECT_TRUE(vars->gameObject().keptAlive());
+  EXPECT_TRUE(vars->sceneObject().keptAlive());
   EXPECT_NE(SoundsHandler::Instance, nullptr);
-  EXPECT_EQ(LevelData::Instance->gameObject().name, "Level_06");
+  EXPECT_EQ(LevelData::Instance->sceneObject().name, "Level_06");
 
   // Coming back through the start-up scene makes no second set.
   ASSERT_TRUE(engine.LoadScene("StartUp"));

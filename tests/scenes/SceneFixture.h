@@ -16,13 +16,13 @@
 #include "input/Input.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/NullRenderer.h"
 #include "scenes/GameSetup.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 #include "tween/Tween.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 
@@ -32,25 +32,25 @@ class SceneFixture : public ::testing::Test {
 
   SceneFixture() : cachePath_(eng::Application::cachePath()) {
     eng::Log::SetQuiet(true);
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
     eng::Application::SetCachePath(SNIPER_BINARY_DIR "/tests/scenes/cache");
-    engine.AddSystem<eng::InputSystem>();
-    ui = engine.AddSystem<eng::ui::UISystem>();
-    engine.AddSystem<eng::AudioSystem>(nullptr);
-    engine.AddSystem<eng::PhysicsWorld>();
-    engine.AddSystem<eng::TweenSystem>();
-    engine.AddSystem<eng::AnimationSystem>();
-    nav = engine.AddSystem<eng::NavMeshSystem>();
-    engine.AddSystem<eng::NullRenderer>(1280, 720);
+    engine.AddService<eng::InputSystem>();
+    ui = engine.AddService<eng::ui::UISystem>();
+    engine.AddService<eng::AudioSystem>(nullptr);
+    engine.AddService<eng::PhysicsWorld>();
+    engine.AddService<eng::TweenSystem>();
+    engine.AddService<eng::AnimationSystem>();
+    nav = engine.AddService<eng::NavMeshSystem>();
+    engine.AddService<eng::NullRenderer>(1280, 720);
     hooks = MakeGameHooks();
     hooks.registerScenes(engine);
   }
   ~SceneFixture() override {
     ResetGameplayStatics();
     ResetStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
     eng::Application::SetCachePath(cachePath_);
     eng::Log::SetQuiet(false);
   }
@@ -72,8 +72,8 @@ class SceneFixture : public ::testing::Test {
   // Waits for the task pop-up (after the help picture on level 1), which stops the clock, and
   // closes it as its Play button does: the mission is under way.
   void BeginMission() {
-    for (int i = 0; i < 900 && engine.timeScale() != 0.f; ++i) Frames(1);
-    ASSERT_EQ(engine.timeScale(), 0.f) << "the task pop-up never opened";
+    for (int i = 0; i < 900 && engine.clockScale() != 0.f; ++i) Frames(1);
+    ASSERT_EQ(engine.clockScale(), 0.f) << "the task pop-up never opened";
     ASSERT_NE(UIHandler::Instance, nullptr);
     UIHandler::Instance->CloseTaskpopup();
     Frames(1);
@@ -81,7 +81,7 @@ class SceneFixture : public ::testing::Test {
   // Presses and releases the HUD's fire button through the UI's hit testing.
   void PressFire() {
     std::string why;
-    eng::GameObject* fire = eng::ui::FindControl("MissionCanvas/HUD/FireButton", &why);
+    eng::SceneObject* fire = eng::ui::FindControl("MissionCanvas/HUD/FireButton", &why);
     ASSERT_NE(fire, nullptr) << why;
     eng::Vec2 at;
     why = eng::ui::WhyNotPressable(*fire, &at);

@@ -22,17 +22,17 @@ namespace {
 class SoundsHandlerTest : public StateFixture {
  protected:
   SoundsHandlerTest() {
-    audio = engine.AddSystem<eng::AudioSystem>();
-    engine.AddSystem<eng::TweenSystem>();
+    audio = engine.AddService<eng::AudioSystem>();
+    engine.AddService<eng::TweenSystem>();
   }
 
   SoundsHandler* Create() {
     eng::Engine::Batch batch(engine);
-    root = engine.CreateGameObject("SoundsHandler");
-    auto* music = engine.CreateGameObject("BGSound", &root->transform())->AddComponent<eng::AudioSource>();
+    root = engine.CreateObject("SoundsHandler");
+    auto* music = engine.CreateObject("BGSound", &root->transform())->AddComponent<eng::AudioSource>();
     music->SetLoop(true);
     music->SetPlayOnAwake(false);
-    auto* effects = engine.CreateGameObject("EffectsSound", &root->transform())->AddComponent<eng::AudioSource>();
+    auto* effects = engine.CreateObject("EffectsSound", &root->transform())->AddComponent<eng::AudioSource>();
     effects->SetPlayOnAwake(false);
     auto* s = root->AddComponent<SoundsHandler>();
     s->_BGSoundsource = music;
@@ -54,7 +54,7 @@ class SoundsHandlerTest : public StateFixture {
   float MusicVolume() const { return SoundsHandler::Instance->_BGSoundsource->volume(); }
 
   eng::AudioSystem* audio = nullptr;
-  eng::GameObject* root = nullptr;
+  eng::SceneObject* root = nullptr;
 };
 
 TEST_F(SoundsHandlerTest, CreationAppliesTheStoredSetting) {
@@ -161,10 +161,10 @@ TEST_F(SoundsHandlerTest, FadeOutAndAStoppedClockHoldsTheFade) {
   s->FadeVolumeOfBG(true);
   Seconds(1.5);
   EXPECT_NEAR(MusicVolume(), 0.25f, 0.01f);
-  engine.SetTimeScale(0.f);
+  engine.SetClockScale(0.f);
   Seconds(2);
   EXPECT_NEAR(MusicVolume(), 0.25f, 0.01f);
-  engine.SetTimeScale(1.f);
+  engine.SetClockScale(1.f);
   Seconds(1.6);
   EXPECT_FLOAT_EQ(MusicVolume(), 0.f);
 }
@@ -270,7 +270,7 @@ TEST_F(SoundsHandlerTest, RandomEffectsChooseEveryClipOfTheirList) {
 
 TEST_F(SoundsHandlerTest, MissingSceneDataIsLoggedAndSkipped) {
   eng::Log::Capture log;
-  eng::GameObject* go = engine.CreateGameObject("bare");
+  eng::SceneObject* go = engine.CreateObject("bare");
   auto* s = go->AddComponent<SoundsHandler>();  // no sources, no clips
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "SoundsHandler: no music source"));
   s->OnChangeBGSound(eBGSoundSource::Menu);

@@ -2,7 +2,7 @@
 
 #include "StateFixture.h"
 #include "core/ScriptCommands.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameVar.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/QualitySettingsInGame.h"
@@ -30,9 +30,9 @@ TEST_F(StateComponents, DeviceRatingAndQualityLevelByGraphicsMemory) {
     SCOPED_TRACE(c.megabytes);
     eng::SystemInfo::SetGraphicsMemorySize(c.megabytes);
     eng::QualitySettings::SetQualityLevel(5);
-    auto* go = engine.CreateGameObject("quality");
+    auto* go = engine.CreateObject("quality");
     go->AddComponent<QualitySettingsInGame>();
-    EXPECT_EQ(SV::mDeviceQuality, eDEVICEQUALITY::Low) << "rated before Start";
+    EXPECT_EQ(SV::mDeviceQuality, eDEVICEQUALITY::Low) << "rated before OnFirstFrame";
     Frames(1);
     EXPECT_EQ(SV::mDeviceQuality, c.rating);
     EXPECT_EQ(eng::QualitySettings::GetQualityLevel(), c.qualityLevel);
@@ -43,7 +43,7 @@ TEST_F(StateComponents, DeviceRatingAndQualityLevelByGraphicsMemory) {
 }
 
 TEST_F(StateComponents, RatingNoneLeavesTheQualityLevel) {
-  auto* q = engine.CreateGameObject("quality")->AddComponent<QualitySettingsInGame>();
+  auto* q = engine.CreateObject("quality")->AddComponent<QualitySettingsInGame>();
   Frames(1);
   eng::QualitySettings::SetQualityLevel(2);
   SV::mDeviceQuality = eDEVICEQUALITY::None;
@@ -65,11 +65,11 @@ TEST_F(StateComponents, ControlSchemeByPlatformAndTestFlag) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.platform) * 10 + c.isTest);
     eng::SystemInfo::SetPlatform(c.platform);
-    auto* go = engine.CreateGameObject("gamevar");
+    auto* go = engine.CreateObject("gamevar");
     auto* gv = go->AddComponent<GameVar>();
     gv->Is_Test = c.isTest;
     EXPECT_EQ(GameVar::myScript, gv) << "set when created";
-    EXPECT_EQ(GameVar::GameControlles, 0) << "before Start";
+    EXPECT_EQ(GameVar::GameControlles, 0) << "before OnFirstFrame";
     Frames(1);
     EXPECT_EQ(GameVar::GameControlles, c.scheme);
     engine.Destroy(go);
@@ -80,12 +80,12 @@ TEST_F(StateComponents, ControlSchemeByPlatformAndTestFlag) {
 }
 
 TEST_F(StateComponents, PersistAcrossScenesKeepsItsObjectThroughALoad) {
-  eng::GameObject* kept = nullptr;
-  eng::GameObject* dropped = nullptr;
+  eng::SceneObject* kept = nullptr;
+  eng::SceneObject* dropped = nullptr;
   engine.RegisterScene("A", 0, [&] {
-    kept = engine.CreateGameObject("kept");
+    kept = engine.CreateObject("kept");
     kept->AddComponent<PersistAcrossScenes>();
-    dropped = engine.CreateGameObject("dropped");
+    dropped = engine.CreateObject("dropped");
   });
   engine.RegisterScene("B", 1, [] {});
   engine.LoadScene("A");
@@ -102,7 +102,7 @@ TEST_F(StateComponents, DumpSectionUsesTheGameFieldNames) {
   RegisterStateDump();
   SV::iTotalCoins(1200);
   SV::UnlockGun(2);
-  eng::PlayerPrefs::SetString(SV::gun5unlocked, "false");
+  eng::Preferences::SetString(SV::gun5unlocked, "false");
   SV::mGameState = eGameState::LevelWin;
   SV::str_DeathReason = SV::kDeathEnemyEscaped;
   auto j = eng::StateDump::Build().at("StaticVariables");

@@ -5,13 +5,13 @@
 
 #include "core/Engine.h"
 #include "core/SystemInfo.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameStatics.h"
 
 class StateFixture : public ::testing::Test {
  protected:
   StateFixture() {
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetStatics();
   }
   ~StateFixture() override {
@@ -19,7 +19,7 @@ class StateFixture : public ::testing::Test {
     eng::SystemInfo::SetGraphicsMemorySize(memory_);
     eng::QualitySettings::SetQualityLevel(quality_);
     ResetStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
   }
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);

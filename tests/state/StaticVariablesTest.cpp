@@ -5,9 +5,9 @@
 
 #include "StateFixture.h"
 #include "core/Log.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 
-using eng::PlayerPrefs;
+using eng::Preferences;
 using SV = StaticVariables;
 
 namespace {
@@ -23,7 +23,7 @@ TEST_F(StaticVariablesTest, FreshInstallReadsDefaults) {
   EXPECT_EQ(SV::iCurrentLevel(), 1);
   EXPECT_EQ(SV::iSoundStatus(), 1);
   // Reading writes nothing: a fresh install stays empty.
-  EXPECT_TRUE(PlayerPrefs::All().empty());
+  EXPECT_TRUE(Preferences::All().empty());
 }
 
 TEST_F(StaticVariablesTest, PropertiesGoThroughTheStoreUnderTheirKeys) {
@@ -44,9 +44,9 @@ TEST_F(StaticVariablesTest, PropertiesGoThroughTheStoreUnderTheirKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key));
     c.set(value);
-    EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1), value);
+    EXPECT_EQ(Preferences::GetInt(c.key, -1), value);
     // No caching: a write behind the property's back is what the next read sees.
-    PlayerPrefs::SetInt(c.key, value + 1);
+    Preferences::SetInt(c.key, value + 1);
     EXPECT_EQ(c.get(), value + 1);
     ++value;
   }
@@ -56,7 +56,7 @@ TEST_F(StaticVariablesTest, PropertiesGoThroughTheStoreUnderTheirKeys) {
 
 TEST_F(StaticVariablesTest, UnlockingRifleFiveOnAFreshInstall) {
   SV::UnlockGun(5);
-  const std::string stored = PlayerPrefs::GetString("AS_GunUnlocked");
+  const std::string stored = Preferences::GetString("AS_GunUnlocked");
   EXPECT_EQ(stored, "100010000000000000000000000000");
   EXPECT_TRUE(SV::IsGunUnlocked(1));
   EXPECT_TRUE(SV::IsGunUnlocked(5));
@@ -79,7 +79,7 @@ TEST_F(StaticVariablesTest, RifleNumbersOutsideTheTableAreRefused) {
     SV::UnlockGun(gun);
     EXPECT_FALSE(SV::IsGunUnlocked(gun));
   }
-  EXPECT_FALSE(PlayerPrefs::HasKey("AS_GunUnlocked"));
+  EXPECT_FALSE(Preferences::HasKey("AS_GunUnlocked"));
   EXPECT_EQ(log.lines().size(), 3u);
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "UnlockGun: rifle number 31 is outside 1..30"));
 }
@@ -97,30 +97,30 @@ TEST_F(StaticVariablesTest, MalformedUnlockStringIsBroughtToLengthKeepingOwnedRi
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     eng::Log::Capture log;
-    PlayerPrefs::SetString("AS_GunUnlocked", c.stored);
+    Preferences::SetString("AS_GunUnlocked", c.stored);
     EXPECT_EQ(SV::strUnlockedGun(), c.read);
     EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "stored unlock string"));
     // Unlocking repairs the stored string and keeps every rifle it owned.
     SV::UnlockGun(3);
     std::string expected = c.read;
     expected[2] = '1';
-    EXPECT_EQ(PlayerPrefs::GetString("AS_GunUnlocked"), expected);
+    EXPECT_EQ(Preferences::GetString("AS_GunUnlocked"), expected);
   }
 }
 
 TEST_F(StaticVariablesTest, WritingAWrongLengthUnlockStringStoresThirtyCharacters) {
   eng::Log::Capture log;
   SV::strUnlockedGun("11");
-  EXPECT_EQ(PlayerPrefs::GetString("AS_GunUnlocked"), "110000000000000000000000000000");
+  EXPECT_EQ(Preferences::GetString("AS_GunUnlocked"), "110000000000000000000000000000");
   EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "unlock string to store \"11\" has 2 characters"));
 }
 
 TEST_F(StaticVariablesTest, GunFiveFlagLivesUnderTheEmptyKey) {
   EXPECT_TRUE(SV::gun5unlocked.empty());
-  EXPECT_FALSE(PlayerPrefs::HasKey(SV::gun5unlocked));
-  PlayerPrefs::SetString(SV::gun5unlocked, "true");
-  EXPECT_EQ(PlayerPrefs::GetString(""), "true");
-  EXPECT_FALSE(PlayerPrefs::HasKey("gun5unlocked"));
+  EXPECT_FALSE(Preferences::HasKey(SV::gun5unlocked));
+  Preferences::SetString(SV::gun5unlocked, "true");
+  EXPECT_EQ(Preferences::GetString(""), "true");
+  EXPECT_FALSE(Preferences::HasKey("gun5unlocked"));
 }
 
 TEST_F(StaticVariablesTest, LevelPlacementTriesTheListsInOrder) {

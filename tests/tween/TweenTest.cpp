@@ -14,15 +14,15 @@ constexpr double kDt = 1.0 / 60;
 
 struct TweenTest : ::testing::Test {
   Engine engine;
-  TweenSystem* tweens = engine.AddSystem<TweenSystem>();
-  GameObject* go = engine.CreateGameObject("box");
+  TweenSystem* tweens = engine.AddService<TweenSystem>();
+  SceneObject* go = engine.CreateObject("box");
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(kDt);
   }
 };
 
 TEST_F(TweenTest, MoveArrivesExactlyAtItsTargetAtTheDurationAndCompletesOnce) {
-  GameObject* parent = engine.CreateGameObject("parent");
+  SceneObject* parent = engine.CreateObject("parent");
   parent->transform().SetPosition({5, 0, 0});
   struct Case {
     bool local;
@@ -31,7 +31,7 @@ TEST_F(TweenTest, MoveArrivesExactlyAtItsTargetAtTheDurationAndCompletesOnce) {
   };
   for (const Case& c : {Case{false, {10, -3, 2.5f}, {10, -3, 2.5f}, {5, -3, 2.5f}},
                         Case{true, {1, 2, 3}, {6, 2, 3}, {1, 2, 3}}}) {
-    GameObject* o = engine.CreateGameObject("mover", &parent->transform());
+    SceneObject* o = engine.CreateObject("mover", &parent->transform());
     o->transform().SetLocalPosition({0, 0, 0});
     int completed = 0;
     Tween::MoveTo(o, c.target, TweenArgs().Time(1.f).Local(c.local).OnComplete([&] { ++completed; }));
@@ -107,16 +107,16 @@ TEST_F(TweenTest, ALoopWaitsItsDelayBeforeEveryRun) {
 }
 
 TEST_F(TweenTest, TimeScaleZeroPausesGameTimeTweensButNotRealTimeOnes) {
-  GameObject* realtime = engine.CreateGameObject("realtime");
+  SceneObject* realtime = engine.CreateObject("realtime");
   Tween::MoveTo(go, {0, 10, 0}, {.time = 1.f, .ease = EaseType::Linear});
-  Tween::MoveTo(realtime, {0, 10, 0}, {.time = 1.f, .delay = 0.5f, .ease = EaseType::Linear, .ignoreTimeScale = true});
-  engine.SetTimeScale(0.f);
+  Tween::MoveTo(realtime, {0, 10, 0}, {.time = 1.f, .delay = 0.5f, .ease = EaseType::Linear, .realClock = true});
+  engine.SetClockScale(0.f);
   Frames(60);
   EXPECT_EQ(go->transform().position(), Vec3(0.f));
   EXPECT_NEAR(realtime->transform().position().y, 5.f, 1e-3f);
   Frames(30);
   EXPECT_EQ(realtime->transform().position(), Vec3(0, 10, 0));
-  engine.SetTimeScale(0.5f);  // half speed: two real seconds
+  engine.SetClockScale(0.5f);  // half speed: two real seconds
   Frames(60);
   EXPECT_NEAR(go->transform().position().y, 5.f, 1e-3f);
   Frames(60);
@@ -124,7 +124,7 @@ TEST_F(TweenTest, TimeScaleZeroPausesGameTimeTweensButNotRealTimeOnes) {
 }
 
 TEST_F(TweenTest, StopEndsAnObjectsTweensWithoutCompletingThem) {
-  GameObject* other = engine.CreateGameObject("other");
+  SceneObject* other = engine.CreateObject("other");
   int completed = 0, updates = 0;
   auto done = [&] { ++completed; };
   Tween::MoveTo(go, {10, 0, 0}, TweenArgs().OnComplete(done));
@@ -161,8 +161,8 @@ TEST_F(TweenTest, StopEndsAnObjectsTweensWithoutCompletingThem) {
 }
 
 TEST_F(TweenTest, ADestroyedObjectsTweensEndSilently) {
-  GameObject* delayed = engine.CreateGameObject("delayed");
-  GameObject* selfDestroying = engine.CreateGameObject("self");
+  SceneObject* delayed = engine.CreateObject("delayed");
+  SceneObject* selfDestroying = engine.CreateObject("self");
   int calls = 0;
   Tween::MoveTo(go, {10, 0, 0}, TweenArgs().OnComplete([&] { ++calls; }));
   Tween::ValueTo(go, 0.f, 1.f, TweenArgs().OnComplete([&] { ++calls; }), [&](float) { ++calls; });
@@ -227,14 +227,14 @@ TEST_F(TweenTest, PunchScaleShakesAndReturnsToTheOriginalScale) {
 }
 
 TEST_F(TweenTest, FromTweensJumpAtOnceAndComeBackOnTheChosenAxes) {
-  GameObject* canvas = engine.CreateGameObject("canvas");
+  SceneObject* canvas = engine.CreateObject("canvas");
   canvas->transform().SetPosition({100, 100, 0});
-  GameObject* popUp = engine.CreateGameObject("PopUp", &canvas->transform());
+  SceneObject* popUp = engine.CreateObject("PopUp", &canvas->transform());
   popUp->transform().SetLocalPosition({3, 0, 0});
   Tween::MoveFrom(popUp, {0, 1000, 0}, {.time = 0.4f, .ease = EaseType::Spring, .isLocal = true, .axes = AxisY});
   EXPECT_EQ(popUp->transform().localPosition(), Vec3(3, 1000, 0));  // before any frame
 
-  GameObject* close = engine.CreateGameObject("CloseBtn");
+  SceneObject* close = engine.CreateObject("CloseBtn");
   close->transform().SetLocalScale({1, 1, 1});
   Tween::ScaleFrom(close, {0, 0, 0}, {.time = 0.5f, .delay = 2.5f, .ease = EaseType::Spring, .axes = AxisX | AxisY});
   EXPECT_EQ(close->transform().localScale(), Vec3(0, 0, 1));
@@ -263,9 +263,9 @@ TEST_F(TweenTest, RotateToTakesTheShortWayRound) {
   EXPECT_NEAR(Angle(go->transform().rotation(), QuatIdentity()), 0.f, 1e-2f);
 
   // Local rotation under a turned parent.
-  GameObject* parent = engine.CreateGameObject("parent");
+  SceneObject* parent = engine.CreateObject("parent");
   parent->transform().SetEulerAngles({0, 90, 0});
-  GameObject* child = engine.CreateGameObject("child", &parent->transform());
+  SceneObject* child = engine.CreateObject("child", &parent->transform());
   child->transform().SetLocalEulerAngles({0, 0, 0});
   Tween::RotateTo(child, {0, 45, 0}, {.time = 0.5f, .isLocal = true});
   Frames(30);
@@ -306,8 +306,8 @@ TEST_F(TweenTest, ValuesOfEveryKindEndOnTheirTargets) {
 
 struct Starter : Component {
   Vec3 target{0, 2, 0};
-  void Update() override {
-    if (!done) Tween::MoveTo(&gameObject(), target, {.time = 2.f / 60, .ease = EaseType::Linear});
+  void OnFrame() override {
+    if (!done) Tween::MoveTo(&sceneObject(), target, {.time = 2.f / 60, .ease = EaseType::Linear});
     done = true;
   }
   bool done = false;
@@ -315,7 +315,7 @@ struct Starter : Component {
 
 TEST_F(TweenTest, ATweenMadeDuringAFrameStartsCountingAtTheNext) {
   go->AddComponent<Starter>();
-  Frames(1);  // Update makes the tween; its time starts next frame
+  Frames(1);  // OnFrame makes the tween; its time starts next frame
   EXPECT_EQ(go->transform().position().y, 0.f);
   Frames(1);
   EXPECT_NEAR(go->transform().position().y, 1.f, 1e-4f);
@@ -336,7 +336,7 @@ TEST_F(TweenTest, BadArgumentsAreLogged) {
 
 TEST(TweenWithoutSystem, CallsAreLoggedAndIgnored) {
   Engine engine;
-  GameObject* go = engine.CreateGameObject("box");
+  SceneObject* go = engine.CreateObject("box");
   Log::Capture log;
   EXPECT_EQ(Tween::ScaleTo(go, Vec3(2.f)), 0u);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Tween.ScaleTo: no tween system in the engine; ignored"));

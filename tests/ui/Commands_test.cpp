@@ -2,7 +2,7 @@
 
 #include "UiFixture.h"
 #include "core/ScriptCommands.h"
-#include "ui/EventTrigger.h"
+#include "ui/PointerCallbacks.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/UiCommands.h"
@@ -13,8 +13,8 @@ namespace {
 // A HUD like the mission's: HUDCanvas/GamePlay with a fire button, a zoom slider and a label.
 class Commands : public UiTest {
  protected:
-  GameObject* hud = nullptr;
-  GameObject* gameplay = nullptr;
+  SceneObject* hud = nullptr;
+  SceneObject* gameplay = nullptr;
   Button* fire = nullptr;
   Slider* zoom = nullptr;
   int clicks = 0;
@@ -29,17 +29,17 @@ class Commands : public UiTest {
     RectOf(*gameplay).SetAnchors({0, 0}, {1, 1});
     RectOf(*gameplay).sizeDelta = {0, 0};
     fire = ButtonAt("FireButton", gameplay, {400, -200}, {120, 120}, &clicks);
-    RectTransform* body = Box("ZoomSlider", gameplay, {-400, 0}, {300, 40});
-    body->gameObject().AddComponent<Image>();
-    zoom = body->gameObject().AddComponent<Slider>();
+    LayoutRect* body = Box("ZoomSlider", gameplay, {-400, 0}, {300, 40});
+    body->sceneObject().AddComponent<Image>();
+    zoom = body->sceneObject().AddComponent<Slider>();
     zoom->SetRange(0, 3);
-    RectTransform* area = Box("Handle Slide Area", &body->gameObject());
+    LayoutRect* area = Box("Handle Slide Area", &body->sceneObject());
     area->SetAnchors({0, 0}, {1, 1});
     area->sizeDelta = {0, 0};
-    RectTransform* handle = Box("Handle", &area->gameObject(), {0, 0}, {20, 0});
-    handle->gameObject().AddComponent<Image>();
+    LayoutRect* handle = Box("Handle", &area->sceneObject(), {0, 0}, {20, 0});
+    handle->sceneObject().AddComponent<Image>();
     zoom->handleRect = handle;
-    auto* label = Box("MissionText", gameplay, {0, 300}, {400, 60})->gameObject().AddComponent<Text>();
+    auto* label = Box("MissionText", gameplay, {0, 300}, {400, 60})->sceneObject().AddComponent<Text>();
     label->text = "Mission: 3";
     Frames(1);
   }
@@ -76,10 +76,10 @@ TEST_F(Commands, BareNamesMustBeUniqueAmongUiObjects) {
   Drive(r);
   EXPECT_EQ(clicks, 1);
 
-  GameObject* pause = CreateUIObject("Pause", &hud->transform());
+  SceneObject* pause = CreateUIObject("Pause", &hud->transform());
   int backClicks = 0;
   ButtonAt("Back", pause, {0, 0}, {100, 100}, &backClicks);
-  GameObject* settings = CreateUIObject("Settings", &hud->transform());
+  SceneObject* settings = CreateUIObject("Settings", &hud->transform());
   ButtonAt("Back", settings, {0, 0});
   r = Run("click", {"Back"});
   EXPECT_FALSE(r.ok);
@@ -115,15 +115,15 @@ TEST_F(Commands, ClickRefusesControlsThatCannotBePressed) {
        [&] { engine.Destroy(gameplay->GetComponent<CanvasGroup>()); },
        "not interactable: the canvas group on 'HUDCanvas/GamePlay'"},
       {"covered", "FireButton", [&] { ImageAt("Popup", hud, {0, 0}, {1280, 720}); },
-       [&] { engine.Destroy(&hud->transform().Find("Popup")->gameObject()); }, "is covered by 'HUDCanvas/Popup'"},
+       [&] { engine.Destroy(&hud->transform().Find("Popup")->sceneObject()); }, "is covered by 'HUDCanvas/Popup'"},
       {"covered by a transparent blocker", "FireButton",
        [&] {
          Image* veil = ImageAt("Veil", hud, {0, 0}, {1280, 720});
-         veil->gameObject().AddComponent<CanvasGroup>()->alpha = 0;
+         veil->sceneObject().AddComponent<CanvasGroup>()->alpha = 0;
        },
-       [&] { engine.Destroy(&hud->transform().Find("Veil")->gameObject()); }, "is covered by 'HUDCanvas/Veil'"},
-      {"off screen", "FireButton", [&] { fire->GetComponent<RectTransform>()->SetAnchoredPosition({2000, 0}); },
-       [&] { fire->GetComponent<RectTransform>()->SetAnchoredPosition({400, -200}); }, "is off screen"},
+       [&] { engine.Destroy(&hud->transform().Find("Veil")->sceneObject()); }, "is covered by 'HUDCanvas/Veil'"},
+      {"off screen", "FireButton", [&] { fire->GetComponent<LayoutRect>()->SetAnchoredPosition({2000, 0}); },
+       [&] { fire->GetComponent<LayoutRect>()->SetAnchoredPosition({400, -200}); }, "is off screen"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +147,7 @@ TEST_F(Commands, HoldKeepsThePressForTheGivenTime) {
   fire->onPointerDown.AddListener([&](const PointerEventData&) { downFrames.push_back(engine.frameCount()); });
   fire->onPointerUp.AddListener([&](const PointerEventData&) { upFrames.push_back(engine.frameCount()); });
   long start = engine.frameCount();
-  engine.SetTimeScale(0);  // holding works on real time
+  engine.SetClockScale(0);  // holding works on real time
   CommandResult r = Run("hold", {"FireButton", "0.5"});
   ASSERT_TRUE(r.ok) << r.error;
   Drive(r);
@@ -165,7 +165,7 @@ TEST_F(Commands, SliderDragsToTheExactValue) {
   std::vector<float> values;
   std::vector<bool> held;
   zoom->onValueChanged.AddListener([&](float v) { values.push_back(v); });
-  auto* trig = zoom->gameObject().AddComponent<EventTrigger>();
+  auto* trig = zoom->sceneObject().AddComponent<PointerCallbacks>();
   trig->Add(PointerEventType::Down, [&](PointerEventData&) { held.push_back(true); });
   trig->Add(PointerEventType::Up, [&](PointerEventData&) { held.push_back(false); });
   CommandResult r = Run("slider", {"HUDCanvas/GamePlay/ZoomSlider", "1"});
@@ -187,7 +187,7 @@ TEST_F(Commands, SliderDragsToTheExactValue) {
 }
 
 TEST_F(Commands, DumpListsTheVisibleControls) {
-  GameObject* pause = CreateUIObject("Pause", &hud->transform());
+  SceneObject* pause = CreateUIObject("Pause", &hud->transform());
   ButtonAt("Resume", pause, {0, 0});
   pause->SetActive(false);
   zoom->SetValue(2);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "ui/RectMask2D.h"
+#include "ui/ClipMask.h"
 #include "ui/Text.h"
 #include "ui/Texture.h"
 
@@ -16,11 +16,11 @@ class Draw : public UiTest {
     ui->Draw(renderer);
   }
   // Image in the lower-left corner of the canvas.
-  Image* Corner(const std::string& name, GameObject* parent, Vec4 color, Vec2 size = {100, 50}) {
-    RectTransform* r = Box(name, parent, {0, 0}, size, {0, 0});
+  Image* Corner(const std::string& name, SceneObject* parent, Vec4 color, Vec2 size = {100, 50}) {
+    LayoutRect* r = Box(name, parent, {0, 0}, size, {0, 0});
     r->pivot = {0, 0};
     r->SetAnchoredPosition({0, 0});
-    auto* img = r->gameObject().AddComponent<Image>();
+    auto* img = r->sceneObject().AddComponent<Image>();
     img->color = color;
     return img;
   }
@@ -28,11 +28,11 @@ class Draw : public UiTest {
 
 TEST_F(Draw, ConvertsToTopLeftPixelsInHierarchyAndCanvasOrder) {
   Image* back = Corner("Back", root(), {1, 0, 0, 1});
-  Corner("Front", &back->gameObject(), {0, 1, 0, 1}, {50, 20});
+  Corner("Front", &back->sceneObject(), {0, 1, 0, 1}, {50, 20});
   Canvas* overlay = MakeCanvas("Overlay", 1);
-  Corner("Top", &overlay->gameObject(), {0, 0, 1, 1}, {10, 10});
+  Corner("Top", &overlay->sceneObject(), {0, 0, 1, 1}, {10, 10});
   Canvas* under = MakeCanvas("Under", -1);
-  Corner("Bottom", &under->gameObject(), {1, 1, 1, 1}, {10, 10});
+  Corner("Bottom", &under->sceneObject(), {1, 1, 1, 1}, {10, 10});
   DrawFrame();
   auto v = renderer.AllVertices();
   ASSERT_EQ(v.size(), 24u);
@@ -50,10 +50,10 @@ TEST_F(Draw, ConvertsToTopLeftPixelsInHierarchyAndCanvasOrder) {
 }
 
 TEST_F(Draw, CanvasGroupAlphaMultipliesDownTheTree) {
-  GameObject* panel = CreateUIObject("Panel", &root()->transform());
+  SceneObject* panel = CreateUIObject("Panel", &root()->transform());
   auto* outer = panel->AddComponent<CanvasGroup>();
   outer->alpha = 0.5f;
-  GameObject* inner = CreateUIObject("Inner", &panel->transform());
+  SceneObject* inner = CreateUIObject("Inner", &panel->transform());
   auto* innerGroup = inner->AddComponent<CanvasGroup>();
   innerGroup->alpha = 0.5f;
   Corner("Half", panel, {1, 1, 1, 0.8f});
@@ -78,7 +78,7 @@ TEST_F(Draw, HiddenThingsDrawNothing) {
     const char* name;
     std::function<void(bool)> hide;
   } cases[] = {
-      {"inactive object", [&](bool h) { img->gameObject().SetActive(!h); }},
+      {"inactive object", [&](bool h) { img->sceneObject().SetActive(!h); }},
       {"disabled image", [&](bool h) { img->SetEnabled(!h); }},
       {"inactive canvas", [&](bool h) { root()->SetActive(!h); }},
       {"disabled canvas", [&](bool h) { canvas->SetEnabled(!h); }},
@@ -117,7 +117,7 @@ TEST_F(Draw, ConsecutiveGraphicsOfOneTextureShareASubmission) {
   Corner("B", root(), {1, 1, 1, 1});
   DrawFrame();
   EXPECT_EQ(renderer.submissions.size(), 1u);
-  auto* label = Box("Label", root(), {0, 0}, {200, 50})->gameObject().AddComponent<Text>();
+  auto* label = Box("Label", root(), {0, 0}, {200, 50})->sceneObject().AddComponent<Text>();
   label->text = "Coins";
   Corner("C", root(), {1, 1, 1, 1});
   DrawFrame();
@@ -127,11 +127,11 @@ TEST_F(Draw, ConsecutiveGraphicsOfOneTextureShareASubmission) {
 }
 
 TEST_F(Draw, MasksBecomeScissorRectsFromTheTopLeft) {
-  RectTransform* view = Box("View", root(), {0, 0}, {200, 100}, {0, 0});
+  LayoutRect* view = Box("View", root(), {0, 0}, {200, 100}, {0, 0});
   view->pivot = {0, 0};
   view->SetAnchoredPosition({10, 20});
-  view->gameObject().AddComponent<RectMask2D>();
-  Corner("Inside", &view->gameObject(), {1, 1, 1, 1}, {500, 500});
+  view->sceneObject().AddComponent<ClipMask>();
+  Corner("Inside", &view->sceneObject(), {1, 1, 1, 1}, {500, 500});
   DrawFrame();
   ASSERT_EQ(renderer.submissions.size(), 1u);
   const ScissorRect& c = renderer.submissions[0].clip;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "ui/EventTrigger.h"
-#include "ui/ScrollRect.h"
+#include "ui/PointerCallbacks.h"
+#include "ui/ScrollView.h"
 
 namespace uitest {
 namespace {
@@ -14,7 +14,7 @@ class Events : public UiTest {
  protected:
   std::vector<std::string> log;
 
-  void Record(EventTrigger* t, const std::string& who, uint32_t mask) {
+  void Record(PointerCallbacks* t, const std::string& who, uint32_t mask) {
     for (PointerEventType e : {PointerEventType::Down, PointerEventType::Up, PointerEventType::Click, PointerEventType::Enter,
                                PointerEventType::Exit, PointerEventType::BeginDrag, PointerEventType::Drag,
                                PointerEventType::EndDrag})
@@ -36,7 +36,7 @@ TEST_F(Events, ButtonPressTintsAndReleaseOverItClicks) {
   ui->PointerDown(0, At({0, 0}));
   EXPECT_TRUE(b->isPressed());
   EXPECT_EQ(img->tint(), b->colors.pressed);
-  EXPECT_EQ(ui->PressedObject(0), &b->gameObject());
+  EXPECT_EQ(ui->PressedObject(0), &b->sceneObject());
   ui->PointerUp(0, At({10, 10}));
   EXPECT_EQ(log, (Log{"Fire:down", "Fire:up", "Fire:click"}));
   EXPECT_FALSE(b->isPressed());
@@ -70,7 +70,7 @@ TEST_F(Events, NonInteractableButtonsIgnorePressesButStillBlockThem) {
     else
       b->interactable = false;
     Frames(1);
-    EXPECT_EQ(b->currentState(), Selectable::State::Disabled);
+    EXPECT_EQ(b->currentState(), Control::State::Disabled);
     EXPECT_EQ(b->GetComponent<Image>()->tint(), b->colors.disabled);
     Tap(At({0, 0}));
     EXPECT_TRUE(log.empty());
@@ -94,7 +94,7 @@ TEST_F(Events, AnUpFollowsEveryReportedDown) {
   log.clear();
   b->interactable = true;
   ui->PointerDown(0, At({0, 0}));
-  b->gameObject().SetActive(false);  // the HUD hides while the button is held
+  b->sceneObject().SetActive(false);  // the HUD hides while the button is held
   EXPECT_EQ(log, (Log{"Fire:down", "Fire:up"}));
   ui->PointerUp(0, At({0, 0}));
   EXPECT_EQ(log.size(), 2u);
@@ -112,9 +112,9 @@ TEST_F(Events, FingersArePointersOfTheirOwn) {
 }
 
 TEST_F(Events, PointersEnterWhatTheyPressAndExitOnRelease) {
-  RectTransform* area = Box("GunArea", root(), {0, 0}, {400, 400});
-  area->gameObject().AddComponent<Image>();
-  auto* trig = area->gameObject().AddComponent<EventTrigger>();
+  LayoutRect* area = Box("GunArea", root(), {0, 0}, {400, 400});
+  area->sceneObject().AddComponent<Image>();
+  auto* trig = area->sceneObject().AddComponent<PointerCallbacks>();
   Record(trig, "area", PointerEventType::Enter | PointerEventType::Exit);
   ui->PointerMove(0, At({0, 0}));  // a pointer that is not held does nothing
   EXPECT_TRUE(log.empty());
@@ -126,9 +126,9 @@ TEST_F(Events, PointersEnterWhatTheyPressAndExitOnRelease) {
 }
 
 TEST_F(Events, DragBeginsPastTheThresholdAndEndsOnRelease) {
-  RectTransform* area = Box("GunArea", root(), {0, 0}, {400, 400});
-  area->gameObject().AddComponent<Image>();
-  auto* trig = area->gameObject().AddComponent<EventTrigger>();
+  LayoutRect* area = Box("GunArea", root(), {0, 0}, {400, 400});
+  area->sceneObject().AddComponent<Image>();
+  auto* trig = area->sceneObject().AddComponent<PointerCallbacks>();
   Record(trig, "area", PointerEventType::Down | PointerEventType::Up | PointerEventType::BeginDrag |
                            PointerEventType::Drag | PointerEventType::EndDrag);
   std::vector<float> deltas;
@@ -144,13 +144,13 @@ TEST_F(Events, DragBeginsPastTheThresholdAndEndsOnRelease) {
 }
 
 TEST_F(Events, DraggingAScrollViewCancelsTheClickOfTheButtonPressed) {
-  RectTransform* view = Box("Scroll", root(), {0, 0}, {600, 200});
-  view->gameObject().AddComponent<Image>();
-  auto* scroll = view->gameObject().AddComponent<ScrollRect>();
-  RectTransform* content = Box("Content", &view->gameObject(), {0, 0}, {1200, 200});
+  LayoutRect* view = Box("Scroll", root(), {0, 0}, {600, 200});
+  view->sceneObject().AddComponent<Image>();
+  auto* scroll = view->sceneObject().AddComponent<ScrollView>();
+  LayoutRect* content = Box("Content", &view->sceneObject(), {0, 0}, {1200, 200});
   scroll->content = content;
-  scroll->movementType = ScrollRect::MovementType::Unrestricted;
-  Button* level = ButtonAt("Level1", &content->gameObject(), {0, 0}, {150, 150});
+  scroll->movementType = ScrollView::MovementType::Unrestricted;
+  Button* level = ButtonAt("Level1", &content->sceneObject(), {0, 0}, {150, 150});
   level->onClick.AddListener([this] { log.push_back("level:click"); });
   level->onPointerUp.AddListener([this](const PointerEventData&) { log.push_back("level:up"); });
 
@@ -168,13 +168,13 @@ TEST_F(Events, DraggingAScrollViewCancelsTheClickOfTheButtonPressed) {
 }
 
 TEST_F(Events, AClickThatHidesItsPageEndsThePressQuietly) {
-  GameObject* page = CreateUIObject("Page", &root()->transform());
+  SceneObject* page = CreateUIObject("Page", &root()->transform());
   Button* close = ButtonAt("Close", page, {0, 0});
   close->onClick.AddListener([page] { page->SetActive(false); });
-  auto* trig = close->gameObject().AddComponent<EventTrigger>();
+  auto* trig = close->sceneObject().AddComponent<PointerCallbacks>();
   Record(trig, "close", static_cast<uint32_t>(PointerEventType::Exit));
   Tap(At({0, 0}));
-  EXPECT_FALSE(page->activeSelf());
+  EXPECT_FALSE(page->selfActive());
   EXPECT_TRUE(log.empty()) << "hidden objects receive no exit";
   EXPECT_FALSE(ui->IsPointerDown(0));
 }
@@ -196,18 +196,18 @@ namespace uitest {
 namespace {
 
 // The mouse and the fingers of eng::Input reach the controls in the frame they take effect, before
-// the game's Update.
+// the game's OnFrame.
 class InputRouting : public ::testing::Test {
  protected:
   Engine engine;
-  InputSystem* input = engine.AddSystem<InputSystem>();
-  UISystem* ui = engine.AddSystem<UISystem>();
+  InputSystem* input = engine.AddService<InputSystem>();
+  UISystem* ui = engine.AddService<UISystem>();
   int clicks = 0;
   Button* button = nullptr;
   void SetUp() override {
-    GameObject* root = CreateUIObject("Canvas");
+    SceneObject* root = CreateUIObject("Canvas");
     root->AddComponent<Canvas>();
-    GameObject* go = CreateUIObject("Play", &root->transform());
+    SceneObject* go = CreateUIObject("Play", &root->transform());
     RectOf(*go).sizeDelta = {200, 100};
     go->AddComponent<Image>();
     button = go->AddComponent<Button>();
@@ -218,7 +218,7 @@ class InputRouting : public ::testing::Test {
 struct PressProbe : public Component {
   Button* button = nullptr;
   std::vector<bool> seen;
-  void Update() override { seen.push_back(button->isPressed()); }
+  void OnFrame() override { seen.push_back(button->isPressed()); }
 };
 
 TEST_F(InputRouting, MouseButtonZeroIsAPointer) {
@@ -241,7 +241,7 @@ TEST_F(InputRouting, EachFingerIsAPointer) {
   input->TouchDown(4, 640, 360);
   input->TouchDown(7, 100, 100);
   engine.Step(1.0 / 60);
-  EXPECT_EQ(ui->PressedObject(4), &button->gameObject());
+  EXPECT_EQ(ui->PressedObject(4), &button->sceneObject());
   EXPECT_TRUE(ui->IsPointerDown(7));
   input->TouchMove(4, 660, 360);
   input->TouchUp(7, 100, 100);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "ui/RectMask2D.h"
+#include "ui/ClipMask.h"
 #include "ui/Text.h"
 
 namespace uitest {
@@ -16,10 +16,10 @@ class HitTest : public UiTest {
     UiTest::SetUp();
     target = ButtonAt("Target", root(), {0, 0}, {200, 100}, &clicks);
   }
-  GameObject* TopAtCentre() {
+  SceneObject* TopAtCentre() {
     ui->UpdateLayout();
-    auto hits = ui->RaycastAll(At({0, 0}));
-    return hits.empty() ? nullptr : hits.front().gameObject;
+    auto hits = ui->CastRayAll(At({0, 0}));
+    return hits.empty() ? nullptr : hits.front().sceneObject;
   }
 };
 
@@ -39,10 +39,10 @@ TEST_F(HitTest, LaterSiblingIsOnTopAndTakesThePress) {
 TEST_F(HitTest, HigherSortOrderCanvasIsOnTopWhateverItsAge) {
   Canvas* low = MakeCanvas("Low", -5);
   int lowClicks = 0;
-  ButtonAt("Under", &low->gameObject(), {0, 0}, {200, 100}, &lowClicks);
+  ButtonAt("Under", &low->sceneObject(), {0, 0}, {200, 100}, &lowClicks);
   Canvas* high = MakeCanvas("High", 5);
   int highClicks = 0;
-  ButtonAt("Over", &high->gameObject(), {0, 0}, {200, 100}, &highClicks);
+  ButtonAt("Over", &high->sceneObject(), {0, 0}, {200, 100}, &highClicks);
   Tap(At({0, 0}));
   EXPECT_EQ(highClicks, 1);
   high->sortOrder = -10;
@@ -58,32 +58,32 @@ TEST_F(HitTest, HigherSortOrderCanvasIsOnTopWhateverItsAge) {
 TEST_F(HitTest, CoversThatBlockAndCoversThatLetThrough) {
   struct Case {
     const char* name;
-    void (*setup)(GameObject& cover);
+    void (*setup)(SceneObject& cover);
     bool reachesTarget;
   } cases[] = {
-      {"opaque image", [](GameObject&) {}, false},
-      {"inactive cover", [](GameObject& c) { c.SetActive(false); }, true},
-      {"cover under a hidden parent", [](GameObject& c) { c.transform().parent()->gameObject().SetActive(false); }, true},
-      {"disabled image", [](GameObject& c) { c.GetComponent<Image>()->SetEnabled(false); }, true},
-      {"raycast target off", [](GameObject& c) { c.GetComponent<Image>()->raycastTarget = false; }, true},
+      {"opaque image", [](SceneObject&) {}, false},
+      {"inactive cover", [](SceneObject& c) { c.SetActive(false); }, true},
+      {"cover under a hidden parent", [](SceneObject& c) { c.transform().parent()->sceneObject().SetActive(false); }, true},
+      {"disabled image", [](SceneObject& c) { c.GetComponent<Image>()->SetEnabled(false); }, true},
+      {"raycast target off", [](SceneObject& c) { c.GetComponent<Image>()->raycastTarget = false; }, true},
       {"transparent group that blocks",
-       [](GameObject& c) {
+       [](SceneObject& c) {
          auto* g = c.AddComponent<CanvasGroup>();
          g->alpha = 0;
        },
        false},
       {"group that does not block",
-       [](GameObject& c) { c.transform().parent()->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+       [](SceneObject& c) { c.transform().parent()->sceneObject().AddComponent<CanvasGroup>()->blocksRaycasts = false; },
        true},
       {"disabled non-blocking group",
-       [](GameObject& c) {
+       [](SceneObject& c) {
          auto* g = c.AddComponent<CanvasGroup>();
          g->blocksRaycasts = false;
          g->SetEnabled(false);
        },
        false},
-      {"colour alpha 0 still blocks", [](GameObject& c) { c.GetComponent<Image>()->color.w = 0; }, false},
-      {"label without raycast target", [](GameObject& c) {
+      {"colour alpha 0 still blocks", [](SceneObject& c) { c.GetComponent<Image>()->color.w = 0; }, false},
+      {"label without raycast target", [](SceneObject& c) {
          c.GetComponent<Image>()->SetEnabled(false);
          c.AddComponent<Text>()->text = "label";
        },
@@ -91,11 +91,11 @@ TEST_F(HitTest, CoversThatBlockAndCoversThatLetThrough) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GameObject* holder = CreateUIObject("Holder", &root()->transform());
+    SceneObject* holder = CreateUIObject("Holder", &root()->transform());
     RectOf(*holder).SetAnchors({0, 0}, {1, 1});
     RectOf(*holder).sizeDelta = {0, 0};
     Image* cover = ImageAt("Cover", holder, {0, 0}, {300, 300});
-    c.setup(cover->gameObject());
+    c.setup(cover->sceneObject());
     int before = clicks;
     Tap(At({0, 0}));
     EXPECT_EQ(clicks - before, c.reachesTarget ? 1 : 0);
@@ -105,7 +105,7 @@ TEST_F(HitTest, CoversThatBlockAndCoversThatLetThrough) {
 }
 
 TEST_F(HitTest, TargetUnderAHiddenParentTakesNothing) {
-  GameObject* page = CreateUIObject("Page", &root()->transform());
+  SceneObject* page = CreateUIObject("Page", &root()->transform());
   int pageClicks = 0;
   ButtonAt("OnPage", page, {0, 0}, {200, 100}, &pageClicks);
   page->SetActive(false);
@@ -115,10 +115,10 @@ TEST_F(HitTest, TargetUnderAHiddenParentTakesNothing) {
 }
 
 TEST_F(HitTest, ALabelOnAButtonPassesThePressToTheButton) {
-  auto* label = Box("Label", &target->gameObject(), {0, 0}, {200, 100})->gameObject().AddComponent<Text>();
+  auto* label = Box("Label", &target->sceneObject(), {0, 0}, {200, 100})->sceneObject().AddComponent<Text>();
   label->text = "Play";
   label->raycastTarget = true;
-  EXPECT_EQ(TopAtCentre(), &label->gameObject());
+  EXPECT_EQ(TopAtCentre(), &label->sceneObject());
   Tap(At({0, 0}));
   EXPECT_EQ(clicks, 1);
 }
@@ -136,10 +136,10 @@ TEST_F(HitTest, ScaleChangesTheHitArea) {
 }
 
 TEST_F(HitTest, MaskClipsTheHitAreaOfWhatIsInside) {
-  RectTransform* view = Box("View", root(), {0, 0}, {100, 100});
-  view->gameObject().AddComponent<RectMask2D>();
+  LayoutRect* view = Box("View", root(), {0, 0}, {100, 100});
+  view->sceneObject().AddComponent<ClipMask>();
   int inside = 0;
-  ButtonAt("Wide", &view->gameObject(), {0, 0}, {400, 50}, &inside);
+  ButtonAt("Wide", &view->sceneObject(), {0, 0}, {400, 50}, &inside);
   Tap(At({90, 0}));  // on the wide button, outside the view
   EXPECT_EQ(inside, 0);
   EXPECT_EQ(clicks, 1);

@@ -138,7 +138,7 @@ TEST_F(ImageFill, RadialFillStartsAtItsOriginAndTurnsTheChosenWay) {
 }
 
 TEST_F(ImageFill, PreserveAspectFitsTheSpriteByThePivot) {
-  RectTransform* rt = img->GetComponent<RectTransform>();
+  LayoutRect* rt = img->GetComponent<LayoutRect>();
   rt->sizeDelta = {100, 100};
   img->sprite = Sprite::Create(std::make_shared<Texture2D>(200, 100));
   img->preserveAspect = true;

@@ -4,7 +4,7 @@
 
 #include "UiFixture.h"
 #include "ui/LayoutGroup.h"
-#include "ui/ScrollRect.h"
+#include "ui/ScrollView.h"
 
 namespace uitest {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(Layout, AnchorsPivotAndSizeAtTwoScreenSizes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GameObject* go = CreateUIObject(c.name, &root()->transform());
+    SceneObject* go = CreateUIObject(c.name, &root()->transform());
     auto& rt = RectOf(*go);
     rt.SetAnchors(c.anchorMin, c.anchorMax);
     rt.pivot = c.pivot;
@@ -67,13 +67,13 @@ TEST_F(Layout, ScaleBlendsWidthAndHeightOnOtherAspectRatios) {
     EXPECT_NEAR(canvas->size().x * c.scale, c.screen.x, 1e-2f);
     ui->UpdateLayout();
     // The canvas covers the screen exactly, whatever the scale.
-    ExpectRect(canvas->GetComponent<RectTransform>()->screenRect(), 0, 0, c.screen.x, c.screen.y);
+    ExpectRect(canvas->GetComponent<LayoutRect>()->screenRect(), 0, 0, c.screen.x, c.screen.y);
   }
 }
 
 TEST_F(Layout, LocalPositionFollowsAnchoredPositionBothWays) {
-  RectTransform* page = Box("Page", root(), {0, 0}, {400, 300});
-  RectTransform* corner = Box("Corner", &page->gameObject(), {10, 10}, {20, 20}, {0, 0});
+  LayoutRect* page = Box("Page", root(), {0, 0}, {400, 300});
+  LayoutRect* corner = Box("Corner", &page->sceneObject(), {10, 10}, {20, 20}, {0, 0});
   ui->UpdateLayout();
   // Anchored at the page's lower-left corner: the local position counts from the page's pivot.
   EXPECT_EQ(corner->transform().localPosition(), Vec3(-200 + 10, -150 + 10, 0));
@@ -92,7 +92,7 @@ TEST_F(Layout, LocalPositionFollowsAnchoredPositionBothWays) {
 }
 
 TEST_F(Layout, TransformScaleAndRotationShapeTheScreenRect) {
-  RectTransform* box = Box("Box", root(), {100, 0}, {100, 50});
+  LayoutRect* box = Box("Box", root(), {100, 0}, {100, 50});
   box->transform().SetLocalScale({2, 2, 1});
   ui->UpdateLayout();
   ExpectRect(box->screenRect(), 740 - 100, 360 - 50, 200, 100);
@@ -100,32 +100,32 @@ TEST_F(Layout, TransformScaleAndRotationShapeTheScreenRect) {
   box->transform().SetLocalEulerAngles({0, 0, 90});
   ExpectRect(box->screenRect(), 740 - 25, 360 - 50, 50, 100);
   Vec2 local;
-  ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {740, 360 + 40}, &local));
+  ASSERT_TRUE(LayoutRectUtility::ScreenToLocalPoint(*box, {740, 360 + 40}, &local));
   EXPECT_NEAR(local.x, 40, 1e-3f);  // local +x now points up the screen
   EXPECT_NEAR(local.y, 0, 1e-3f);
 }
 
 TEST_F(Layout, ScreenPointToLocalPointFailsForAFlatScale) {
-  RectTransform* box = Box("Banner", root());
+  LayoutRect* box = Box("Banner", root());
   box->transform().SetLocalScale({0, 0, 1});
   ui->UpdateLayout();
   Vec2 local;
-  EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {640, 360}, &local));
-  EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*box, {640, 360}));
+  EXPECT_FALSE(LayoutRectUtility::ScreenToLocalPoint(*box, {640, 360}, &local));
+  EXPECT_FALSE(LayoutRectUtility::ContainsScreenPoint(*box, {640, 360}));
 }
 
 TEST_F(Layout, RowLayoutPlacesActiveChildrenAndFitsItsWidth) {
-  RectTransform* row = Box("Row", root(), {0, 0}, {10, 60});
+  LayoutRect* row = Box("Row", root(), {0, 0}, {10, 60});
   row->pivot = {0, 0.5f};
-  auto* group = row->gameObject().AddComponent<HorizontalLayoutGroup>();
+  auto* group = row->sceneObject().AddComponent<HorizontalLayoutGroup>();
   group->spacing = 10;
   group->padding.left = 5;
   group->padding.right = 3;
   group->fitContentWidth = true;
   const float widths[] = {100, 50, 80};
-  std::vector<RectTransform*> kids;
-  for (int i = 0; i < 3; ++i) kids.push_back(Box("Item" + std::to_string(i), &row->gameObject(), {0, 0}, {widths[i], 40}));
-  Box("Hidden", &row->gameObject(), {0, 0}, {500, 40})->gameObject().SetActive(false);
+  std::vector<LayoutRect*> kids;
+  for (int i = 0; i < 3; ++i) kids.push_back(Box("Item" + std::to_string(i), &row->sceneObject(), {0, 0}, {widths[i], 40}));
+  Box("Hidden", &row->sceneObject(), {0, 0}, {500, 40})->sceneObject().SetActive(false);
   ui->UpdateLayout();
   EXPECT_FLOAT_EQ(row->rect().width, 5 + 100 + 10 + 50 + 10 + 80 + 3);
   const float lefts[] = {5, 115, 175};
@@ -139,27 +139,27 @@ TEST_F(Layout, RowLayoutPlacesActiveChildrenAndFitsItsWidth) {
 // A level row: the page is still hidden when the game scrolls to a button, so the forced rebuild
 // must lay out inactive objects too, and the world-to-local conversion must agree with it.
 TEST_F(Layout, ForcedRebuildOnAHiddenPageSupportsScrollingToAButton) {
-  RectTransform* page = Box("LevelSelection", root(), {0, 0}, {1280, 720});
-  page->gameObject().SetActive(false);
-  RectTransform* view = Box("Scroll", &page->gameObject(), {0, 0}, {800, 200});
-  auto* scroll = view->gameObject().AddComponent<ScrollRect>();
-  RectTransform* content = Box("Content", &view->gameObject(), {0, 0}, {0, 200});
+  LayoutRect* page = Box("LevelSelection", root(), {0, 0}, {1280, 720});
+  page->sceneObject().SetActive(false);
+  LayoutRect* view = Box("Scroll", &page->sceneObject(), {0, 0}, {800, 200});
+  auto* scroll = view->sceneObject().AddComponent<ScrollView>();
+  LayoutRect* content = Box("Content", &view->sceneObject(), {0, 0}, {0, 200});
   content->pivot = {0, 0.5f};
   scroll->content = content;
-  auto* row = content->gameObject().AddComponent<HorizontalLayoutGroup>();
+  auto* row = content->sceneObject().AddComponent<HorizontalLayoutGroup>();
   row->spacing = 20;
   row->fitContentWidth = true;
-  std::vector<RectTransform*> levels;
-  for (int i = 0; i < 20; ++i) levels.push_back(Box("Level" + std::to_string(i + 1), &content->gameObject(), {0, 0}, {150, 150}));
+  std::vector<LayoutRect*> levels;
+  for (int i = 0; i < 20; ++i) levels.push_back(Box("Level" + std::to_string(i + 1), &content->sceneObject(), {0, 0}, {150, 150}));
 
-  LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+  LayoutRebuilder::RebuildLayoutNow(content);
   EXPECT_FLOAT_EQ(content->rect().width, 20 * 150 + 19 * 20);
   const int target = 7;  // level 8
-  Vec2 a = RectTransformUtility::WorldToLocal(*view, content->transform().position());
-  Vec2 b = RectTransformUtility::WorldToLocal(*view, levels[target]->transform().position());
+  Vec2 a = LayoutRectUtility::WorldToLocal(*view, content->transform().position());
+  Vec2 b = LayoutRectUtility::WorldToLocal(*view, levels[target]->transform().position());
   EXPECT_NEAR(b.x - a.x, target * 170 + 75, 1e-2f);
   content->SetAnchoredPosition({(a - b).x + 220, content->anchoredPosition().y});
-  Vec2 after = RectTransformUtility::WorldToLocal(*view, levels[target]->transform().position());
+  Vec2 after = LayoutRectUtility::WorldToLocal(*view, levels[target]->transform().position());
   EXPECT_NEAR(after.x, 220, 1e-2f);
 }
 

@@ -13,29 +13,29 @@ namespace {
 class SliderTest : public UiTest {
  protected:
   Slider* slider = nullptr;
-  RectTransform* fill = nullptr;
-  RectTransform* handle = nullptr;
+  LayoutRect* fill = nullptr;
+  LayoutRect* handle = nullptr;
   std::vector<float> changes;
 
   void SetUp() override {
     UiTest::SetUp();
-    RectTransform* body = Box("Zoom", root(), {0, 0}, {400, 40});
-    body->gameObject().AddComponent<Image>();
-    slider = body->gameObject().AddComponent<Slider>();
-    RectTransform* fillArea = Stretch("Fill Area", &body->gameObject());
-    fill = Stretch("Fill", &fillArea->gameObject());
-    fill->gameObject().AddComponent<Image>();
-    RectTransform* slideArea = Stretch("Handle Slide Area", &body->gameObject());
-    handle = Stretch("Handle", &slideArea->gameObject());
+    LayoutRect* body = Box("Zoom", root(), {0, 0}, {400, 40});
+    body->sceneObject().AddComponent<Image>();
+    slider = body->sceneObject().AddComponent<Slider>();
+    LayoutRect* fillArea = Stretch("Fill Area", &body->sceneObject());
+    fill = Stretch("Fill", &fillArea->sceneObject());
+    fill->sceneObject().AddComponent<Image>();
+    LayoutRect* slideArea = Stretch("Handle Slide Area", &body->sceneObject());
+    handle = Stretch("Handle", &slideArea->sceneObject());
     handle->sizeDelta = {20, 0};
-    handle->gameObject().AddComponent<Image>();
+    handle->sceneObject().AddComponent<Image>();
     slider->fillRect = fill;
     slider->handleRect = handle;
     slider->onValueChanged.AddListener([this](float v) { changes.push_back(v); });
     Frames(1);
   }
-  RectTransform* Stretch(const std::string& name, GameObject* parent) {
-    RectTransform* r = Box(name, parent);
+  LayoutRect* Stretch(const std::string& name, SceneObject* parent) {
+    LayoutRect* r = Box(name, parent);
     r->SetAnchors({0, 0}, {1, 1});
     r->sizeDelta = {0, 0};
     return r;
@@ -111,7 +111,7 @@ TEST_F(SliderTest, DirectionDecidesWhichEndIsTheMaximum) {
   ui->UpdateLayout();
   EXPECT_NEAR(fill->screenRect().x, Track(0.1f).x, 1e-3f) << "the fill grows from the right";
 
-  RectTransform* body = slider->GetComponent<RectTransform>();
+  LayoutRect* body = slider->GetComponent<LayoutRect>();
   body->sizeDelta = {40, 400};
   slider->direction = Slider::Direction::BottomToTop;
   ui->PointerDown(1, At({0, 100}));

@@ -10,7 +10,7 @@ namespace {
 class TextTest : public UiTest {
  protected:
   Text* MakeText(const std::string& s, int size, Vec2 box = {400, 200}) {
-    auto* t = Box("Label", root(), {0, 0}, box)->gameObject().AddComponent<Text>();
+    auto* t = Box("Label", root(), {0, 0}, box)->sceneObject().AddComponent<Text>();
     t->text = s;
     t->fontSize = size;
     return t;

@@ -10,7 +10,7 @@ namespace {
 class UiTweens : public UiTest {
  protected:
   void SetUp() override {
-    engine.AddSystem<TweenSystem>();
+    engine.AddService<TweenSystem>();
     UiTest::SetUp();
   }
 };
@@ -18,8 +18,8 @@ class UiTweens : public UiTest {
 TEST_F(UiTweens, AHeadShotBannerRisesAndGrowsWhereItIsPressed) {
   int clicks = 0;
   Button* banner = ButtonAt("HeadShot", root(), {0, 0}, {300, 80}, &clicks);
-  RectTransform* rt = banner->GetComponent<RectTransform>();
-  GameObject* go = &banner->gameObject();
+  LayoutRect* rt = banner->GetComponent<LayoutRect>();
+  SceneObject* go = &banner->sceneObject();
   rt->SetAnchoredPosition({0, -150});
   go->transform().SetLocalScale(Vec3(0.f));
   Tween::ScaleTo(go, vec3::one, TweenArgs().Time(1.f).Ease(EaseType::EaseOutElastic));
@@ -34,8 +34,8 @@ TEST_F(UiTweens, AHeadShotBannerRisesAndGrowsWhereItIsPressed) {
 }
 
 TEST_F(UiTweens, APopUpSlidesInFromAboveBackToItsAnchoredPlace) {
-  RectTransform* panel = Box("Variant", root(), {100, 50}, {200, 200}, {0, 0});
-  Tween::MoveFrom(&panel->gameObject(), {100, 1050, 0}, TweenArgs().Time(0.4f).Ease(EaseType::Spring).Local());
+  LayoutRect* panel = Box("Variant", root(), {100, 50}, {200, 200}, {0, 0});
+  Tween::MoveFrom(&panel->sceneObject(), {100, 1050, 0}, TweenArgs().Time(0.4f).Ease(EaseType::Spring).Local());
   ui->UpdateLayout();
   Frames(6);
   EXPECT_GT(panel->anchoredPosition().y, 50 + 100);

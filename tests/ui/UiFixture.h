@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 #include "ui/UISystem.h"
 
 namespace uitest {
@@ -61,38 +61,38 @@ class UiTest : public ::testing::Test {
   Canvas* canvas = nullptr;
 
   void SetUp() override {
-    ui = engine.AddSystem<UISystem>();
+    ui = engine.AddService<UISystem>();
     ui->readInput = false;
     canvas = MakeCanvas("Canvas");
   }
 
   Canvas* MakeCanvas(const std::string& name, int sortOrder = 0) {
-    GameObject* go = CreateUIObject(name);
+    SceneObject* go = CreateUIObject(name);
     auto* c = go->AddComponent<Canvas>();
     c->sortOrder = sortOrder;
     return c;
   }
 
   // A rectangle of `size` centred at `pos` (from the parent's centre) by default.
-  RectTransform* Box(const std::string& name, GameObject* parent, Vec2 pos = {0.f, 0.f}, Vec2 size = {100.f, 100.f},
+  LayoutRect* Box(const std::string& name, SceneObject* parent, Vec2 pos = {0.f, 0.f}, Vec2 size = {100.f, 100.f},
                       Vec2 anchor = {0.5f, 0.5f}) {
-    GameObject* go = CreateUIObject(name, &parent->transform());
+    SceneObject* go = CreateUIObject(name, &parent->transform());
     auto& rt = RectOf(*go);
     rt.SetAnchors(anchor, anchor);
     rt.sizeDelta = size;
     rt.SetAnchoredPosition(pos);
     return &rt;
   }
-  GameObject* root() { return &canvas->gameObject(); }
+  SceneObject* root() { return &canvas->sceneObject(); }
 
-  Image* ImageAt(const std::string& name, GameObject* parent, Vec2 pos = {0.f, 0.f}, Vec2 size = {100.f, 100.f}) {
-    return Box(name, parent, pos, size)->gameObject().AddComponent<Image>();
+  Image* ImageAt(const std::string& name, SceneObject* parent, Vec2 pos = {0.f, 0.f}, Vec2 size = {100.f, 100.f}) {
+    return Box(name, parent, pos, size)->sceneObject().AddComponent<Image>();
   }
 
-  Button* ButtonAt(const std::string& name, GameObject* parent, Vec2 pos = {0.f, 0.f}, Vec2 size = {100.f, 100.f},
+  Button* ButtonAt(const std::string& name, SceneObject* parent, Vec2 pos = {0.f, 0.f}, Vec2 size = {100.f, 100.f},
                    int* clicks = nullptr) {
     Image* img = ImageAt(name, parent, pos, size);
-    auto* b = img->gameObject().AddComponent<Button>();
+    auto* b = img->sceneObject().AddComponent<Button>();
     if (clicks) b->onClick.AddListener([clicks] { ++*clicks; });
     return b;
   }

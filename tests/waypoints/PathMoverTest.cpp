@@ -11,22 +11,22 @@ namespace {
 
 struct EndListener : Component {
   int ends = 0;
-  void Awake() override { DefineOperation("VehicleReachedendPoint", [this] { ++ends; }); }
+  void OnCreated() override { DefineOperation("VehicleReachedendPoint", [this] { ++ends; }); }
 };
 
 struct Route : ::testing::Test {
   Engine engine;
   PathContainer* path = nullptr;
-  GameObject* car = nullptr;
+  SceneObject* car = nullptr;
   PathMover* mover = nullptr;
   EndListener* listener = nullptr;
   void SetUp() override {
-    auto* p = engine.CreateGameObject("Path");
+    auto* p = engine.CreateObject("Path");
     path = p->AddComponent<PathContainer>();
     // An L of 10 + 10 units.
     for (Vec3 v : {Vec3{0, 0, 0}, Vec3{0, 0, 10}, Vec3{10, 0, 10}})
-      engine.CreateGameObject("wp", &p->transform())->transform().SetPosition(v);
-    car = engine.CreateGameObject("Car");
+      engine.CreateObject("wp", &p->transform())->transform().SetPosition(v);
+    car = engine.CreateObject("Car");
     listener = car->AddComponent<EndListener>();
     mover = car->AddComponent<PathMover>();
     mover->SetPath(path);
@@ -72,7 +72,7 @@ TEST_F(Route, StopHoldsThePlaceAndFacesTheWay) {
 }
 
 TEST_F(Route, AnExplicitListReplacesTheChildren) {
-  auto* p2 = engine.CreateGameObject("Explicit")->AddComponent<PathContainer>();
+  auto* p2 = engine.CreateObject("Explicit")->AddComponent<PathContainer>();
   p2->waypoints = {path->transform().GetChild(2), path->transform().GetChild(0)};
   mover->SetPath(p2);
   mover->StartMove();
@@ -84,7 +84,7 @@ TEST_F(Route, AnExplicitListReplacesTheChildren) {
 
 TEST_F(Route, TooShortPathWarns) {
   Log::Capture cap;
-  auto* p2 = engine.CreateGameObject("Short")->AddComponent<PathContainer>();
+  auto* p2 = engine.CreateObject("Short")->AddComponent<PathContainer>();
   mover->SetPath(p2);
   mover->StartMove();
   EXPECT_FALSE(mover->isMoving());

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "anim/AnimationSystem.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
 namespace eng {
@@ -30,14 +30,14 @@ bool Animation::Play(const std::string& name) {
   AnimationState* s = state(name);
   if (!s) {
     Log::Warning("The animation state " + name + " could not be played because it couldn't be found on " +
-                 gameObject().name);
+                 sceneObject().name);
     return false;
   }
   for (auto& [n, o] : states_)
     if (&o != s) o.enabled = false;
   s->time = 0.f;
   s->enabled = true;
-  s->clip->Sample(gameObject(), 0.f);
+  s->clip->Sample(sceneObject(), 0.f);
   return true;
 }
 
@@ -59,15 +59,15 @@ bool Animation::IsPlaying(const std::string& name) const {
   return false;
 }
 
-void Animation::Start() {
+void Animation::OnFirstFrame() {
   if (!playAutomatically.empty()) Play(playAutomatically);
 }
 
-void Animation::OnEnable() {
+void Animation::OnEnabled() {
   if (auto* sys = AnimationSystem::Get()) sys->Add(this);
 }
 
-void Animation::OnDisable() {
+void Animation::OnDisabled() {
   if (auto* sys = AnimationSystem::Get()) sys->Remove(this);
 }
 
@@ -77,14 +77,14 @@ void Animation::Advance(float dt) {
     float before = s.time;
     s.time += dt * s.speed;
     const AnimationClip& c = *s.clip;
-    c.FireEvents(gameObject(), before, s.time);
+    c.FireEvents(sceneObject(), before, s.time);
     if (c.wrapMode == WrapMode::Once && s.time >= c.length) {
-      c.Sample(gameObject(), c.length);
+      c.Sample(sceneObject(), c.length);
       s.enabled = false;
       s.time = 0.f;
       continue;
     }
-    c.Sample(gameObject(), c.WrapTime(s.time));
+    c.Sample(sceneObject(), c.WrapTime(s.time));
   }
 }
 

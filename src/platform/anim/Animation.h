@@ -32,9 +32,9 @@ class Animation : public Component {
   bool IsPlaying(const std::string& name) const;
   std::string playAutomatically;
 
-  void Start() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnFirstFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   // Advances by dt and poses the object; called by AnimationSystem.
   void Advance(float dt);
 

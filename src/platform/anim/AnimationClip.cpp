@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 namespace eng {
 
@@ -41,7 +41,7 @@ float AnimationClip::WrapTime(float t) const {
   return std::clamp(t, 0.f, length);
 }
 
-void AnimationClip::Sample(GameObject& root, float t, float weight) const {
+void AnimationClip::Sample(SceneObject& root, float t, float weight) const {
   for (const AnimationTrack& tr : tracks) {
     Transform* target = tr.path.empty() ? &root.transform() : root.transform().Find(tr.path);
     if (!target) continue;
@@ -62,19 +62,19 @@ void AnimationClip::Sample(GameObject& root, float t, float weight) const {
   }
 }
 
-void AnimationClip::FireEvents(GameObject& root, float from, float to) const {
+void AnimationClip::FireEvents(SceneObject& root, float from, float to) const {
   if (events.empty() || to <= from || length <= 0) return;
   if (wrapMode == WrapMode::Loop) {
     float base = std::floor(from / length) * length;
     for (float cycle = base; cycle < to; cycle += length)
       for (const AnimationEvent& e : events) {
         float at = cycle + e.time;
-        if (at > from && at <= to) root.SendMessage(e.operation);
+        if (at > from && at <= to) root.DeliverMessage(e.operation);
       }
     return;
   }
   for (const AnimationEvent& e : events)
-    if (e.time > from && e.time <= to) root.SendMessage(e.operation);
+    if (e.time > from && e.time <= to) root.DeliverMessage(e.operation);
 }
 
 }  // namespace eng

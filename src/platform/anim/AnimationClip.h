@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 
 enum class WrapMode { Once, Loop, ClampForever };
 
@@ -46,9 +46,9 @@ class AnimationClip {
   AnimationClip& Event(float time, const std::string& operation);
 
   // Poses `root`'s tree at clip time t (already wrapped), blended with `weight` toward the clip.
-  void Sample(GameObject& root, float t, float weight = 1.f) const;
+  void Sample(SceneObject& root, float t, float weight = 1.f) const;
   // Sends the events whose time lies in (from, to] (to may wrap past the end for looping clips).
-  void FireEvents(GameObject& root, float from, float to) const;
+  void FireEvents(SceneObject& root, float from, float to) const;
   // Clip-local time for an ever-growing play time.
   float WrapTime(float t) const;
 };

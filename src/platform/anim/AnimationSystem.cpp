@@ -9,7 +9,7 @@ namespace eng {
 
 AnimationSystem* AnimationSystem::Get() {
   Engine* e = Engine::Current();
-  return e ? e->GetSystem<AnimationSystem>() : nullptr;
+  return e ? e->GetService<AnimationSystem>() : nullptr;
 }
 
 void AnimationSystem::Add(Component* c) {
@@ -18,12 +18,12 @@ void AnimationSystem::Add(Component* c) {
 
 void AnimationSystem::Remove(Component* c) { players_.erase(std::remove(players_.begin(), players_.end(), c), players_.end()); }
 
-void AnimationSystem::OnUpdate() {
-  float dt = Time::deltaTime();
+void AnimationSystem::OnFrame() {
+  float dt = GameTime::frameTime();
   auto snapshot = players_;
   for (Component* c : snapshot) {
     if (std::find(players_.begin(), players_.end(), c) == players_.end()) continue;  // removed meanwhile
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->enabledAndActive()) continue;
     if (auto* a = dynamic_cast<Animation*>(c))
       a->Advance(dt);
     else if (auto* m = dynamic_cast<Animator*>(c))

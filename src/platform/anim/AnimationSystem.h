@@ -6,10 +6,10 @@
 namespace eng {
 
 // Advances every enabled Animation and Animator after the frame's updates (scaled time).
-class AnimationSystem : public EngineSystem {
+class AnimationSystem : public EngineService {
  public:
   static AnimationSystem* Get();
-  void OnUpdate() override;
+  void OnFrame() override;
   void Add(Component* c);
   void Remove(Component* c);
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
 namespace eng {
@@ -38,7 +38,7 @@ float Animator::GetLayerWeight(int layer) const {
   return layer >= 0 && static_cast<size_t>(layer) < runs_.size() ? runs_[static_cast<size_t>(layer)].weight : 0.f;
 }
 
-void Animator::Awake() {
+void Animator::OnCreated() {
   runs_.clear();
   if (!controller) return;
   for (size_t i = 0; i < controller->layers.size(); ++i) {
@@ -47,10 +47,10 @@ void Animator::Awake() {
   }
 }
 
-void Animator::OnEnable() {
+void Animator::OnEnabled() {
   if (auto* sys = AnimationSystem::Get()) sys->Add(this);
 }
-void Animator::OnDisable() {
+void Animator::OnDisabled() {
   if (auto* sys = AnimationSystem::Get()) sys->Remove(this);
 }
 
@@ -62,7 +62,7 @@ void Animator::Enter(size_t layer, const std::string& name) {
       runs_[layer].time = 0.f;
       return;
     }
-  if (!name.empty()) Log::Warning("Animator on " + gameObject().name + " has no state " + name);
+  if (!name.empty()) Log::Warning("Animator on " + sceneObject().name + " has no state " + name);
 }
 
 void Animator::Play(const std::string& state, int layer) {
@@ -117,8 +117,8 @@ void Animator::Advance(float dt) {
     float before = run.time;
     run.time += dt * speed * run.state->speed;
     const AnimationClip& c = *run.state->clip;
-    c.FireEvents(gameObject(), before, run.time);
-    if (run.weight > 0.f) c.Sample(gameObject(), c.WrapTime(run.time), run.weight);
+    c.FireEvents(sceneObject(), before, run.time);
+    if (run.weight > 0.f) c.Sample(sceneObject(), c.WrapTime(run.time), run.weight);
   }
 }
 

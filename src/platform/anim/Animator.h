@@ -66,9 +66,9 @@ class Animator : public Component {
   const std::string& currentState(int layer = 0) const;
   float stateTime(int layer = 0) const;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void Advance(float dt);
 
  private:

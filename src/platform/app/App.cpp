@@ -20,7 +20,7 @@
 #include "input/InputCommands.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "render/GLRenderer.h"
 #include "render/NullRenderer.h"
 #include "render/RenderCommands.h"
@@ -95,10 +95,10 @@ void HandleWindowEvent(const WindowEvent& e, Engine& engine, Window& window, Inp
         window.ToggleFullscreen();
         break;
       }
-      if (KeyCode k = KeyCodeFromName(e.key); k != KeyCode::None) input.KeyDown(k);
+      if (KeyId k = KeyIdFromName(e.key); k != KeyId::None) input.KeyDown(k);
       break;
     case WindowEvent::Type::KeyUp:
-      if (KeyCode k = KeyCodeFromName(e.key); k != KeyCode::None) input.KeyUp(k);
+      if (KeyId k = KeyIdFromName(e.key); k != KeyId::None) input.KeyUp(k);
       break;
   }
 }
@@ -173,7 +173,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     Log::Info("renderer: " + window->rendererName());
   }
 
-  auto opened = PlayerPrefs::Open(paths.data);
+  auto opened = Preferences::Open(paths.data);
   if (!opened) {
     std::cerr << "sniper: " << opened.error << "\n";
     return 1;
@@ -188,19 +188,19 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     Engine engine(eo);
     // Services in the order their frame hooks must run: input before the UI that reads it,
     // rendering last.
-    auto* input = engine.AddSystem<InputSystem>();
-    engine.AddSystem<ui::UISystem>();
-    engine.AddSystem<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
-    engine.AddSystem<PhysicsWorld>();
-    engine.AddSystem<NavMeshSystem>();
-    engine.AddSystem<TweenSystem>();
-    engine.AddSystem<AnimationSystem>();
+    auto* input = engine.AddService<InputSystem>();
+    engine.AddService<ui::UISystem>();
+    engine.AddService<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddService<PhysicsWorld>();
+    engine.AddService<NavMeshSystem>();
+    engine.AddService<TweenSystem>();
+    engine.AddService<AnimationSystem>();
     GLRenderer* gl = nullptr;
     if (window) {
-      gl = engine.AddSystem<GLRenderer>(*window);
+      gl = engine.AddService<GLRenderer>(*window);
       Screen::SetSize(window->drawableWidth(), window->drawableHeight());
     } else {
-      engine.AddSystem<NullRenderer>(o.width, o.height);
+      engine.AddService<NullRenderer>(o.width, o.height);
       Screen::SetSize(o.width, o.height);
     }
     int uiDrawer = RenderHooks::AddOverlayDrawer(
@@ -258,7 +258,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
           if (driver->status() != ScriptDriver::Status::Running) break;
         }
         engine.Step(dt);
-        if (gl && o.screenshotAfter >= 0 && engine.unscaledTime() >= o.screenshotAfter) {
+        if (gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
           std::string err;
           if (!gl->Screenshot(o.screenshotFile, &err)) {
             std::cerr << "sniper: " << err << "\n";
@@ -278,7 +278,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     }
     RenderHooks::RemoveOverlayDrawer(uiDrawer);
   }
-  PlayerPrefs::Close();
+  Preferences::Close();
   return status;
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 
 namespace eng {
 
@@ -175,12 +175,12 @@ nlohmann::json BuildDump(Engine& engine) {
   nlohmann::json j = StateDump::Build();
   j["scene"] = {{"name", engine.activeScene().name}, {"buildIndex", engine.activeScene().buildIndex}};
   j["clock"] = {{"time", engine.time()},
-                {"timeScale", engine.timeScale()},
-                {"unscaledTime", engine.unscaledTime()},
-                {"deltaTime", engine.deltaTime()},
+                {"scale", engine.clockScale()},
+                {"realTime", engine.realTime()},
+                {"frameTime", engine.frameTime()},
                 {"frame", engine.frameCount()}};
   nlohmann::json prefs = nlohmann::json::object();
-  for (auto& e : PlayerPrefs::All()) {
+  for (auto& e : Preferences::All()) {
     std::visit([&](auto&& v) { prefs[e.key] = v; }, e.value);
   }
   j["prefs"] = prefs;
@@ -293,9 +293,9 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     return true;
   }
   if (cmd == "pref") {
-    bool ok = w[1] == "int"     ? PlayerPrefs::SetInt(w[2], static_cast<int>(std::stoll(w[3])))
-              : w[1] == "float" ? PlayerPrefs::SetFloat(w[2], std::stof(w[3]))
-                                : PlayerPrefs::SetString(w[2], w[3]);
+    bool ok = w[1] == "int"     ? Preferences::SetInt(w[2], static_cast<int>(std::stoll(w[3])))
+              : w[1] == "float" ? Preferences::SetFloat(w[2], std::stof(w[3]))
+                                : Preferences::SetString(w[2], w[3]);
     if (!ok) {
       Fail(line, "pref: the store refused the write of '" + w[2] + "'");
       return false;

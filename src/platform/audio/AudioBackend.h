@@ -33,7 +33,7 @@ class AudioBackend {
   virtual void SetPaused(VoiceId id, bool paused) = 0;
   virtual void SetGlobalPause(bool paused) = 0;
   // Once a frame, after the system has advanced its voices.
-  virtual void Update() {}
+  virtual void OnFrame() {}
 };
 
 // Renders nothing: headless runs and machines without a sound device. What played is recorded by

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio/AudioSystem.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
 namespace eng {
@@ -15,7 +15,7 @@ AudioSource::~AudioSource() {
 
 bool AudioSource::CanPlay(const char* what) const {
   const std::string where = "audio source on '" + name() + "'";
-  if (!isActiveAndEnabled()) {
+  if (!enabledAndActive()) {
     Log::Warning(where + ": " + what + " refused: the source is disabled or its object inactive");
     return false;
   }
@@ -159,12 +159,12 @@ void AudioSource::UnPause() {
   if (auto* sys = AudioSystem::Get()) sys->PauseSource(*this, false);
 }
 
-void AudioSource::OnEnable() {
-  if (playOnAwake_ && clip_) Play();
+void AudioSource::OnEnabled() {
+  if (playWhenCreated_ && clip_) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisabled() { Stop(); }
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroyed() { Stop(); }
 
 }  // namespace eng

@@ -2,7 +2,7 @@
 // A sound emitter on a scene object: one clip at a time (Play, Pause, Stop, looping, settable
 // position) plus any number of fire-and-forget one-shots. Playback runs in the AudioSystem.
 //
-// A source plays on enable when playOnAwake is set and it has a clip (set the clip inside an
+// A source plays on enable when playWhenCreated is set and it has a clip (set the clip inside an
 // Engine::Batch, or before the object is activated, for that to happen). Disabling or destroying
 // the source stops everything it plays.
 #include <cstdint>
@@ -28,8 +28,8 @@ class AudioSource : public Component {
   void SetLoop(bool loop);
   bool mute() const { return mute_; }
   void SetMute(bool mute);
-  bool playOnAwake() const { return playOnAwake_; }
-  void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
+  bool playWhenCreated() const { return playWhenCreated_; }
+  void SetPlayOnAwake(bool play) { playWhenCreated_ = play; }
 
   // Position of the clip in seconds: where it plays now, or where the next Play starts.
   float time() const;
@@ -51,9 +51,9 @@ class AudioSource : public Component {
   void Pause();
   void UnPause();
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
 
  private:
   friend class AudioSystem;
@@ -65,7 +65,7 @@ class AudioSource : public Component {
   float pitch_ = 1.f;
   bool loop_ = false;
   bool mute_ = false;
-  bool playOnAwake_ = true;
+  bool playWhenCreated_ = true;
   std::optional<double> cue_;  // set by SetTime, taken by the next start
   uint64_t voice_ = 0;         // the clip's voice in the system, 0 when none
 };

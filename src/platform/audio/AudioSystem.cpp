@@ -6,7 +6,7 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
 #include "audio/MixerBackend.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/ScriptCommands.h"
 
@@ -86,12 +86,12 @@ void AudioSystem::Begin(Voice& v) {
   const Engine* e = Engine::Current();
   PlayEvent ev;
   ev.clip = v.clip->name();
-  ev.object = v.source->gameObject().name;
+  ev.object = v.source->sceneObject().name;
   ev.volume = start.volume;
   ev.pitch = start.pitch;
   ev.from = v.position;
   ev.time = e ? e->time() : 0;
-  ev.realTime = e ? e->unscaledTime() : 0;
+  ev.realTime = e ? e->realTime() : 0;
   ev.frame = e ? e->frameCount() : 0;
   ev.oneShot = v.oneShot;
   ev.loop = start.loop;
@@ -189,7 +189,7 @@ const AudioSystem::Voice* AudioSystem::FindVoice(uint64_t id) const {
 
 void AudioSystem::OnFrameBegin() {
   const Engine* e = Engine::Current();
-  const double frameDt = e ? e->unscaledDeltaTime() : 0.0;
+  const double frameDt = e ? e->realFrameTime() : 0.0;
   if (!paused_ && frameDt > 0) {
     // Begin() appends nothing here (only sources start voices), so indices stay valid.
     for (size_t i = 0; i < voices_.size(); ++i) {
@@ -224,7 +224,7 @@ void AudioSystem::OnFrameBegin() {
       StopVoice(id);
     }
   }
-  backend_->Update();
+  backend_->OnFrame();
 }
 
 // ---------------------------------------------------------------- records
@@ -243,7 +243,7 @@ const PlayEvent* AudioSystem::LastPlayed(std::string_view clip) const {
 PlayingSound AudioSystem::Describe(const Voice& v) const {
   PlayingSound p;
   p.clip = v.clip->name();
-  p.object = v.source->gameObject().name;
+  p.object = v.source->sceneObject().name;
   p.volume = EffectiveVolume(v);
   p.pitch = v.source->pitch();
   p.time = v.position;

@@ -3,7 +3,7 @@
 // and advances them once a frame on the real clock (sound runs on while time scale is 0), and
 // records each sound that starts, for tests and the automation driver's `dump` ("audio").
 //
-//   engine.AddSystem<eng::AudioSystem>(headless ? nullptr : eng::AudioSystem::OpenDevice());
+//   engine.AddService<eng::AudioSystem>(headless ? nullptr : eng::AudioSystem::OpenDevice());
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -48,7 +48,7 @@ struct PlayingSound {
   bool delayed = false;
 };
 
-class AudioSystem : public EngineSystem {
+class AudioSystem : public EngineService {
  public:
   // A null `backend` means NullAudioBackend.
   explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);

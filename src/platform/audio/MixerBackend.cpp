@@ -201,7 +201,7 @@ void MixerBackend::SetGlobalPause(bool paused) {
   }
 }
 
-void MixerBackend::Update() {
+void MixerBackend::OnFrame() {
   for (auto& [id, v] : voices_) {
     if (!v.loopPending) continue;
     if (Owns(id, v) && Mix_Playing(v.channel)) continue;

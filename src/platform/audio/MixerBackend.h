@@ -30,7 +30,7 @@ class MixerBackend final : public AudioBackend {
   void SetVolume(VoiceId id, float volume) override;
   void SetPaused(VoiceId id, bool paused) override;
   void SetGlobalPause(bool paused) override;
-  void Update() override;
+  void OnFrame() override;
 
   int deviceFrequency() const { return frequency_; }
   int deviceChannels() const { return channels_; }

@@ -1,7 +1,7 @@
 #include "core/Component.h"
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
 namespace eng {
@@ -18,15 +18,15 @@ void Component::SetEnabled(bool enabled) {
     if (Engine* e = Engine::Current()) e->ComponentEnabledChanged(this, enabled);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy() && !isDestroyed();
+bool Component::enabledAndActive() const {
+  return enabled_ && owner_ && owner_->activeInTree() && !isDestroyed();
 }
 
-Component::RoutineId Component::StartCoroutine(Routine routine) {
+Component::RoutineId Component::StartRoutine(Routine routine) {
   return Engine::Get().StartRoutine(this, std::move(routine));
 }
-void Component::StopCoroutine(RoutineId id) { Engine::Get().StopRoutine(this, id); }
-void Component::StopAllCoroutines() {
+void Component::StopRoutine(RoutineId id) { Engine::Get().StopRoutine(this, id); }
+void Component::StopAllRoutines() {
   if (Engine* e = Engine::Current()) e->StopRoutines(this);
 }
 size_t Component::runningRoutines() const { return Engine::Get().RoutineCount(this); }
@@ -50,28 +50,28 @@ bool Component::CallOperation(std::string_view name, const std::string& arg) {
   return true;
 }
 
-void Component::Invoke(const std::string& name, float seconds, Clock clock) {
+void Component::CallLater(const std::string& name, float seconds, Clock clock) {
   if (!HasOperation(name)) {
-    Log::Warning("Invoke: no operation " + name + " on " + owner_->name);
+    Log::Warning("CallLater: no operation " + name + " on " + owner_->name);
     return;
   }
-  Engine::Get().AddInvoke(this, name, seconds, 0.0, clock);
+  Engine::Get().AddDelayedCall(this, name, seconds, 0.0, clock);
 }
 
-void Component::InvokeRepeating(const std::string& name, float seconds, float repeatRate, Clock clock) {
+void Component::CallRepeating(const std::string& name, float seconds, float repeatRate, Clock clock) {
   if (!HasOperation(name)) {
-    Log::Warning("InvokeRepeating: no operation " + name + " on " + owner_->name);
+    Log::Warning("CallRepeating: no operation " + name + " on " + owner_->name);
     return;
   }
   // A zero rate would repeat forever within one frame.
-  Engine::Get().AddInvoke(this, name, seconds, repeatRate > 0 ? repeatRate : 1e-3, clock);
+  Engine::Get().AddDelayedCall(this, name, seconds, repeatRate > 0 ? repeatRate : 1e-3, clock);
 }
 
-void Component::CancelInvoke(const std::string& name) { Engine::Get().CancelInvokes(this, name, false); }
-void Component::CancelInvoke() {
-  if (Engine* e = Engine::Current()) e->CancelInvokes(this, {}, true);
+void Component::CancelCall(const std::string& name) { Engine::Get().CancelDelayedCalls(this, name, false); }
+void Component::CancelCall() {
+  if (Engine* e = Engine::Current()) e->CancelDelayedCalls(this, {}, true);
 }
-bool Component::IsInvoking(const std::string& name) const { return Engine::Get().HasInvoke(this, name, false); }
-bool Component::IsInvoking() const { return Engine::Get().HasInvoke(this, {}, true); }
+bool Component::HasPendingCall(const std::string& name) const { return Engine::Get().HasDelayedCall(this, name, false); }
+bool Component::HasPendingCall() const { return Engine::Get().HasDelayedCall(this, {}, true); }
 
 }  // namespace eng

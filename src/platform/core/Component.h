@@ -2,8 +2,8 @@
 // A component: behaviour attached to a scene object, called by the engine through its hooks.
 //
 // Order: every component of a newly built batch (a scene load or an instantiation) is created
-// (Awake) and, if its object is active, enabled (OnEnable) before any is started; Start runs once,
-// before the component's first Update; a component added at run time is created at once and
+// (OnCreated) and, if its object is active, enabled (OnEnabled) before any is started; OnFirstFrame runs once,
+// before the component's first OnFrame; a component added at run time is created at once and
 // started before its next frame. Deactivating an object disables its components and ends their
 // routines; destruction is deferred to the end of the frame.
 #include <functional>
@@ -18,7 +18,7 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 class Transform;
 class Collider;   // defined by the physics module
 struct Collision;  // defined by the physics module
@@ -36,13 +36,13 @@ class Component : public Object {
   Component() = default;
   ~Component() override;
 
-  GameObject& gameObject() const { return *owner_; }
+  SceneObject& sceneObject() const { return *owner_; }
   Transform& transform() const;
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool isActiveAndEnabled() const;
+  bool enabledAndActive() const;
   bool started() const { return started_; }
 
   template <class T>
@@ -53,27 +53,27 @@ class Component : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
 
   // Hooks
-  virtual void Awake() {}
-  virtual void OnEnable() {}
-  virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
-  virtual void OnDisable() {}
-  virtual void OnDestroy() {}
-  virtual void OnTriggerEnter(Collider& other) {}
-  virtual void OnTriggerExit(Collider& other) {}
-  virtual void OnCollisionEnter(const Collision& collision) {}
-  virtual void OnCollisionExit(const Collision& collision) {}
-  virtual void OnApplicationFocus(bool focused) {}
-  virtual void OnApplicationPause(bool paused) {}
-  virtual void OnApplicationQuit() {}
+  virtual void OnCreated() {}
+  virtual void OnEnabled() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnDisabled() {}
+  virtual void OnDestroyed() {}
+  virtual void OnTriggerEntered(Collider& other) {}
+  virtual void OnTriggerLeft(Collider& other) {}
+  virtual void OnContactBegan(const Collision& collision) {}
+  virtual void OnContactEnded(const Collision& collision) {}
+  virtual void OnFocusChanged(bool focused) {}
+  virtual void OnPauseChanged(bool paused) {}
+  virtual void OnQuitting() {}
 
   // Timed routines. The routine runs at once up to its first wait.
   using RoutineId = uint64_t;
-  RoutineId StartCoroutine(Routine routine);
-  void StopCoroutine(RoutineId id);
-  void StopAllCoroutines();
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
   size_t runningRoutines() const;
 
   // Operations by name, for delayed calls and messages. An operation may take a string argument.
@@ -85,21 +85,21 @@ class Component : public Object {
   bool CallOperation(std::string_view name, const std::string& arg = "");
 
   // Delayed calls of an operation by name, on the scaled clock unless stated.
-  void Invoke(const std::string& name, float seconds, Clock clock = Clock::Scaled);
-  void InvokeRepeating(const std::string& name, float seconds, float repeatRate, Clock clock = Clock::Scaled);
-  void CancelInvoke(const std::string& name);
-  void CancelInvoke();
-  bool IsInvoking(const std::string& name) const;
-  bool IsInvoking() const;
+  void CallLater(const std::string& name, float seconds, Clock clock = Clock::Scaled);
+  void CallRepeating(const std::string& name, float seconds, float repeatRate, Clock clock = Clock::Scaled);
+  void CancelCall(const std::string& name);
+  void CancelCall();
+  bool HasPendingCall(const std::string& name) const;
+  bool HasPendingCall() const;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Engine;
-  GameObject* owner_ = nullptr;
+  SceneObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool onEnableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool onEnableCalled_ = false;  // OnEnabled ran without a matching OnDisabled
   bool startQueued_ = false;
   std::unordered_map<std::string, Operation, StringHash, std::equal_to<>> operations_;
 };

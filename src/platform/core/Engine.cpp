@@ -14,15 +14,15 @@ Engine* g_current = nullptr;
 
 namespace detail {
 double ScaledNow() { return g_current ? g_current->time() : 0.0; }
-double RealNow() { return g_current ? g_current->unscaledTime() : 0.0; }
+double RealNow() { return g_current ? g_current->realTime() : 0.0; }
 long FrameNow() { return g_current ? g_current->frameCount() : 0; }
 }  // namespace detail
 
 Engine::Engine(EngineOptions options)
     : options_(options),
       random_(options.seed),
-      fixedDeltaTime_(options.fixedDeltaTime),
-      maximumDeltaTime_(options.maximumDeltaTime) {
+      stepTime_(options.stepTime),
+      maxFrameTime_(options.maxFrameTime) {
   if (g_current) Log::Warning("a second engine replaces the current one");
   g_current = this;
 }
@@ -32,17 +32,17 @@ Engine::~Engine() {
   auto snapshot = components_;
   snapshot.insert(snapshot.end(), newComponents_.begin(), newComponents_.end());
   for (Component* c : snapshot)
-    if (!c->isDestroyed() && c->awoken_) c->OnApplicationQuit();
-  std::vector<GameObject*> roots;
+    if (!c->isDestroyed() && c->awoken_) c->OnQuitting();
+  std::vector<SceneObject*> roots;
   for (auto& o : objects_)
     if (!o->transform_.parent_) roots.push_back(o.get());
-  for (GameObject* r : roots) Destroy(r);
+  for (SceneObject* r : roots) Destroy(r);
   FlushDestroyed();
   routines_.clear();
   newRoutines_.clear();
   objects_.clear();
-  for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) it->reset();
-  systems_.clear();
+  for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->reset();
+  services_.clear();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -56,36 +56,36 @@ Engine& Engine::Get() {
 
 Engine* Engine::Current() { return g_current; }
 
-void Engine::SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+void Engine::SetClockScale(float s) { clockScale_ = s < 0 ? 0 : s; }
 
 // ---------------------------------------------------------------- frame
 
 void Engine::Step(double realDt) {
   if (realDt < 0) realDt = 0;
   ++frame_;
-  unscaledDeltaTime_ = static_cast<float>(realDt);
-  unscaledTime_ += realDt;
-  deltaTime_ = static_cast<float>(std::min<double>(realDt, maximumDeltaTime_) * timeScale_);
-  time_ += deltaTime_;
+  realFrameTime_ = static_cast<float>(realDt);
+  realTime_ += realDt;
+  frameTime_ = static_cast<float>(std::min<double>(realDt, maxFrameTime_) * clockScale_);
+  time_ += frameTime_;
 
   mainThread_.Drain();
-  for (auto& s : systems_) s->OnFrameBegin();
+  for (auto& s : services_) s->OnFrameBegin();
 
   MergeNewComponents();
   RunStarts();
 
-  fixedAccumulator_ += deltaTime_;
+  fixedAccumulator_ += frameTime_;
   int steps = 0;
-  while (fixedAccumulator_ + 1e-9 >= fixedDeltaTime_ && steps < 50) {
-    fixedAccumulator_ -= fixedDeltaTime_;
+  while (fixedAccumulator_ + 1e-9 >= stepTime_ && steps < 50) {
+    fixedAccumulator_ -= stepTime_;
     ++steps;
     inFixedStep_ = true;
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->FixedUpdate();
+      if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->OnPhysicsStep();
     }
-    for (auto& s : systems_) s->OnFixedStep(fixedDeltaTime_);
+    for (auto& s : services_) s->OnPhysicsStep(stepTime_);
     inFixedStep_ = false;
   }
   if (steps == 50) fixedAccumulator_ = 0;
@@ -94,22 +94,22 @@ void Engine::Step(double realDt) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->Update();
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->OnFrame();
   }
   inUpdatePass_ = false;
-  for (auto& s : systems_) s->OnUpdate();
+  for (auto& s : services_) s->OnFrame();
 
   RunRoutines();
-  RunInvokes();
+  RunDelayedCalls();
   RunDelayedDestroys();
 
   n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->LateUpdate();
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->OnAfterFrame();
   }
-  for (auto& s : systems_) s->OnLateUpdate();
-  for (auto& s : systems_) s->OnRender();
+  for (auto& s : services_) s->OnAfterFrame();
+  for (auto& s : services_) s->OnRender();
 
   FlushDestroyed();
   AdvanceAsyncLoads();
@@ -119,7 +119,7 @@ void Engine::Step(double realDt) {
     DoSceneLoad(*load.def);
     if (load.op) load.op->Complete();
   }
-  for (auto& s : systems_) s->OnFrameEnd();
+  for (auto& s : services_) s->OnFrameEnd();
 }
 
 void Engine::MergeNewComponents() {
@@ -135,9 +135,9 @@ void Engine::RunStarts() {
   for (Component* c : batch) {
     c->startQueued_ = false;
     if (c->destroyed_ || c->started_) continue;
-    if (!c->isActiveAndEnabled()) continue;  // queued again when it is enabled
+    if (!c->enabledAndActive()) continue;  // queued again when it is enabled
     c->started_ = true;
-    c->Start();
+    c->OnFirstFrame();
   }
 }
 
@@ -156,14 +156,14 @@ void Engine::Awaken(Component* c) {
   if (c->destroyed_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    c->Awake();
+    c->OnCreated();
   }
   if (c->enabled_ && !c->onEnableCalled_ && c->owner_->activeInHierarchy_ && !c->destroyed_) EnableHook(c);
 }
 
 void Engine::EnableHook(Component* c) {
   c->onEnableCalled_ = true;
-  c->OnEnable();
+  c->OnEnabled();
   if (!c->started_ && !c->startQueued_) {
     c->startQueued_ = true;
     pendingStart_.push_back(c);
@@ -172,7 +172,7 @@ void Engine::EnableHook(Component* c) {
 
 void Engine::DisableHook(Component* c) {
   c->onEnableCalled_ = false;
-  c->OnDisable();
+  c->OnDisabled();
 }
 
 void Engine::EndBatch() {
@@ -193,17 +193,17 @@ void Engine::ComponentEnabledChanged(Component* c, bool enabled) {
   }
 }
 
-void Engine::ObjectActiveChanged(GameObject* go) {
+void Engine::ObjectActiveChanged(SceneObject* go) {
   Transform* p = go->transform_.parent_;
   RefreshActiveTree(go, p ? p->owner_->activeInHierarchy_ : true);
 }
 
-void Engine::ParentChanged(GameObject* go) {
+void Engine::ParentChanged(SceneObject* go) {
   Transform* p = go->transform_.parent_;
   RefreshActiveTree(go, p ? p->owner_->activeInHierarchy_ : true);
 }
 
-void Engine::RefreshActiveTree(GameObject* go, bool parentActive) {
+void Engine::RefreshActiveTree(SceneObject* go, bool parentActive) {
   bool now = parentActive && go->activeSelf_;
   bool was = go->activeInHierarchy_;
   go->activeInHierarchy_ = now;
@@ -228,9 +228,9 @@ void Engine::RefreshActiveTree(GameObject* go, bool parentActive) {
   for (Transform* k : kids) RefreshActiveTree(k->owner_, now);
 }
 
-GameObject* Engine::CreateGameObject(const std::string& name, Transform* parent) {
-  auto go = std::make_shared<GameObject>(name);
-  GameObject* raw = go.get();
+SceneObject* Engine::CreateObject(const std::string& name, Transform* parent) {
+  auto go = std::make_shared<SceneObject>(name);
+  SceneObject* raw = go.get();
   raw->sceneIndex_ = sceneBuilding_ >= 0 ? sceneBuilding_ : activeScene_.buildIndex;
   objects_.push_back(std::move(go));
   if (parent) {
@@ -239,17 +239,17 @@ GameObject* Engine::CreateGameObject(const std::string& name, Transform* parent)
   return raw;
 }
 
-GameObject* Engine::Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent,
+SceneObject* Engine::SpawnTemplate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent,
                                 const std::string& name) {
   Batch batch(*this);
-  GameObject* root = CreateGameObject(name, parent);
+  SceneObject* root = CreateObject(name, parent);
   root->transform_.SetPosition(position);
   root->transform_.SetRotation(rotation);
   if (t) t(*root);
   return root;
 }
 
-void Engine::Destroy(GameObject* go, float delay) {
+void Engine::Destroy(SceneObject* go, float delay) {
   if (!go || go->destroyed_) return;
   if (delay > 0) {
     delayedDestroys_.push_back({go->weak_from_this(), time_ + delay});
@@ -269,10 +269,10 @@ void Engine::Destroy(Component* c, float delay) {
   componentDestroyQueue_.push_back(c);
 }
 
-void Engine::DontDestroyOnLoad(GameObject* go) {
+void Engine::KeepAcrossLoads(SceneObject* go) {
   if (!go) return;
   Transform* root = go->transform_.root();
-  if (root != &go->transform_) Log::Warning("DontDestroyOnLoad applies to root objects; keeping the root of " + go->name);
+  if (root != &go->transform_) Log::Warning("KeepAcrossLoads applies to root objects; keeping the root of " + go->name);
   root->owner_->keepAlive_ = true;
   root->owner_->sceneIndex_ = -1;
 }
@@ -287,7 +287,7 @@ void Engine::RunDelayedDestroys() {
   for (auto& d : due) {
     auto sp = d.target.lock();
     if (!sp || sp->destroyed_) continue;
-    if (auto* go = dynamic_cast<GameObject*>(sp.get()))
+    if (auto* go = dynamic_cast<SceneObject*>(sp.get()))
       Destroy(go);
     else if (auto* c = dynamic_cast<Component*>(sp.get()))
       Destroy(c);
@@ -297,13 +297,13 @@ void Engine::RunDelayedDestroys() {
 void Engine::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   if (c->onEnableCalled_) DisableHook(c);
-  if (c->awoken_) c->OnDestroy();
+  if (c->awoken_) c->OnDestroyed();
   StopRoutines(c);
-  CancelInvokes(c, {}, true);
+  CancelDelayedCalls(c, {}, true);
   c->destroyed_ = true;
 }
 
-void Engine::DestroyNow(GameObject* go) {
+void Engine::DestroyNow(SceneObject* go) {
   if (go->destroyed_) return;
   go->destroyPending_ = true;
   // Unlink from the parent so no freed object is left in a children list.
@@ -338,9 +338,9 @@ void Engine::FlushDestroyed() {
       auto& list = c->owner_->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
     }
-    std::vector<GameObject*> q;
+    std::vector<SceneObject*> q;
     q.swap(destroyQueue_);
-    for (GameObject* go : q) {
+    for (SceneObject* go : q) {
       if (go->destroyed_) continue;
       graveyard.push_back(go->shared_from_this());
       DestroyNow(go);
@@ -423,36 +423,36 @@ void Engine::RunRoutines() {
 
 // ---------------------------------------------------------------- delayed calls
 
-void Engine::AddInvoke(Component* owner, const std::string& name, double delay, double repeat, Clock clock) {
-  double now = clock == Clock::Scaled ? time_ : unscaledTime_;
-  InvokeEntry e{owner, owner->weak_from_this(), name, now + std::max(0.0, delay), repeat, clock, ++invokeSeq_};
-  invokes_.push_back(std::move(e));
-  invokes_.back().added = frame_;
+void Engine::AddDelayedCall(Component* owner, const std::string& name, double delay, double repeat, Clock clock) {
+  double now = clock == Clock::Scaled ? time_ : realTime_;
+  DelayedCallEntry e{owner, owner->weak_from_this(), name, now + std::max(0.0, delay), repeat, clock, ++delayedCallSeq_};
+  delayedCalls_.push_back(std::move(e));
+  delayedCalls_.back().added = frame_;
 }
 
-void Engine::CancelInvokes(Component* owner, std::string_view name, bool all) {
-  for (auto& e : invokes_)
+void Engine::CancelDelayedCalls(Component* owner, std::string_view name, bool all) {
+  for (auto& e : delayedCalls_)
     if (e.owner == owner && (all || e.name == name)) e.cancelled = true;
 }
 
-bool Engine::HasInvoke(const Component* owner, std::string_view name, bool any) const {
-  for (auto& e : invokes_)
+bool Engine::HasDelayedCall(const Component* owner, std::string_view name, bool any) const {
+  for (auto& e : delayedCalls_)
     if (!e.cancelled && e.owner == owner && (any || e.name == name)) return true;
   return false;
 }
 
-void Engine::RunInvokes() {
-  if (invokes_.empty()) return;
+void Engine::RunDelayedCalls() {
+  if (delayedCalls_.empty()) return;
   std::vector<std::pair<double, uint64_t>> due;
-  for (auto& e : invokes_) {
+  for (auto& e : delayedCalls_) {
     if (e.cancelled || e.added >= frame_) continue;
-    double now = e.clock == Clock::Scaled ? time_ : unscaledTime_;
+    double now = e.clock == Clock::Scaled ? time_ : realTime_;
     if (now + 1e-7 >= e.due) due.push_back({e.due, e.seq});
   }
   std::sort(due.begin(), due.end());
   for (auto& [when, seq] : due) {
-    auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.seq == seq; });
-    if (it == invokes_.end() || it->cancelled) continue;
+    auto it = std::find_if(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCallEntry& e) { return e.seq == seq; });
+    if (it == delayedCalls_.end() || it->cancelled) continue;
     auto owner = it->ownerRef.lock();
     if (!owner || it->owner->destroyed_) {
       it->cancelled = true;
@@ -466,8 +466,8 @@ void Engine::RunInvokes() {
       it->cancelled = true;
     c->CallOperation(name);
   }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
-                 invokes_.end());
+  delayedCalls_.erase(std::remove_if(delayedCalls_.begin(), delayedCalls_.end(), [](const DelayedCallEntry& e) { return e.cancelled; }),
+                 delayedCalls_.end());
 }
 
 // ---------------------------------------------------------------- lookups
@@ -477,7 +477,7 @@ bool Engine::Findable(const Component* c, bool includeInactive) {
   return includeInactive || c->owner_->activeInHierarchy_;
 }
 
-GameObject* Engine::FindByName(std::string_view path, bool includeInactive) const {
+SceneObject* Engine::FindByName(std::string_view path, bool includeInactive) const {
   bool rooted = !path.empty() && path.front() == '/';
   if (rooted) path.remove_prefix(1);
   size_t slash = path.find('/');
@@ -546,13 +546,13 @@ bool Engine::LoadScene(int index) {
   return true;
 }
 
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
+std::shared_ptr<BackgroundTask> Engine::LoadSceneInBackground(const std::string& name) {
   const SceneDef* d = FindScene(name);
   if (!d) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
     return nullptr;
   }
-  auto op = std::make_shared<AsyncOperation>();
+  auto op = std::make_shared<BackgroundTask>();
   asyncLoads_.push_back(op);
   asyncDefs_.push_back(d);
   return op;
@@ -568,7 +568,7 @@ void Engine::AdvanceAsyncLoads() {
       ++i;
       continue;
     }
-    if (!op->allowSceneActivation) {
+    if (!op->activationAllowed) {
       ++i;
       continue;
     }
@@ -580,10 +580,10 @@ void Engine::AdvanceAsyncLoads() {
 }
 
 void Engine::DoSceneLoad(const SceneDef& def) {
-  std::vector<GameObject*> roots;
+  std::vector<SceneObject*> roots;
   for (auto& o : objects_)
     if (!o->transform_.parent_ && !o->keepAlive_) roots.push_back(o.get());
-  for (GameObject* r : roots) Destroy(r);
+  for (SceneObject* r : roots) Destroy(r);
   FlushDestroyed();
   // Delayed calls and routines of the old scene's objects are gone with them; kept objects keep theirs.
   activeScene_ = {def.name, def.buildIndex};
@@ -614,13 +614,13 @@ void Engine::RemoveSceneLoadedHandler(int id) {
 void Engine::BroadcastFocus(bool focused) {
   auto snapshot = components_;
   for (Component* c : snapshot)
-    if (!c->destroyed_ && c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
+    if (!c->destroyed_ && c->enabledAndActive()) c->OnFocusChanged(focused);
 }
 
 void Engine::BroadcastPause(bool paused) {
   auto snapshot = components_;
   for (Component* c : snapshot)
-    if (!c->destroyed_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    if (!c->destroyed_ && c->enabledAndActive()) c->OnPauseChanged(paused);
 }
 
 }  // namespace eng

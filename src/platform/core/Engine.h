@@ -2,9 +2,9 @@
 // The world: every scene object, the engine services, the clocks and the frame loop.
 //
 // Frame order: main-thread queue -> systems' frame begin (input) -> pending Starts -> physics steps
-// (components' FixedUpdate, then systems' fixed step, as many 0.02 s steps of scaled time as are
-// owed) -> Update -> systems' update (navigation, tweens) -> routines and delayed calls ->
-// LateUpdate -> systems' late update -> render -> end of frame (destruction, scene change).
+// (components' OnPhysicsStep, then systems' fixed step, as many 0.02 s steps of scaled time as are
+// owed) -> OnFrame -> systems' update (navigation, tweens) -> routines and delayed calls ->
+// OnAfterFrame -> systems' late update -> render -> end of frame (destruction, scene change).
 //
 // One Engine exists at a time; constructing one makes it current (tests make one per case).
 #include <cstdint>
@@ -15,9 +15,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "core/AsyncOperation.h"
+#include "core/BackgroundTask.h"
 #include "core/Component.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/MainThreadQueue.h"
 #include "core/Random.h"
 
@@ -25,24 +25,24 @@ namespace eng {
 
 // A service the engine calls at fixed points of the frame (input, physics, navigation, tweens,
 // audio, rendering). Systems are created by the program and owned by the engine.
-class EngineSystem {
+class EngineService {
  public:
-  virtual ~EngineSystem() = default;
+  virtual ~EngineService() = default;
   virtual void OnFrameBegin() {}
-  virtual void OnFixedStep(float dt) {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  virtual void OnPhysicsStep(float dt) {}
+  virtual void OnFrame() {}
+  virtual void OnAfterFrame() {}
   virtual void OnRender() {}
   virtual void OnFrameEnd() {}
 };
 
 // A template builds a scene object tree under the root it is given.
-using Template = std::function<void(GameObject& root)>;
+using Template = std::function<void(SceneObject& root)>;
 
 struct EngineOptions {
   uint64_t seed = 1;
-  float fixedDeltaTime = 0.02f;
-  float maximumDeltaTime = 1.f / 3.f;  // the most scaled time one frame may advance
+  float stepTime = 0.02f;
+  float maxFrameTime = 1.f / 3.f;  // the most scaled time one frame may advance
 };
 
 struct SceneInfo {
@@ -62,15 +62,15 @@ class Engine {
 
   // --- Systems
   template <class T, class... Args>
-  T* AddSystem(Args&&... args) {
+  T* AddService(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = s.get();
-    systems_.push_back(std::move(s));
+    services_.push_back(std::move(s));
     return raw;
   }
   template <class T>
-  T* GetSystem() const {
-    for (auto& s : systems_)
+  T* GetService() const {
+    for (auto& s : services_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
@@ -82,23 +82,22 @@ class Engine {
 
   // --- Clocks (seconds)
   double time() const { return time_; }
-  float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
-  float fixedDeltaTime() const { return fixedDeltaTime_; }
-  float timeScale() const { return timeScale_; }
-  void SetTimeScale(float s);
-  double unscaledTime() const { return unscaledTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-  double realtimeSinceStartup() const { return unscaledTime_; }
-  float maximumDeltaTime() const { return maximumDeltaTime_; }
+  float frameTime() const { return inFixedStep_ ? stepTime_ : frameTime_; }
+  float stepTime() const { return stepTime_; }
+  float clockScale() const { return clockScale_; }
+  void SetClockScale(float s);
+  double realTime() const { return realTime_; }
+  float realFrameTime() const { return realFrameTime_; }
+  float maxFrameTime() const { return maxFrameTime_; }
 
   // --- Objects
-  GameObject* CreateGameObject(const std::string& name, Transform* parent = nullptr);
-  GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent = nullptr,
+  SceneObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  SceneObject* SpawnTemplate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent = nullptr,
                           const std::string& name = "Clone");
-  void Destroy(GameObject* go, float delaySeconds = 0.f);
+  void Destroy(SceneObject* go, float delaySeconds = 0.f);
   void Destroy(Component* c, float delaySeconds = 0.f);
-  void DontDestroyOnLoad(GameObject* go);
-  const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+  void KeepAcrossLoads(SceneObject* go);
+  const std::vector<std::shared_ptr<SceneObject>>& objects() const { return objects_; }
 
   // While a batch is open, new components wait to be created until it closes, so that a
   // template or a scene can set their fields and wire them together first.
@@ -114,7 +113,7 @@ class Engine {
   };
 
   template <class T>
-  T* FindObjectOfType(bool includeInactive = false) const {
+  T* FindFirst(bool includeInactive = false) const {
     for (auto* c : components_)
       if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) return t;
     for (auto* c : newComponents_)
@@ -122,7 +121,7 @@ class Engine {
     return nullptr;
   }
   template <class T>
-  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+  std::vector<T*> FindAll(bool includeInactive = false) const {
     std::vector<T*> out;
     for (auto* c : components_)
       if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) out.push_back(t);
@@ -130,7 +129,7 @@ class Engine {
       if (auto* t = dynamic_cast<T*>(c); t && Findable(c, includeInactive)) out.push_back(t);
     return out;
   }
-  GameObject* FindByName(std::string_view nameOrPath, bool includeInactive = false) const;
+  SceneObject* FindByName(std::string_view nameOrPath, bool includeInactive = false) const;
 
   // --- Scenes
   using SceneBuilder = std::function<void()>;
@@ -140,8 +139,8 @@ class Engine {
   // Replaces the scene at the end of this frame. Unknown names log an error and return false.
   bool LoadScene(const std::string& name);
   bool LoadScene(int buildIndex);
-  // Loads over several frames, reporting progress; activation waits for allowSceneActivation.
-  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // Loads over several frames, reporting progress; activation waits for activationAllowed.
+  std::shared_ptr<BackgroundTask> LoadSceneInBackground(const std::string& name);
   const SceneInfo& activeScene() const { return activeScene_; }
   using SceneLoadedHandler = std::function<void(const SceneInfo&)>;
   int AddSceneLoadedHandler(SceneLoadedHandler h);
@@ -161,14 +160,14 @@ class Engine {
   void StopRoutine(Component* owner, Component::RoutineId id);
   void StopRoutines(Component* owner);
   size_t RoutineCount(const Component* owner) const;
-  void AddInvoke(Component* owner, const std::string& name, double delay, double repeat, Clock clock);
-  void CancelInvokes(Component* owner, std::string_view name, bool all);
-  bool HasInvoke(const Component* owner, std::string_view name, bool any) const;
+  void AddDelayedCall(Component* owner, const std::string& name, double delay, double repeat, Clock clock);
+  void CancelDelayedCalls(Component* owner, std::string_view name, bool all);
+  bool HasDelayedCall(const Component* owner, std::string_view name, bool any) const;
   bool inBatch() const { return batchDepth_ > 0; }
   void ComponentAttached(Component* c);
   void ComponentEnabledChanged(Component* c, bool enabled);
-  void ObjectActiveChanged(GameObject* go);
-  void ParentChanged(GameObject* go);
+  void ObjectActiveChanged(SceneObject* go);
+  void ParentChanged(SceneObject* go);
 
  private:
   struct RoutineEntry {
@@ -178,7 +177,7 @@ class Engine {
     Routine routine;
     bool fresh;  // started this frame: its first step already ran
   };
-  struct InvokeEntry {
+  struct DelayedCallEntry {
     Component* owner;
     std::weak_ptr<Object> ownerRef;
     std::string name;
@@ -200,7 +199,7 @@ class Engine {
   };
   struct PendingLoad {
     const SceneDef* def = nullptr;
-    std::shared_ptr<AsyncOperation> op;  // null: a direct load
+    std::shared_ptr<BackgroundTask> op;  // null: a direct load
   };
 
   static bool Findable(const Component* c, bool includeInactive);
@@ -210,34 +209,34 @@ class Engine {
   void DisableHook(Component* c);
   void RunStarts();
   void RunRoutines();
-  void RunInvokes();
+  void RunDelayedCalls();
   void RunDelayedDestroys();
   void FlushDestroyed();
-  void DestroyNow(GameObject* go);
+  void DestroyNow(SceneObject* go);
   void DestroyComponentNow(Component* c);
   void MergeNewComponents();
   void DoSceneLoad(const SceneDef& def);
   void AdvanceAsyncLoads();
   const SceneDef* FindScene(std::string_view name) const;
   const SceneDef* FindScene(int index) const;
-  void RefreshActiveTree(GameObject* go, bool parentActive);
+  void RefreshActiveTree(SceneObject* go, bool parentActive);
 
   EngineOptions options_;
-  std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<EngineService>> services_;
+  std::vector<std::shared_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;     // updated every frame
   std::vector<Component*> newComponents_;  // joined at the next frame
   std::vector<Component*> pendingAwake_;   // created inside a batch
   std::vector<Component*> pendingStart_;
-  std::vector<GameObject*> destroyQueue_;
+  std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<RoutineEntry> routines_;
   std::vector<RoutineEntry> newRoutines_;
-  std::vector<InvokeEntry> invokes_;
+  std::vector<DelayedCallEntry> delayedCalls_;
   std::vector<SceneDef> scenes_;
   std::vector<std::pair<int, SceneLoadedHandler>> sceneLoadedHandlers_;
-  std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
+  std::vector<std::shared_ptr<BackgroundTask>> asyncLoads_;
   std::vector<const SceneDef*> asyncDefs_;
   PendingLoad pendingLoad_;
   SceneInfo activeScene_;
@@ -246,15 +245,15 @@ class Engine {
   int batchDepth_ = 0;
   int nextHandlerId_ = 1;
   uint64_t nextRoutineId_ = 1;
-  uint64_t invokeSeq_ = 0;
+  uint64_t delayedCallSeq_ = 0;
   long frame_ = 0;
   double time_ = 0;
-  double unscaledTime_ = 0;
-  float deltaTime_ = 0;
-  float unscaledDeltaTime_ = 0;
-  float fixedDeltaTime_;
-  float maximumDeltaTime_;
-  float timeScale_ = 1.f;
+  double realTime_ = 0;
+  float frameTime_ = 0;
+  float realFrameTime_ = 0;
+  float stepTime_;
+  float maxFrameTime_;
+  float clockScale_ = 1.f;
   double fixedAccumulator_ = 0;
   bool inFixedStep_ = false;
   bool inUpdatePass_ = false;
@@ -264,42 +263,41 @@ class Engine {
 };
 
 // Game-facing facades over the current engine.
-class Time {
+class GameTime {
  public:
-  static float time() { return static_cast<float>(Engine::Get().time()); }
-  static double timeAsDouble() { return Engine::Get().time(); }
-  static float deltaTime() { return Engine::Get().deltaTime(); }
-  static float fixedDeltaTime() { return Engine::Get().fixedDeltaTime(); }
-  static float timeScale() { return Engine::Get().timeScale(); }
-  static void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
-  static float unscaledTime() { return static_cast<float>(Engine::Get().unscaledTime()); }
-  static float unscaledDeltaTime() { return Engine::Get().unscaledDeltaTime(); }
-  static float realtimeSinceStartup() { return static_cast<float>(Engine::Get().realtimeSinceStartup()); }
+  static float now() { return static_cast<float>(Engine::Get().time()); }
+  static double nowPrecise() { return Engine::Get().time(); }
+  static float frameTime() { return Engine::Get().frameTime(); }
+  static float stepTime() { return Engine::Get().stepTime(); }
+  static float clockScale() { return Engine::Get().clockScale(); }
+  static void SetClockScale(float s) { Engine::Get().SetClockScale(s); }
+  static float realTime() { return static_cast<float>(Engine::Get().realTime()); }
+  static float realFrameTime() { return Engine::Get().realFrameTime(); }
   static long frameCount() { return Engine::Get().frameCount(); }
 };
 
-inline GameObject* Instantiate(const Template& t, const Vec3& pos = vec3::zero, const Quat& rot = QuatIdentity(),
+inline SceneObject* SpawnTemplate(const Template& t, const Vec3& pos = vec3::zero, const Quat& rot = QuatIdentity(),
                                Transform* parent = nullptr, const std::string& name = "Clone") {
-  return Engine::Get().Instantiate(t, pos, rot, parent, name);
+  return Engine::Get().SpawnTemplate(t, pos, rot, parent, name);
 }
-inline void Destroy(GameObject* go, float delay = 0.f) { Engine::Get().Destroy(go, delay); }
+inline void Destroy(SceneObject* go, float delay = 0.f) { Engine::Get().Destroy(go, delay); }
 inline void Destroy(Component* c, float delay = 0.f) { Engine::Get().Destroy(c, delay); }
-inline void DontDestroyOnLoad(GameObject* go) { Engine::Get().DontDestroyOnLoad(go); }
+inline void KeepAcrossLoads(SceneObject* go) { Engine::Get().KeepAcrossLoads(go); }
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
-  return Engine::Get().FindObjectOfType<T>(includeInactive);
+T* FindFirst(bool includeInactive = false) {
+  return Engine::Get().FindFirst<T>(includeInactive);
 }
 template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-  return Engine::Get().FindObjectsOfType<T>(includeInactive);
+std::vector<T*> FindAll(bool includeInactive = false) {
+  return Engine::Get().FindAll<T>(includeInactive);
 }
 
-class SceneManager {
+class SceneLoader {
  public:
   static bool LoadScene(const std::string& name) { return Engine::Get().LoadScene(name); }
   static bool LoadScene(int index) { return Engine::Get().LoadScene(index); }
-  static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
-    return Engine::Get().LoadSceneAsync(name);
+  static std::shared_ptr<BackgroundTask> LoadSceneInBackground(const std::string& name) {
+    return Engine::Get().LoadSceneInBackground(name);
   }
   static const SceneInfo& GetActiveScene() { return Engine::Get().activeScene(); }
 };

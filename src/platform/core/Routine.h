@@ -4,8 +4,8 @@
 // It ends when it returns, when stopped, or when its object is deactivated or destroyed.
 //
 //   Routine Blink() {
-//     co_await WaitForSeconds(0.5f);          // scaled game time: paused by time scale 0
-//     co_await WaitForSecondsRealtime(1.f);   // real time: runs on while paused
+//     co_await WaitSeconds(0.5f);          // scaled game time: paused by time scale 0
+//     co_await WaitRealSeconds(1.f);   // real time: runs on while paused
 //     co_await NextFrame();
 //     co_await WaitUntil([&] { return ready; });
 //     co_await OtherRoutine();                // runs the nested routine to its end
@@ -91,9 +91,9 @@ double RealNow();
 long FrameNow();
 }  // namespace detail
 
-struct WaitForSeconds {
+struct WaitSeconds {
   float seconds;
-  explicit WaitForSeconds(float s) : seconds(s) {}
+  explicit WaitSeconds(float s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const {
     auto& w = h.promise().wait;
@@ -105,9 +105,9 @@ struct WaitForSeconds {
   void await_resume() const noexcept {}
 };
 
-struct WaitForSecondsRealtime {
+struct WaitRealSeconds {
   float seconds;
-  explicit WaitForSecondsRealtime(float s) : seconds(s) {}
+  explicit WaitRealSeconds(float s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const {
     auto& w = h.promise().wait;

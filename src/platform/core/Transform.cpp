@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 
 namespace eng {

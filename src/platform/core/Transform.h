@@ -7,15 +7,15 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 
 class Transform {
  public:
-  explicit Transform(GameObject* owner) : owner_(owner) {}
+  explicit Transform(SceneObject* owner) : owner_(owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  GameObject& gameObject() const { return *owner_; }
+  SceneObject& sceneObject() const { return *owner_; }
 
   // Hierarchy
   Transform* parent() const { return parent_; }
@@ -77,9 +77,9 @@ class Transform {
   void LookAt(const Transform& target, const Vec3& worldUp = vec3::up) { LookAt(target.position(), worldUp); }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Engine;
-  GameObject* owner_;
+  SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0.f};

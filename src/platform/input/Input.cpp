@@ -14,19 +14,19 @@ namespace eng {
 namespace {
 
 constexpr int kMouseButtons = 3;  // left, right, middle
-constexpr int kKeyCount = static_cast<int>(KeyCode::F11) + 1;
+constexpr int kKeyCount = static_cast<int>(KeyId::F11) + 1;
 
 struct KeyNameEntry {
   const char* name;
-  KeyCode code;
+  KeyId code;
 };
 // The first name of each code is its canonical name.
 constexpr KeyNameEntry kKeyNames[] = {
-    {"None", KeyCode::None},   {"F", KeyCode::F},           {"Z", KeyCode::Z},
-    {"Escape", KeyCode::Escape}, {"back", KeyCode::Escape}, {"Space", KeyCode::Space},
-    {"Return", KeyCode::Return}, {"Enter", KeyCode::Return}, {"LeftControl", KeyCode::LeftControl},
-    {"Ctrl", KeyCode::LeftControl}, {"P", KeyCode::P},      {"R", KeyCode::R},
-    {"F11", KeyCode::F11},
+    {"None", KeyId::None},   {"F", KeyId::F},           {"Z", KeyId::Z},
+    {"Escape", KeyId::Escape}, {"back", KeyId::Escape}, {"Space", KeyId::Space},
+    {"Return", KeyId::Return}, {"Enter", KeyId::Return}, {"LeftControl", KeyId::LeftControl},
+    {"Ctrl", KeyId::LeftControl}, {"P", KeyId::P},      {"R", KeyId::R},
+    {"F11", KeyId::F11},
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -67,13 +67,13 @@ const std::vector<Touch> kNoTouches;
 
 }  // namespace
 
-KeyCode KeyCodeFromName(std::string_view name) {
+KeyId KeyIdFromName(std::string_view name) {
   for (const auto& e : kKeyNames)
-    if (e.code != KeyCode::None && EqualsNoCase(name, e.name)) return e.code;
-  return KeyCode::None;
+    if (e.code != KeyId::None && EqualsNoCase(name, e.name)) return e.code;
+  return KeyId::None;
 }
 
-const char* KeyCodeName(KeyCode k) {
+const char* KeyIdName(KeyId k) {
   for (const auto& e : kKeyNames)
     if (e.code == k) return e.name;
   return "None";
@@ -201,9 +201,9 @@ struct InputSystem::Impl {
                  " (expected 0 to 2); ignored");
     return false;
   }
-  bool CheckKey(KeyCode k, const char* what) {
+  bool CheckKey(KeyId k, const char* what) {
     int i = static_cast<int>(k);
-    if (k != KeyCode::None && i > 0 && i < kKeyCount) return true;
+    if (k != KeyId::None && i > 0 && i < kKeyCount) return true;
     Log::Warning(std::string("Input: ") + what + " of key " + std::to_string(i) + ", which is not a key; ignored");
     return false;
   }
@@ -214,7 +214,7 @@ InputSystem::~InputSystem() { delete impl_; }
 
 InputSystem* InputSystem::Get() {
   Engine* e = Engine::Current();
-  return e ? e->GetSystem<InputSystem>() : nullptr;
+  return e ? e->GetService<InputSystem>() : nullptr;
 }
 
 void InputSystem::MouseDown(float x, float y, int button) {
@@ -233,13 +233,13 @@ void InputSystem::TouchMove(int fingerId, float x, float y) {
 void InputSystem::TouchUp(int fingerId, float x, float y) {
   impl_->Queue(Impl::Kind::TouchUp, fingerId, x, y, "touch up");
 }
-void InputSystem::KeyDown(KeyCode k) {
+void InputSystem::KeyDown(KeyId k) {
   if (impl_->CheckKey(k, "press")) impl_->queue.push_back({Impl::Kind::KeyDown, static_cast<int>(k), Vec2(0.f)});
 }
-void InputSystem::KeyUp(KeyCode k) {
+void InputSystem::KeyUp(KeyId k) {
   if (impl_->CheckKey(k, "release")) impl_->queue.push_back({Impl::Kind::KeyUp, static_cast<int>(k), Vec2(0.f)});
 }
-void InputSystem::KeyPress(KeyCode k) {
+void InputSystem::KeyPress(KeyId k) {
   if (!impl_->CheckKey(k, "press")) return;
   impl_->queue.push_back({Impl::Kind::KeyDown, static_cast<int>(k), Vec2(0.f)});
   impl_->queue.push_back({Impl::Kind::KeyUp, static_cast<int>(k), Vec2(0.f)});
@@ -255,15 +255,15 @@ Vec2 Input::mousePosition() {
   return s ? s->impl_->mousePos : Vec2(0.f);
 }
 
-bool Input::GetMouseButtonDown(int button) {
+bool Input::MousePressed(int button) {
   auto* s = InputSystem::Get();
   return s && button >= 0 && button < kMouseButtons && s->impl_->mouse[static_cast<size_t>(button)].down;
 }
-bool Input::GetMouseButton(int button) {
+bool Input::MouseHeld(int button) {
   auto* s = InputSystem::Get();
   return s && button >= 0 && button < kMouseButtons && s->impl_->mouse[static_cast<size_t>(button)].held;
 }
-bool Input::GetMouseButtonUp(int button) {
+bool Input::MouseReleased(int button) {
   auto* s = InputSystem::Get();
   return s && button >= 0 && button < kMouseButtons && s->impl_->mouse[static_cast<size_t>(button)].up;
 }
@@ -272,10 +272,10 @@ int Input::touchCount() {
   auto* s = InputSystem::Get();
   return s ? static_cast<int>(s->impl_->touches.size()) : 0;
 }
-Touch Input::GetTouch(int index) {
+Touch Input::TouchAt(int index) {
   const auto& t = touches();
   if (index < 0 || index >= static_cast<int>(t.size())) {
-    Log::Error("Input.GetTouch: index " + std::to_string(index) + " is out of range (" + std::to_string(t.size()) +
+    Log::Error("Input.TouchAt: index " + std::to_string(index) + " is out of range (" + std::to_string(t.size()) +
                " touches)");
     return Touch{};
   }
@@ -294,23 +294,23 @@ void Input::SetMultiTouchEnabled(bool enabled) {
 }
 
 namespace {
-int KeyIndex(KeyCode k) {
+int KeyIndex(KeyId k) {
   int i = static_cast<int>(k);
-  return k != KeyCode::None && i > 0 && i < kKeyCount ? i : -1;
+  return k != KeyId::None && i > 0 && i < kKeyCount ? i : -1;
 }
 }  // namespace
 
-bool Input::GetKeyDown(KeyCode k) {
+bool Input::KeyPressed(KeyId k) {
   auto* s = InputSystem::Get();
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].down;
 }
-bool Input::GetKey(KeyCode k) {
+bool Input::KeyHeld(KeyId k) {
   auto* s = InputSystem::Get();
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].held;
 }
-bool Input::GetKeyUp(KeyCode k) {
+bool Input::KeyReleased(KeyId k) {
   auto* s = InputSystem::Get();
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].up;
@@ -321,20 +321,20 @@ namespace {
 struct VirtualButton {
   const char* name;
   int mouseButton;
-  KeyCode key;
+  KeyId key;
 };
 constexpr VirtualButton kVirtualButtons[] = {
-    {"Fire1", 0, KeyCode::LeftControl},
-    {"Jump", -1, KeyCode::Space},
-    {"Submit", -1, KeyCode::Return},
-    {"Cancel", -1, KeyCode::Escape},
+    {"Fire1", 0, KeyId::LeftControl},
+    {"Jump", -1, KeyId::Space},
+    {"Submit", -1, KeyId::Return},
+    {"Cancel", -1, KeyId::Escape},
 };
 
-bool ReadButton(std::string_view name, bool (*mouse)(int), bool (*key)(KeyCode),
+bool ReadButton(std::string_view name, bool (*mouse)(int), bool (*key)(KeyId),
                 std::set<std::string, std::less<>>* logged) {
   for (const auto& b : kVirtualButtons) {
     if (name != b.name) continue;
-    return (b.mouseButton >= 0 && mouse(b.mouseButton)) || (b.key != KeyCode::None && key(b.key));
+    return (b.mouseButton >= 0 && mouse(b.mouseButton)) || (b.key != KeyId::None && key(b.key));
   }
   if (logged && logged->find(name) == logged->end()) {
     logged->emplace(name);
@@ -344,19 +344,19 @@ bool ReadButton(std::string_view name, bool (*mouse)(int), bool (*key)(KeyCode),
 }
 }  // namespace
 
-bool Input::GetButtonDown(std::string_view button) {
+bool Input::ButtonPressed(std::string_view button) {
   auto* s = InputSystem::Get();
-  return s && ReadButton(button, &Input::GetMouseButtonDown, &Input::GetKeyDown,
+  return s && ReadButton(button, &Input::MousePressed, &Input::KeyPressed,
                          &s->impl_->unknownButtonsLogged);
 }
-bool Input::GetButton(std::string_view button) {
+bool Input::ButtonHeld(std::string_view button) {
   auto* s = InputSystem::Get();
-  return s && ReadButton(button, &Input::GetMouseButton, &Input::GetKey, &s->impl_->unknownButtonsLogged);
+  return s && ReadButton(button, &Input::MouseHeld, &Input::KeyHeld, &s->impl_->unknownButtonsLogged);
 }
-bool Input::GetButtonUp(std::string_view button) {
+bool Input::ButtonReleased(std::string_view button) {
   auto* s = InputSystem::Get();
   return s &&
-         ReadButton(button, &Input::GetMouseButtonUp, &Input::GetKeyUp, &s->impl_->unknownButtonsLogged);
+         ReadButton(button, &Input::MouseReleased, &Input::KeyReleased, &s->impl_->unknownButtonsLogged);
 }
 
 // --- Screen

@@ -20,30 +20,30 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class KeyCode { None, F, Z, Escape, Space, Return, LeftControl, P, R, F11 };
+enum class KeyId { None, F, Z, Escape, Space, Return, LeftControl, P, R, F11 };
 
-// Parses "F", "Z", "Escape" (also "back"), ...; KeyCode::None when unknown.
-KeyCode KeyCodeFromName(std::string_view name);
-const char* KeyCodeName(KeyCode k);
+// Parses "F", "Z", "Escape" (also "back"), ...; KeyId::None when unknown.
+KeyId KeyIdFromName(std::string_view name);
+const char* KeyIdName(KeyId k);
 
 class Input {
  public:
   static Vec2 mousePosition();
-  static bool GetMouseButtonDown(int button);
-  static bool GetMouseButton(int button);
-  static bool GetMouseButtonUp(int button);
+  static bool MousePressed(int button);
+  static bool MouseHeld(int button);
+  static bool MouseReleased(int button);
   static int touchCount();
-  static Touch GetTouch(int index);
+  static Touch TouchAt(int index);
   static const std::vector<Touch>& touches();
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);
-  static bool GetKeyDown(KeyCode k);
-  static bool GetKey(KeyCode k);
-  static bool GetKeyUp(KeyCode k);
+  static bool KeyPressed(KeyId k);
+  static bool KeyHeld(KeyId k);
+  static bool KeyReleased(KeyId k);
   // "Fire1": left mouse button or left control.
-  static bool GetButtonDown(std::string_view button);
-  static bool GetButton(std::string_view button);
-  static bool GetButtonUp(std::string_view button);
+  static bool ButtonPressed(std::string_view button);
+  static bool ButtonHeld(std::string_view button);
+  static bool ButtonReleased(std::string_view button);
 };
 
 class Screen {
@@ -54,7 +54,7 @@ class Screen {
 };
 
 // The engine system behind Input; events are queued and applied at frame begin.
-class InputSystem : public EngineSystem {
+class InputSystem : public EngineService {
  public:
   InputSystem();
   ~InputSystem() override;
@@ -68,10 +68,10 @@ class InputSystem : public EngineSystem {
   void TouchDown(int fingerId, float x, float y);
   void TouchMove(int fingerId, float x, float y);
   void TouchUp(int fingerId, float x, float y);
-  void KeyDown(KeyCode k);
-  void KeyUp(KeyCode k);
+  void KeyDown(KeyId k);
+  void KeyUp(KeyId k);
   // Press and release within one frame's events: down this frame, up the next.
-  void KeyPress(KeyCode k);
+  void KeyPress(KeyId k);
 
   void OnFrameBegin() override;
 

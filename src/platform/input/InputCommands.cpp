@@ -112,7 +112,7 @@ CommandResult DragCommand(const Args& a) {
   Engine* engine = Engine::Current();
   const Vec2 from(v[0], v[1]), to(v[2], v[3]);
   const double seconds = std::strtod(a[4].c_str(), nullptr);  // as written: 0.1 is not 0.1f
-  const double start = engine->unscaledTime();
+  const double start = engine->realTime();
   s->MouseDown(from.x, from.y);
   CommandResult r;
   // Called before each frame: real frame time since the press decides how far along the line.
@@ -120,7 +120,7 @@ CommandResult DragCommand(const Args& a) {
     InputSystem* in = InputSystem::Get();
     Engine* e = Engine::Current();
     if (!in || !e) return true;
-    double elapsed = e->unscaledTime() - start;
+    double elapsed = e->realTime() - start;
     if (elapsed + 1e-6 >= seconds) {  // frame times summed need not add up exactly
       in->MouseMove(to.x, to.y);
       in->MouseUp(to.x, to.y);
@@ -135,8 +135,8 @@ CommandResult DragCommand(const Args& a) {
 
 CommandResult KeyCommand(const Args& a) {
   if (a.empty() || a.size() > 2) return CommandResult::Fail("key: expected NAME [down|up]");
-  KeyCode k = KeyCodeFromName(a[0]);
-  if (k == KeyCode::None)
+  KeyId k = KeyIdFromName(a[0]);
+  if (k == KeyId::None)
     return CommandResult::Fail("key: unknown key '" + a[0] + "' (F, Z, Escape or back, Space, Return, LeftControl, P, R, F11)");
   if (a.size() == 2 && a[1] != "down" && a[1] != "up")
     return CommandResult::Fail("key: expected NAME [down|up], got '" + a[1] + "'");
@@ -166,12 +166,12 @@ nlohmann::json DumpInput() {
   j["mouse"] = {{"x", m.x}, {"y", m.y}};
   nlohmann::json held = nlohmann::json::array();
   for (int b = 0; b < 3; ++b)
-    if (Input::GetMouseButton(b)) held.push_back(b);
+    if (Input::MouseHeld(b)) held.push_back(b);
   j["mouseButtons"] = held;
   nlohmann::json keys = nlohmann::json::array();
-  for (KeyCode k : {KeyCode::F, KeyCode::Z, KeyCode::Escape, KeyCode::Space, KeyCode::Return, KeyCode::LeftControl,
-                    KeyCode::P, KeyCode::R, KeyCode::F11})
-    if (Input::GetKey(k)) keys.push_back(KeyCodeName(k));
+  for (KeyId k : {KeyId::F, KeyId::Z, KeyId::Escape, KeyId::Space, KeyId::Return, KeyId::LeftControl,
+                    KeyId::P, KeyId::R, KeyId::F11})
+    if (Input::KeyHeld(k)) keys.push_back(KeyIdName(k));
   j["keys"] = keys;
   nlohmann::json touches = nlohmann::json::array();
   for (const Touch& t : Input::touches())

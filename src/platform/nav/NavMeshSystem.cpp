@@ -55,11 +55,11 @@ struct CrowdDeleter {
 };
 
 // Where an agent may be put down around its transform, and where a destination is looked for.
-void PlacementExtents(const NavMeshAgent& a, float* ext) {
+void PlacementExtents(const NavAgent& a, float* ext) {
   ext[0] = ext[2] = std::max(1.f, 2.f * a.radius);
   ext[1] = std::max(2.f, a.height);
 }
-void DestinationExtents(const NavMeshAgent& a, float* ext) {
+void DestinationExtents(const NavAgent& a, float* ext) {
   ext[0] = ext[2] = std::max(2.f, 4.f * a.radius);
   ext[1] = std::max(4.f, 2.f * a.height);
 }
@@ -82,7 +82,7 @@ struct NavMeshSystem::Impl {
   uint64_t sourceHash = 0;
   size_t tiles = 0;
   size_t polygons = 0;
-  std::vector<NavMeshAgent*> agents;
+  std::vector<NavAgent*> agents;
   // On its last leg an agent is steered by velocity, and the crowd then keeps no corridor for it:
   // this copy, by crowd index, keeps the path for its corners and remaining distance.
   std::vector<std::unique_ptr<dtPathCorridor>> lastLeg;
@@ -99,16 +99,16 @@ struct NavMeshSystem::Impl {
     }
     return *lastLeg[idx];
   }
-  const dtPathCorridor& Corridor(const NavMeshAgent* a, const dtCrowdAgent* ag) const {
-    if (a->steer_ == NavMeshAgent::Steer::Direct && static_cast<size_t>(a->crowdIndex_) < lastLeg.size() &&
+  const dtPathCorridor& Corridor(const NavAgent* a, const dtCrowdAgent* ag) const {
+    if (a->steer_ == NavAgent::Steer::Direct && static_cast<size_t>(a->crowdIndex_) < lastLeg.size() &&
         lastLeg[a->crowdIndex_])
       return *lastLeg[a->crowdIndex_];
     return ag->corridor;
   }
-  dtCrowdAgent* Agent(const NavMeshAgent* a) const {
+  dtCrowdAgent* Agent(const NavAgent* a) const {
     return crowd && a->crowdIndex_ >= 0 ? crowd->getEditableAgent(a->crowdIndex_) : nullptr;
   }
-  dtCrowdAgentParams Params(NavMeshAgent* a, float maxSpeed) const {
+  dtCrowdAgentParams Params(NavAgent* a, float maxSpeed) const {
     dtCrowdAgentParams p{};
     p.radius = std::max(0.f, a->radius);
     p.height = std::max(0.01f, a->height);
@@ -158,7 +158,7 @@ NavMeshSystem::NavMeshSystem(NavMeshSystemOptions options) : impl_(std::make_uni
 
 NavMeshSystem::~NavMeshSystem() {
   StateDump::Unregister("nav");
-  for (NavMeshAgent* a : impl_->agents) {
+  for (NavAgent* a : impl_->agents) {
     a->system_ = nullptr;
     a->crowdIndex_ = -1;
   }
@@ -168,7 +168,7 @@ NavMeshSystem::~NavMeshSystem() {
 
 NavMeshSystem* NavMeshSystem::Get() {
   Engine* e = Engine::Current();
-  return e ? e->GetSystem<NavMeshSystem>() : nullptr;
+  return e ? e->GetService<NavMeshSystem>() : nullptr;
 }
 
 const NavMeshSystemOptions& NavMeshSystem::options() const { return impl_->options; }
@@ -177,7 +177,7 @@ uint64_t NavMeshSystem::sourceHash() const { return impl_->sourceHash; }
 
 size_t NavMeshSystem::agentCount() const {
   size_t n = 0;
-  for (NavMeshAgent* a : impl_->agents)
+  for (NavAgent* a : impl_->agents)
     if (a->crowdIndex_ >= 0) ++n;
   return n;
 }
@@ -253,7 +253,7 @@ bool NavMeshSystem::Load(const NavMeshData& data) {
   }
   Log::Info("navigation mesh loaded: " + std::to_string(impl_->tiles) + " tiles, " +
             std::to_string(impl_->polygons) + " polygons");
-  for (NavMeshAgent* a : impl_->agents) Place(a, a->transform().position() - Vec3(0, a->baseOffset, 0), true);
+  for (NavAgent* a : impl_->agents) Place(a, a->transform().position() - Vec3(0, a->baseOffset, 0), true);
   return true;
 }
 
@@ -279,7 +279,7 @@ bool NavMeshSystem::LoadFromCache(const NavMeshGeometry& geometry, const NavMesh
 }
 
 void NavMeshSystem::Clear() {
-  for (NavMeshAgent* a : impl_->agents) Unplace(a);
+  for (NavAgent* a : impl_->agents) Unplace(a);
   impl_->crowd.reset();
   impl_->query.reset();
   impl_->mesh.reset();
@@ -325,26 +325,26 @@ bool NavMeshSystem::CalculatePath(const Vec3& from, const Vec3& to, NavMeshPath&
                                       kMaxStraightPath);
   if (dtStatusFailed(st) || n == 0) return false;
   for (int i = 0; i < n; ++i) path.corners.push_back(ToV(&impl_->straight[i * 3]));
-  path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+  path.status = partial ? NavPathStatus::PathPartial : NavPathStatus::PathComplete;
   return true;
 }
 
 // ---------------------------------------------------------------- agents
 
-void NavMeshSystem::Register(NavMeshAgent* a) {
+void NavMeshSystem::Register(NavAgent* a) {
   if (std::find(impl_->agents.begin(), impl_->agents.end(), a) == impl_->agents.end()) impl_->agents.push_back(a);
   a->system_ = this;
   if (impl_->crowd) Place(a, a->transform().position() - Vec3(0, a->baseOffset, 0), true);
 }
 
-void NavMeshSystem::Unregister(NavMeshAgent* a) {
+void NavMeshSystem::Unregister(NavAgent* a) {
   Unplace(a);
   auto& v = impl_->agents;
   v.erase(std::remove(v.begin(), v.end(), a), v.end());
   a->system_ = nullptr;
 }
 
-bool NavMeshSystem::Place(NavMeshAgent* a, const Vec3& position, bool warn) {
+bool NavMeshSystem::Place(NavAgent* a, const Vec3& position, bool warn) {
   if (!impl_->crowd || a->crowdIndex_ >= 0) return false;
   float c[3], ext[3], nearest[3];
   ToF(position, c);
@@ -353,7 +353,7 @@ bool NavMeshSystem::Place(NavMeshAgent* a, const Vec3& position, bool warn) {
   impl_->query->findNearestPoly(c, ext, &impl_->filter, &ref, nearest);
   if (!ref) {
     if (warn)
-      Log::Warning("NavMeshAgent on '" + a->name() + "' is not close enough to the navigation mesh at " +
+      Log::Warning("NavAgent on '" + a->name() + "' is not close enough to the navigation mesh at " +
                    Where(position) + "; it stays off the mesh");
     return false;
   }
@@ -365,7 +365,7 @@ bool NavMeshSystem::Place(NavMeshAgent* a, const Vec3& position, bool warn) {
     return false;
   }
   a->crowdIndex_ = idx;
-  a->path_ = NavMeshAgent::PathState::None;
+  a->path_ = NavAgent::PathState::None;
   a->arrived_ = a->partial_ = false;
   Hold(a);
   if (a->updatePosition) {
@@ -379,18 +379,18 @@ bool NavMeshSystem::Place(NavMeshAgent* a, const Vec3& position, bool warn) {
   return true;
 }
 
-void NavMeshSystem::Unplace(NavMeshAgent* a) {
+void NavMeshSystem::Unplace(NavAgent* a) {
   if (a->crowdIndex_ < 0) return;
-  using PS = NavMeshAgent::PathState;
+  using PS = NavAgent::PathState;
   a->resume_ = a->path_ == PS::Pending || (a->path_ == PS::Valid && !a->arrived_);
   if (impl_->crowd) impl_->crowd->removeAgent(a->crowdIndex_);
   a->crowdIndex_ = -1;
   a->path_ = PS::None;
-  a->steer_ = NavMeshAgent::Steer::Hold;
+  a->steer_ = NavAgent::Steer::Hold;
   a->arrived_ = a->partial_ = false;
 }
 
-bool NavMeshSystem::RequestPath(NavMeshAgent* a, const Vec3& target) {
+bool NavMeshSystem::RequestPath(NavAgent* a, const Vec3& target) {
   float c[3], ext[3], nearest[3];
   ToF(target, c);
   DestinationExtents(*a, ext);
@@ -400,8 +400,8 @@ bool NavMeshSystem::RequestPath(NavMeshAgent* a, const Vec3& target) {
     Log::Warning("SetDestination on '" + a->name() + "': no navigation mesh near " + Where(target));
     return false;
   }
-  a->path_ = NavMeshAgent::PathState::Pending;
-  a->steer_ = NavMeshAgent::Steer::Crowd;
+  a->path_ = NavAgent::PathState::Pending;
+  a->steer_ = NavAgent::Steer::Crowd;
   a->arrived_ = a->partial_ = a->resume_ = false;
   a->requested_ = target;
   a->destination_ = ToV(nearest);
@@ -412,31 +412,31 @@ bool NavMeshSystem::RequestPath(NavMeshAgent* a, const Vec3& target) {
   return true;
 }
 
-void NavMeshSystem::Hold(NavMeshAgent* a) {
-  a->steer_ = NavMeshAgent::Steer::Hold;
+void NavMeshSystem::Hold(NavAgent* a) {
+  a->steer_ = NavAgent::Steer::Hold;
   if (impl_->crowd && a->crowdIndex_ >= 0) impl_->crowd->requestMoveVelocity(a->crowdIndex_, kZero);
 }
 
-bool NavMeshSystem::AgentOnMesh(const NavMeshAgent* a) const {
+bool NavMeshSystem::AgentOnMesh(const NavAgent* a) const {
   const dtCrowdAgent* ag = impl_->Agent(a);
   return ag && ag->active && ag->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
-Vec3 NavMeshSystem::AgentPosition(const NavMeshAgent* a) const {
+Vec3 NavMeshSystem::AgentPosition(const NavAgent* a) const {
   const dtCrowdAgent* ag = impl_->Agent(a);
   return ag ? ToV(ag->npos) : a->transform().position();
 }
 
-Vec3 NavMeshSystem::AgentVelocity(const NavMeshAgent* a) const {
+Vec3 NavMeshSystem::AgentVelocity(const NavAgent* a) const {
   const dtCrowdAgent* ag = impl_->Agent(a);
   return ag ? ToV(ag->vel) : Vec3(0.f);
 }
 
-void NavMeshSystem::SetAgentVelocity(NavMeshAgent* a, const Vec3& v) {
+void NavMeshSystem::SetAgentVelocity(NavAgent* a, const Vec3& v) {
   if (dtCrowdAgent* ag = impl_->Agent(a)) ToF(v, ag->vel);
 }
 
-float NavMeshSystem::FullRemainingDistance(const NavMeshAgent* a) const {
+float NavMeshSystem::FullRemainingDistance(const NavAgent* a) const {
   const dtCrowdAgent* ag = impl_->Agent(a);
   if (!ag) return kInf;
   const dtPathCorridor& cor = impl_->Corridor(a, ag);
@@ -454,7 +454,7 @@ float NavMeshSystem::FullRemainingDistance(const NavMeshAgent* a) const {
   return d;
 }
 
-bool NavMeshSystem::Warp(NavMeshAgent* a, const Vec3& position) {
+bool NavMeshSystem::Warp(NavAgent* a, const Vec3& position) {
   if (!impl_->crowd) {
     Log::Warning("Warp of '" + a->name() + "': no navigation mesh is loaded");
     return false;
@@ -473,7 +473,7 @@ bool NavMeshSystem::Warp(NavMeshAgent* a, const Vec3& position) {
   return Place(a, ToV(nearest), true);
 }
 
-void NavMeshSystem::BeforeStep(NavMeshAgent* a, float dt) {
+void NavMeshSystem::BeforeStep(NavAgent* a, float dt) {
   // A transform moved by someone else takes the agent with it, as a warp that keeps the destination.
   if (a->updatePosition) {
     Vec3 tp = a->transform().position();
@@ -486,7 +486,7 @@ void NavMeshSystem::BeforeStep(NavMeshAgent* a, float dt) {
   if (!ag || !ag->active) return;
   const float desired = a->stopped_ ? 0.f : std::max(0.f, a->speed);
   dtCrowdAgentParams p = impl_->Params(a, desired);
-  if (a->steer_ != NavMeshAgent::Steer::Direct) {
+  if (a->steer_ != NavAgent::Steer::Direct) {
     impl_->crowd->updateAgentParameters(a->crowdIndex_, &p);
     return;
   }
@@ -511,9 +511,9 @@ void NavMeshSystem::BeforeStep(NavMeshAgent* a, float dt) {
   impl_->crowd->requestMoveVelocity(a->crowdIndex_, vel);
 }
 
-void NavMeshSystem::AfterStep(NavMeshAgent* a, float dt) {
-  using PS = NavMeshAgent::PathState;
-  using Steer = NavMeshAgent::Steer;
+void NavMeshSystem::AfterStep(NavAgent* a, float dt) {
+  using PS = NavAgent::PathState;
+  using Steer = NavAgent::Steer;
   dtCrowdAgent* ag = impl_->Agent(a);
   if (!ag || !ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) return;
 
@@ -589,14 +589,14 @@ void NavMeshSystem::AfterStep(NavMeshAgent* a, float dt) {
   }
 }
 
-void NavMeshSystem::OnUpdate() {
+void NavMeshSystem::OnFrame() {
   if (!impl_->crowd || impl_->agents.empty()) return;
-  const float dt = impl_->engine ? impl_->engine->deltaTime() : Time::deltaTime();
+  const float dt = impl_->engine ? impl_->engine->frameTime() : GameTime::frameTime();
   if (!(dt > 0)) return;
-  for (NavMeshAgent* a : impl_->agents)
+  for (NavAgent* a : impl_->agents)
     if (a->crowdIndex_ >= 0) BeforeStep(a, dt);
   impl_->crowd->update(dt, nullptr);
-  for (NavMeshAgent* a : impl_->agents)
+  for (NavAgent* a : impl_->agents)
     if (a->crowdIndex_ >= 0) AfterStep(a, dt);
 }
 
@@ -608,27 +608,27 @@ void NotOnMesh(const char* what) {
 }
 }  // namespace
 
-void NavMeshAgent::OnEnable() {
+void NavAgent::OnEnabled() {
   NavMeshSystem* s = NavMeshSystem::Get();
   if (!s) {
-    Log::Warning("NavMeshAgent on '" + name() + "': this engine has no NavMeshSystem");
+    Log::Warning("NavAgent on '" + name() + "': this engine has no NavMeshSystem");
     return;
   }
   s->Register(this);
 }
 
-void NavMeshAgent::OnDisable() {
+void NavAgent::OnDisabled() {
   if (system_) system_->Unregister(this);
 }
 
-void NavMeshAgent::OnDestroy() {
+void NavAgent::OnDestroyed() {
   if (system_) system_->Unregister(this);
   resume_ = false;
 }
 
-bool NavMeshAgent::isOnNavMesh() const { return system_ && system_->AgentOnMesh(this); }
+bool NavAgent::isOnNavMesh() const { return system_ && system_->AgentOnMesh(this); }
 
-bool NavMeshAgent::SetDestination(const Vec3& target) {
+bool NavAgent::SetDestination(const Vec3& target) {
   if (!isOnNavMesh()) {
     NotOnMesh("SetDestination");
     return false;
@@ -636,12 +636,12 @@ bool NavMeshAgent::SetDestination(const Vec3& target) {
   return system_->RequestPath(this, target);
 }
 
-Vec3 NavMeshAgent::destination() const {
+Vec3 NavAgent::destination() const {
   if (path_ == PathState::Pending || path_ == PathState::Valid) return destination_;
   return system_ ? system_->AgentPosition(this) : transform().position();
 }
 
-float NavMeshAgent::remainingDistance() const {
+float NavAgent::remainingDistance() const {
   if (!isOnNavMesh()) {
     NotOnMesh("GetRemainingDistance");
     return std::numeric_limits<float>::infinity();
@@ -658,18 +658,18 @@ float NavMeshAgent::remainingDistance() const {
   return remainingExact_ ? remaining_ : system_->FullRemainingDistance(this);
 }
 
-bool NavMeshAgent::pathPending() const { return path_ == PathState::Pending && isOnNavMesh(); }
-bool NavMeshAgent::hasPath() const { return path_ == PathState::Valid && isOnNavMesh(); }
+bool NavAgent::pathPending() const { return path_ == PathState::Pending && isOnNavMesh(); }
+bool NavAgent::hasPath() const { return path_ == PathState::Valid && isOnNavMesh(); }
 
-NavMeshPathStatus NavMeshAgent::pathStatus() const {
-  if (path_ == PathState::Failed) return NavMeshPathStatus::PathInvalid;
-  if (path_ == PathState::Valid && partial_) return NavMeshPathStatus::PathPartial;
-  return NavMeshPathStatus::PathComplete;
+NavPathStatus NavAgent::pathStatus() const {
+  if (path_ == PathState::Failed) return NavPathStatus::PathInvalid;
+  if (path_ == PathState::Valid && partial_) return NavPathStatus::PathPartial;
+  return NavPathStatus::PathComplete;
 }
 
-Vec3 NavMeshAgent::velocity() const { return system_ ? system_->AgentVelocity(this) : Vec3(0.f); }
+Vec3 NavAgent::velocity() const { return system_ ? system_->AgentVelocity(this) : Vec3(0.f); }
 
-void NavMeshAgent::SetVelocity(const Vec3& v) {
+void NavAgent::SetVelocity(const Vec3& v) {
   if (!isOnNavMesh()) {
     NotOnMesh("velocity");
     return;
@@ -677,12 +677,12 @@ void NavMeshAgent::SetVelocity(const Vec3& v) {
   system_->SetAgentVelocity(this, v);
 }
 
-Vec3 NavMeshAgent::steeringTarget() const {
+Vec3 NavAgent::steeringTarget() const {
   if (path_ == PathState::Valid) return corner_;
   return system_ ? system_->AgentPosition(this) : transform().position();
 }
 
-void NavMeshAgent::SetIsStopped(bool stopped) {
+void NavAgent::SetIsStopped(bool stopped) {
   if (!isOnNavMesh()) {
     NotOnMesh("isStopped");
     return;
@@ -690,15 +690,15 @@ void NavMeshAgent::SetIsStopped(bool stopped) {
   stopped_ = stopped;
 }
 
-bool NavMeshAgent::Warp(const Vec3& position) {
-  if (!system_ || !isActiveAndEnabled()) {
+bool NavAgent::Warp(const Vec3& position) {
+  if (!system_ || !enabledAndActive()) {
     Log::Warning("Warp of '" + name() + "': the agent is not enabled");
     return false;
   }
   return system_->Warp(this, position);
 }
 
-void NavMeshAgent::ResetPath() {
+void NavAgent::ResetPath() {
   if (!isOnNavMesh()) {
     NotOnMesh("ResetPath");
     return;

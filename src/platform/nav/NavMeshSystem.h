@@ -1,6 +1,6 @@
 #pragma once
 // The navigation service of an engine: the loaded mesh (Detour), its queries and the crowd that
-// moves every NavMeshAgent. Added by the program with engine.AddSystem<NavMeshSystem>().
+// moves every NavAgent. Added by the program with engine.AddService<NavMeshSystem>().
 //
 // Each frame (after the components' updates) the crowd advances by the scaled frame time, so a
 // time scale of 0 freezes every agent, and each agent's transform is set to its crowd position.
@@ -15,7 +15,7 @@
 
 #include "core/Engine.h"
 #include "core/Math.h"
-#include "nav/NavMeshAgent.h"
+#include "nav/NavAgent.h"
 #include "nav/NavMeshBuilder.h"
 
 namespace eng {
@@ -27,7 +27,7 @@ struct NavMeshHit {
 };
 
 struct NavMeshPath {
-  NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+  NavPathStatus status = NavPathStatus::PathInvalid;
   std::vector<Vec3> corners;  // from the start point to the end, both included
   float length() const;
 };
@@ -38,7 +38,7 @@ struct NavMeshSystemOptions {
   int maxSearchNodes = 8192;   // per path search
 };
 
-class NavMeshSystem : public EngineSystem {
+class NavMeshSystem : public EngineService {
  public:
   explicit NavMeshSystem(NavMeshSystemOptions options = {});
   ~NavMeshSystem() override;
@@ -70,26 +70,26 @@ class NavMeshSystem : public EngineSystem {
   size_t agentCount() const;  // agents placed on the mesh
   const NavMeshSystemOptions& options() const;
 
-  void OnUpdate() override;
+  void OnFrame() override;
 
  private:
-  friend class NavMeshAgent;
+  friend class NavAgent;
   struct Impl;
 
-  void Register(NavMeshAgent* a);
-  void Unregister(NavMeshAgent* a);
-  bool Place(NavMeshAgent* a, const Vec3& position, bool warn);
-  void Unplace(NavMeshAgent* a);
-  bool RequestPath(NavMeshAgent* a, const Vec3& target);
-  void Hold(NavMeshAgent* a);
-  bool Warp(NavMeshAgent* a, const Vec3& position);
-  void BeforeStep(NavMeshAgent* a, float dt);
-  void AfterStep(NavMeshAgent* a, float dt);
-  float FullRemainingDistance(const NavMeshAgent* a) const;
-  Vec3 AgentPosition(const NavMeshAgent* a) const;
-  Vec3 AgentVelocity(const NavMeshAgent* a) const;
-  void SetAgentVelocity(NavMeshAgent* a, const Vec3& v);
-  bool AgentOnMesh(const NavMeshAgent* a) const;
+  void Register(NavAgent* a);
+  void Unregister(NavAgent* a);
+  bool Place(NavAgent* a, const Vec3& position, bool warn);
+  void Unplace(NavAgent* a);
+  bool RequestPath(NavAgent* a, const Vec3& target);
+  void Hold(NavAgent* a);
+  bool Warp(NavAgent* a, const Vec3& position);
+  void BeforeStep(NavAgent* a, float dt);
+  void AfterStep(NavAgent* a, float dt);
+  float FullRemainingDistance(const NavAgent* a) const;
+  Vec3 AgentPosition(const NavAgent* a) const;
+  Vec3 AgentVelocity(const NavAgent* a) const;
+  void SetAgentVelocity(NavAgent* a, const Vec3& v);
+  bool AgentOnMesh(const NavAgent* a) const;
 
   std::unique_ptr<Impl> impl_;
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Transform.h"
 #include "physics/PhysicsInternal.h"
@@ -141,11 +141,11 @@ void WorldImpl::RecoverController(ColliderState& s, Vec3& position) {
 
 CollisionFlags CharacterController::Move(const Vec3& motion) {
   if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
-    Log::Warning("CharacterController.Move on " + gameObject().name + ": motion is not a finite vector; ignored");
+    Log::Warning("CharacterController.Move on " + sceneObject().name + ": motion is not a finite vector; ignored");
     return CollisionFlags::None;
   }
   if (!state_) {
-    Log::Warning("CharacterController.Move called on inactive controller " + gameObject().name);
+    Log::Warning("CharacterController.Move called on inactive controller " + sceneObject().name);
     return CollisionFlags::None;
   }
   detail::WorldImpl& w = *state_->world;
@@ -153,7 +153,7 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
   detail::ColliderState& s = *state_;
   if (!s.object) return CollisionFlags::None;
 
-  float dt = Engine::Get().deltaTime();
+  float dt = Engine::Get().frameTime();
   if (glm::length(motion) < minMoveDistance) {
     velocity_ = Vec3(0.f);
     return CollisionFlags::None;

@@ -1,6 +1,6 @@
 #include "physics/Collider.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "physics/PhysicsInternal.h"
 
@@ -10,19 +10,19 @@ Collider::~Collider() {
   if (state_) state_->world->RemoveCollider(this);
 }
 
-void Collider::OnEnable() {
+void Collider::OnEnabled() {
   if (PhysicsWorld* w = PhysicsWorld::Get()) w->impl().AddCollider(this);
 }
 
-void Collider::OnDisable() {
+void Collider::OnDisabled() {
   if (state_) state_->world->RemoveCollider(this);
 }
 
-void Collider::OnDestroy() {
+void Collider::OnDestroyed() {
   if (state_) state_->world->RemoveCollider(this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
+RigidBody* Collider::attachedRigidBody() const {
   if (!state_) return nullptr;
   if (state_->needsAttach) {
     detail::BodyState* b = state_->world->FindBody(*state_);
@@ -62,7 +62,7 @@ Collider::Shape CapsuleCollider::DescribeShape() const {
 }
 
 bool MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices) {
-  auto m = CollisionMesh::Create(std::move(vertices), std::move(indices), gameObject().name);
+  auto m = CollisionMesh::Create(std::move(vertices), std::move(indices), sceneObject().name);
   if (!m) return false;
   sharedMesh = std::move(m);
   return true;

@@ -4,7 +4,7 @@
 // A collider follows its object's world pose and lossy scale; `center` is an offset in the
 // object's local space. It is in the world while it is enabled and its object is active; a
 // disabled or destroyed collider is not hit and reports nothing. Its layer is its object's layer.
-// Colliders on an object with a Rigidbody, or on its descendants (up to a nearer Rigidbody), are
+// Colliders on an object with a RigidBody, or on its descendants (up to a nearer RigidBody), are
 // parts of that body; triggers and mesh colliders among them ride along with it.
 #include <cstdint>
 #include <memory>
@@ -22,7 +22,7 @@ struct ColliderState;
 struct WorldImpl;
 }  // namespace detail
 
-class Rigidbody;
+class RigidBody;
 
 // Triangle data shared by any number of mesh colliders. Immutable once made.
 class CollisionMesh {
@@ -54,16 +54,16 @@ class Collider : public Component {
   bool isTrigger = false;  // reports overlaps instead of colliding; ignored by ray casts
   Vec3 center{0.f};        // local offset of the shape
 
-  // The rigidbody this collider is a part of, if any.
-  Rigidbody* attachedRigidbody() const;
+  // The rigidBody this collider is a part of, if any.
+  RigidBody* attachedRigidBody() const;
   // World bounds of the shape; empty (zero extents at the object's position) when not in the world.
   Bounds bounds() const;
   // Whether the collider is currently part of the physics world.
   bool inWorld() const { return state_ != nullptr; }
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
 
   // What a collider's shape is made from; compared at each sync to see what changed.
   struct Shape {
@@ -107,7 +107,7 @@ class CapsuleCollider : public Collider {
   Shape DescribeShape() const override;
 };
 
-// A static triangle mesh. On a non-kinematic rigidbody it still rides along and is hit by rays,
+// A static triangle mesh. On a non-kinematic rigidBody it still rides along and is hit by rays,
 // but takes no part in the body's collisions (a warning says so).
 class MeshCollider : public Collider {
  public:

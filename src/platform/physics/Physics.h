@@ -7,7 +7,7 @@
 #include "physics/CharacterController.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 #include "physics/Types.h"
 
 namespace eng {
@@ -19,14 +19,14 @@ class Physics {
 
   // The first solid collider the ray meets within maxDistance (triggers are ignored). A collider
   // that contains the origin is not hit. `hit` may be null.
-  static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                      RaycastHit* hit = nullptr, int layerMask = kAllLayers);
+  static bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                      RayHit* hit = nullptr, int layerMask = kAllLayers);
   // Every solid collider the ray meets (its nearest point on each), nearest first.
-  static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+  static std::vector<RayHit> CastRayAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                             int layerMask = kAllLayers);
-  static bool Linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr, int layerMask = kAllLayers);
+  static bool CastSegment(const Vec3& start, const Vec3& end, RayHit* hit = nullptr, int layerMask = kAllLayers);
   // The first solid collider a sphere swept along the ray meets (colliders it starts in are skipped).
-  static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
+  static bool CastSphere(const Vec3& origin, float radius, const Vec3& direction, RayHit* hit = nullptr,
                          float maxDistance = kInfinity, int layerMask = kAllLayers);
   // Solid colliders overlapping the sphere.
   static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = kAllLayers);

@@ -13,7 +13,7 @@
 #include "physics/CharacterController.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 
 namespace eng {
 
@@ -71,7 +71,7 @@ struct ColliderState : Owner {
   CharacterController* controller = nullptr;  // when the collider is one
   size_t index = 0;                           // in WorldImpl::colliders
 
-  BodyState* body = nullptr;  // the rigidbody it belongs to
+  BodyState* body = nullptr;  // the rigidBody it belongs to
   int part = -1;              // child index in the body's compound; -1 when standalone
   bool needsAttach = true;
   bool needsBuild = true;
@@ -101,7 +101,7 @@ struct ColliderState : Owner {
 
 struct BodyState : Owner {
   WorldImpl* world = nullptr;
-  Rigidbody* rb = nullptr;
+  RigidBody* rb = nullptr;
   Transform* tf = nullptr;
   size_t index = 0;  // in WorldImpl::bodies
 
@@ -175,8 +175,8 @@ struct WorldImpl {
   // Registration (from the components' enable and disable hooks).
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c);
-  void AddBody(Rigidbody* rb);
-  void RemoveBody(Rigidbody* rb);
+  void AddBody(RigidBody* rb);
+  void RemoveBody(RigidBody* rb);
 
   // Sync
   void EnsureSynced();
@@ -203,12 +203,12 @@ struct WorldImpl {
 
   // Queries
   ColliderState* Resolve(const btCollisionObject* o, int childIndex) const;
-  bool Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit* hit, int mask);
-  std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask);
-  bool SphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, RaycastHit* hit, int mask);
+  bool CastRay(const Vec3& origin, const Vec3& dir, float maxDistance, RayHit* hit, int mask);
+  std::vector<RayHit> CastRayAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask);
+  bool CastSphere(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, RayHit* hit, int mask);
   std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int mask);
   Bounds ColliderBounds(const ColliderState& s) const;
-  void FillHit(RaycastHit& out, ColliderState& s, const Vec3& point, const Vec3& normal, float distance,
+  void FillHit(RayHit& out, ColliderState& s, const Vec3& point, const Vec3& normal, float distance,
                int triangle) const;
 
   // Character controllers

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/ScriptCommands.h"
 #include "core/Transform.h"
@@ -30,10 +30,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>(this)) 
   g_worldEngine = Engine::Current();
   // Colliders enabled before the world existed join it now.
   if (g_worldEngine) {
-    for (auto* rb : g_worldEngine->FindObjectsOfType<Rigidbody>())
-      if (rb->isActiveAndEnabled()) impl_->AddBody(rb);
-    for (auto* c : g_worldEngine->FindObjectsOfType<Collider>())
-      if (c->isActiveAndEnabled()) impl_->AddCollider(c);
+    for (auto* rb : g_worldEngine->FindAll<RigidBody>())
+      if (rb->enabledAndActive()) impl_->AddBody(rb);
+    for (auto* c : g_worldEngine->FindAll<Collider>())
+      if (c->enabledAndActive()) impl_->AddCollider(c);
   }
   StateDump::Register("physics", [this] {
     auto s = stats();
@@ -54,7 +54,7 @@ PhysicsWorld* PhysicsWorld::Get() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   if (g_world && g_worldEngine == e) return g_world;
-  return e->GetSystem<PhysicsWorld>();
+  return e->GetService<PhysicsWorld>();
 }
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
@@ -71,14 +71,14 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 
-bool PhysicsWorld::Raycast(const Vec3& o, const Vec3& d, float maxDistance, RaycastHit* hit, int mask) {
-  return impl_->Raycast(o, d, maxDistance, hit, mask);
+bool PhysicsWorld::CastRay(const Vec3& o, const Vec3& d, float maxDistance, RayHit* hit, int mask) {
+  return impl_->CastRay(o, d, maxDistance, hit, mask);
 }
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& o, const Vec3& d, float maxDistance, int mask) {
-  return impl_->RaycastAll(o, d, maxDistance, mask);
+std::vector<RayHit> PhysicsWorld::CastRayAll(const Vec3& o, const Vec3& d, float maxDistance, int mask) {
+  return impl_->CastRayAll(o, d, maxDistance, mask);
 }
-bool PhysicsWorld::SphereCast(const Vec3& o, float r, const Vec3& d, float maxDistance, RaycastHit* hit, int mask) {
-  return impl_->SphereCast(o, r, d, maxDistance, hit, mask);
+bool PhysicsWorld::CastSphere(const Vec3& o, float r, const Vec3& d, float maxDistance, RayHit* hit, int mask) {
+  return impl_->CastSphere(o, r, d, maxDistance, hit, mask);
 }
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& c, float r, int mask) {
   return impl_->OverlapSphere(c, r, mask);
@@ -89,9 +89,9 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
 }
 
 void PhysicsWorld::OnFrameBegin() { impl_->dirty = true; }
-void PhysicsWorld::OnFixedStep(float dt) { impl_->Step(dt); }
-void PhysicsWorld::OnUpdate() { impl_->dirty = true; }
-void PhysicsWorld::OnLateUpdate() { impl_->dirty = true; }
+void PhysicsWorld::OnPhysicsStep(float dt) { impl_->Step(dt); }
+void PhysicsWorld::OnFrame() { impl_->dirty = true; }
+void PhysicsWorld::OnAfterFrame() { impl_->dirty = true; }
 void PhysicsWorld::OnFrameEnd() { impl_->dirty = true; }
 
 namespace detail {
@@ -99,7 +99,7 @@ namespace detail {
 // ---------------------------------------------------------------- collider state helpers
 
 int ColliderState::layerBit() const {
-  int layer = collider->gameObject().layer;
+  int layer = collider->sceneObject().layer;
   return 1 << (layer & 31);
 }
 
@@ -195,7 +195,7 @@ void WorldImpl::RemoveCollider(Collider* c) {
   structureDirty = true;
 }
 
-void WorldImpl::AddBody(Rigidbody* rb) {
+void WorldImpl::AddBody(RigidBody* rb) {
   if (rb->state_) return;
   auto b = std::make_unique<BodyState>();
   b->world = this;
@@ -205,12 +205,12 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   rb->state_ = b.get();
   bodies.push_back(std::move(b));
   // Colliders below it may now belong to it.
-  for (Collider* c : rb->gameObject().GetComponentsInChildren<Collider>())
+  for (Collider* c : rb->sceneObject().GetComponentsInChildren<Collider>())
     if (c->state_) c->state_->needsAttach = true;
   structureDirty = true;
 }
 
-void WorldImpl::RemoveBody(Rigidbody* rb) {
+void WorldImpl::RemoveBody(RigidBody* rb) {
   BodyState* b = rb->state_;
   if (!b) return;
   if (b->body) {
@@ -264,8 +264,8 @@ void WorldImpl::SyncAll() {
 BodyState* WorldImpl::FindBody(const ColliderState& s) const {
   if (s.controller) return nullptr;
   for (const Transform* t = &s.collider->transform(); t; t = t->parent())
-    for (auto& c : t->gameObject().components()) {
-      auto* rb = dynamic_cast<Rigidbody*>(c.get());
+    for (auto& c : t->sceneObject().components()) {
+      auto* rb = dynamic_cast<RigidBody*>(c.get());
       if (rb && rb->state_) return rb->state_;
     }
   return nullptr;
@@ -309,7 +309,7 @@ void WorldImpl::RetireShape(ColliderState& s) {
 }
 
 void WorldImpl::SyncBody(BodyState& b) {
-  Rigidbody* rb = b.rb;
+  RigidBody* rb = b.rb;
   if (rb->hasMovePosition_ || rb->hasMoveRotation_) {
     Transform& t = rb->transform();
     if (rb->hasMovePosition_) t.SetPosition(rb->movePosition_);
@@ -333,7 +333,7 @@ void WorldImpl::SyncBody(BodyState& b) {
 }
 
 void WorldImpl::ApplyBodySettings(BodyState& b) {
-  Rigidbody* rb = b.rb;
+  RigidBody* rb = b.rb;
   btRigidBody* body = b.body.get();
   if (rb->useGravity != b.useGravity) {
     b.useGravity = rb->useGravity;
@@ -350,7 +350,7 @@ void WorldImpl::ApplyBodySettings(BodyState& b) {
     b.drag = rb->drag;
     b.angularDrag = rb->angularDrag;
     // Per-second drag k slows by 1 / (1 + k dt) each step; Bullet wants v *= (1 - d)^dt.
-    float dt = engine ? engine->fixedDeltaTime() : 0.02f;
+    float dt = engine ? engine->stepTime() : 0.02f;
     auto damping = [dt](float k) {
       if (k <= 0.f || dt <= 0.f) return 0.f;
       return std::clamp(1.f - std::pow(1.f / (1.f + k * dt), 1.f / dt), 0.f, 1.f);
@@ -407,8 +407,8 @@ void WorldImpl::BuildCollider(ColliderState& s) {
   if (s.body && s.shapeDesc.kind == Collider::Shape::Kind::Mesh && !s.trigger && !s.body->rb->isKinematic &&
       !s.meshOnDynamicWarned) {
     s.meshOnDynamicWarned = true;
-    Log::Warning("mesh collider on " + s.collider->gameObject().name +
-                 " rides on a non-kinematic rigidbody and takes no part in its collisions");
+    Log::Warning("mesh collider on " + s.collider->sceneObject().name +
+                 " rides on a non-kinematic rigidBody and takes no part in its collisions");
   }
   s.object = std::make_unique<btCollisionObject>();
   btCollisionObject* o = s.object.get();
@@ -467,7 +467,7 @@ float ShapeVolume(const Collider::Shape& d, const btCollisionShape* shape) {
 
 void WorldImpl::BuildBody(BodyState& b) {
   b.needsBuild = false;
-  Rigidbody* rb = b.rb;
+  RigidBody* rb = b.rb;
   Vec3 linVel = rb->velocity_, angVel = rb->angularVelocity_;
   bool hadBody = static_cast<bool>(b.body);
   if (hadBody) {
@@ -491,7 +491,7 @@ void WorldImpl::BuildBody(BodyState& b) {
   b.freezeRotation = rb->freezeRotation;
   float mass = b.mass;
   if (!(mass > 0.f)) {
-    Log::Warning("rigidbody on " + rb->gameObject().name + " has mass " + std::to_string(mass) + "; using 1e-7");
+    Log::Warning("rigidBody on " + rb->sceneObject().name + " has mass " + std::to_string(mass) + "; using 1e-7");
     mass = 1e-7f;
     rb->mass = mass;
     b.mass = mass;
@@ -594,9 +594,9 @@ void WorldImpl::BuildBody(BodyState& b) {
 // ---------------------------------------------------------------- step
 
 void WorldImpl::ApplyPendingForces(BodyState& b) {
-  Rigidbody* rb = b.rb;
+  RigidBody* rb = b.rb;
   if (rb->pending_.empty()) return;
-  std::vector<Rigidbody::PendingForce> list;
+  std::vector<RigidBody::PendingForce> list;
   list.swap(rb->pending_);
   if (b.kinematic || !b.body) return;
   btRigidBody* body = b.body.get();
@@ -607,14 +607,14 @@ void WorldImpl::ApplyPendingForces(BodyState& b) {
     bool impulse = f.mode == ForceMode::Impulse || f.mode == ForceMode::VelocityChange;
     bool byMass = f.mode == ForceMode::Acceleration || f.mode == ForceMode::VelocityChange;
     switch (f.kind) {
-      case Rigidbody::PendingForce::Kind::Linear:
+      case RigidBody::PendingForce::Kind::Linear:
         if (byMass) v *= m;
         if (impulse)
           body->applyCentralImpulse(v);
         else
           body->applyCentralForce(v);
         break;
-      case Rigidbody::PendingForce::Kind::AtPoint: {
+      case RigidBody::PendingForce::Kind::AtPoint: {
         if (byMass) v *= m;
         btVector3 rel = ToBt(f.point) - body->getCenterOfMassPosition();
         if (impulse)
@@ -623,7 +623,7 @@ void WorldImpl::ApplyPendingForces(BodyState& b) {
           body->applyForce(v, rel);
         break;
       }
-      case Rigidbody::PendingForce::Kind::Torque: {
+      case RigidBody::PendingForce::Kind::Torque: {
         if (f.mode == ForceMode::VelocityChange) {
           body->setAngularVelocity(body->getAngularVelocity() + v * body->getAngularFactor());
           break;
@@ -779,28 +779,28 @@ void WorldImpl::SweepRiders(std::map<PairKey, PairData>& out) {
 
 namespace {
 Transform* BodyOrOwnTransform(Collider* c) {
-  Rigidbody* rb = c->attachedRigidbody();
+  RigidBody* rb = c->attachedRigidBody();
   return rb ? &rb->transform() : &c->transform();
 }
 
-// Calls `fn` on every enabled component of `self`'s object and of its rigidbody's object.
+// Calls `fn` on every enabled component of `self`'s object and of its rigidBody's object.
 template <class Fn>
 void ForReceivers(Collider* self, Fn fn) {
-  GameObject& go = self->gameObject();
-  auto visit = [&](GameObject& g) {
+  SceneObject& go = self->sceneObject();
+  auto visit = [&](SceneObject& g) {
     auto comps = g.components();
     for (auto& c : comps)
       if (!c->isDestroyed() && c->enabled()) fn(*c);
   };
   visit(go);
-  if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != &go) visit(rb->gameObject());
+  if (RigidBody* rb = self->attachedRigidBody(); rb && &rb->sceneObject() != &go) visit(rb->sceneObject());
 }
 
 Collision MakeCollision(Collider* self, Collider* other, const PairData& d, bool selfIsA, Vec3 selfV, Vec3 otherV) {
   Collision col;
   col.collider = other;
-  col.rigidbody = other->attachedRigidbody();
-  col.gameObject = &other->gameObject();
+  col.rigidBody = other->attachedRigidBody();
+  col.sceneObject = &other->sceneObject();
   col.transform = BodyOrOwnTransform(other);
   col.relativeVelocity = otherV - selfV;
   col.impulse = selfIsA ? d.impulse : -d.impulse;
@@ -843,18 +843,18 @@ void WorldImpl::Deliver(std::map<PairKey, PairData>& now) {
       if (e.data.trigger) {
         ForReceivers(self, [&](Component& c) {
           if (e.enter)
-            c.OnTriggerEnter(*other);
+            c.OnTriggerEntered(*other);
           else
-            c.OnTriggerExit(*other);
+            c.OnTriggerLeft(*other);
         });
       } else {
         Collision col = MakeCollision(self, other, e.data, side == 0, side == 0 ? e.va : e.vb, side == 0 ? e.vb : e.va);
         if (!e.enter) col.contacts.clear();
         ForReceivers(self, [&](Component& c) {
           if (e.enter)
-            c.OnCollisionEnter(col);
+            c.OnContactBegan(col);
           else
-            c.OnCollisionExit(col);
+            c.OnContactEnded(col);
         });
       }
     }

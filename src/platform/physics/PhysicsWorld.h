@@ -5,11 +5,11 @@
 // Each fixed step: colliders and bodies whose objects moved are brought up to date, the world
 // advances by the step time, dynamic bodies' poses are written to their transforms, and then the
 // trigger and contact pairs that began or ended are delivered to the components of both objects
-// (and of the object holding each side's rigidbody, when that is another one).
+// (and of the object holding each side's rigidBody, when that is another one).
 //
-// Pair rule: a pair is reported only when at least one side has a Rigidbody or is a
+// Pair rule: a pair is reported only when at least one side has a RigidBody or is a
 // CharacterController. Triggers: any such pair. Contacts between solid colliders: one side must be
-// a non-kinematic rigidbody. A collider that leaves the world ends its pairs silently.
+// a non-kinematic rigidBody. A collider that leaves the world ends its pairs silently.
 //
 // Queries see transforms moved in earlier phases of the frame: the world is brought up to date
 // before the first query after each frame phase (not before every query; call SyncTransforms(),
@@ -27,7 +27,7 @@ namespace detail {
 struct WorldImpl;
 }
 
-class PhysicsWorld : public EngineSystem {
+class PhysicsWorld : public EngineService {
  public:
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -42,9 +42,9 @@ class PhysicsWorld : public EngineSystem {
   void SyncTransforms();
   bool autoSyncTransforms = false;
 
-  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, int layerMask);
-  std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask);
-  bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RaycastHit* hit,
+  bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit* hit, int layerMask);
+  std::vector<RayHit> CastRayAll(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask);
+  bool CastSphere(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, RayHit* hit,
                   int layerMask);
   std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask);
 
@@ -58,9 +58,9 @@ class PhysicsWorld : public EngineSystem {
   Stats stats() const;
 
   void OnFrameBegin() override;
-  void OnFixedStep(float dt) override;
-  void OnUpdate() override;
-  void OnLateUpdate() override;
+  void OnPhysicsStep(float dt) override;
+  void OnFrame() override;
+  void OnAfterFrame() override;
   void OnFrameEnd() override;
 
   detail::WorldImpl& impl() { return *impl_; }

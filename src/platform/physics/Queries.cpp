@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsInternal.h"
@@ -220,20 +220,20 @@ Vec3 FacingNormal(const btVector3& n, const Vec3& dir) {
 }
 }  // namespace
 
-void WorldImpl::FillHit(RaycastHit& out, ColliderState& s, const Vec3& point, const Vec3& normal, float distance,
+void WorldImpl::FillHit(RayHit& out, ColliderState& s, const Vec3& point, const Vec3& normal, float distance,
                         int triangle) const {
   out.point = point;
   out.normal = normal;
   out.distance = distance;
   out.collider = s.collider;
-  out.rigidbody = s.body ? s.body->rb : nullptr;
-  out.transform = out.rigidbody ? &out.rigidbody->transform() : &s.collider->transform();
+  out.rigidBody = s.body ? s.body->rb : nullptr;
+  out.transform = out.rigidBody ? &out.rigidBody->transform() : &s.collider->transform();
   out.triangleIndex = triangle;
 }
 
-bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit* hit, int mask) {
+bool WorldImpl::CastRay(const Vec3& origin, const Vec3& dir, float maxDistance, RayHit* hit, int mask) {
   Vec3 unit;
-  if (!CheckRay("Raycast", origin, dir, maxDistance, unit)) return false;
+  if (!CheckRay("CastRay", origin, dir, maxDistance, unit)) return false;
   EnsureSynced();
   ColliderState* best = nullptr;
   ShapeHit bestHit{};
@@ -249,17 +249,17 @@ bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, 
   return true;
 }
 
-std::vector<RaycastHit> WorldImpl::RaycastAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask) {
-  std::vector<RaycastHit> out;
+std::vector<RayHit> WorldImpl::CastRayAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask) {
+  std::vector<RayHit> out;
   Vec3 unit;
-  if (!CheckRay("RaycastAll", origin, dir, maxDistance, unit)) return out;
+  if (!CheckRay("CastRayAll", origin, dir, maxDistance, unit)) return out;
   EnsureSynced();
   std::vector<std::pair<ColliderState*, ShapeHit>> hits;
   WalkRay(*this, world.getBroadphase(), origin, unit, maxDistance, mask,
           [&](ColliderState* s, const ShapeHit& h) { hits.push_back({s, h}); });
   std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.second.t < b.second.t; });
   for (auto& [s, h] : hits) {
-    RaycastHit r;
+    RayHit r;
     FillHit(r, *s, origin + unit * h.t, FacingNormal(h.normal, unit), h.t, h.triangle);
     out.push_back(r);
   }
@@ -294,12 +294,12 @@ struct SphereCastCallback : btCollisionWorld::ConvexResultCallback {
 };
 }  // namespace
 
-bool WorldImpl::SphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, RaycastHit* hit,
+bool WorldImpl::CastSphere(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, RayHit* hit,
                            int mask) {
   Vec3 unit;
-  if (!CheckRay("SphereCast", origin, dir, maxDistance, unit)) return false;
+  if (!CheckRay("CastSphere", origin, dir, maxDistance, unit)) return false;
   if (!(radius > 0.f)) {
-    Log::Warning("SphereCast: radius must be positive; nothing is hit");
+    Log::Warning("CastSphere: radius must be positive; nothing is hit");
     return false;
   }
   EnsureSynced();
@@ -392,29 +392,29 @@ PhysicsWorld* WorldFor(const char* what) {
 }
 }  // namespace
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, int layerMask) {
-  PhysicsWorld* w = WorldFor("Raycast");
-  return w && w->Raycast(origin, direction, maxDistance, hit, layerMask);
+bool Physics::CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit* hit, int layerMask) {
+  PhysicsWorld* w = WorldFor("CastRay");
+  return w && w->CastRay(origin, direction, maxDistance, hit, layerMask);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::vector<RayHit> Physics::CastRayAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             int layerMask) {
-  PhysicsWorld* w = WorldFor("RaycastAll");
-  return w ? w->RaycastAll(origin, direction, maxDistance, layerMask) : std::vector<RaycastHit>{};
+  PhysicsWorld* w = WorldFor("CastRayAll");
+  return w ? w->CastRayAll(origin, direction, maxDistance, layerMask) : std::vector<RayHit>{};
 }
 
-bool Physics::Linecast(const Vec3& start, const Vec3& end, RaycastHit* hit, int layerMask) {
+bool Physics::CastSegment(const Vec3& start, const Vec3& end, RayHit* hit, int layerMask) {
   Vec3 d = end - start;
   float len = glm::length(d);
   if (len <= 0.f) return false;
-  PhysicsWorld* w = WorldFor("Linecast");
-  return w && w->Raycast(start, d, len, hit, layerMask);
+  PhysicsWorld* w = WorldFor("CastSegment");
+  return w && w->CastRay(start, d, len, hit, layerMask);
 }
 
-bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit, float maxDistance,
+bool Physics::CastSphere(const Vec3& origin, float radius, const Vec3& direction, RayHit* hit, float maxDistance,
                          int layerMask) {
-  PhysicsWorld* w = WorldFor("SphereCast");
-  return w && w->SphereCast(origin, radius, direction, maxDistance, hit, layerMask);
+  PhysicsWorld* w = WorldFor("CastSphere");
+  return w && w->CastSphere(origin, radius, direction, maxDistance, hit, layerMask);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, int layerMask) {

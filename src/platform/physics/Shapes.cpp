@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Transform.h"
 #include "physics/PhysicsInternal.h"

@@ -8,8 +8,8 @@
 namespace eng {
 
 class Collider;
-class Rigidbody;
-class GameObject;
+class RigidBody;
+class SceneObject;
 class Transform;
 
 // How a force-like vector is applied to a body:
@@ -31,14 +31,14 @@ struct Bounds {
   bool Intersects(const Bounds& o) const;
 };
 
-struct RaycastHit {
+struct RayHit {
   Vec3 point{0.f};
   Vec3 normal{0.f};  // faces the ray's origin
   float distance = 0.f;
   Collider* collider = nullptr;
-  // The hit collider's body transform when it has a rigidbody, else its own transform.
+  // The hit collider's body transform when it has a rigidBody, else its own transform.
   Transform* transform = nullptr;
-  Rigidbody* rigidbody = nullptr;
+  RigidBody* rigidBody = nullptr;
   int triangleIndex = -1;  // mesh colliders only
 };
 
@@ -54,9 +54,9 @@ struct ContactPoint {
 // the other side and stay valid for the duration of the call.
 struct Collision {
   Collider* collider = nullptr;    // the other collider
-  Rigidbody* rigidbody = nullptr;  // its rigidbody, if any
-  GameObject* gameObject = nullptr;
-  Transform* transform = nullptr;  // its rigidbody's transform, else its own
+  RigidBody* rigidBody = nullptr;  // its rigidBody, if any
+  SceneObject* sceneObject = nullptr;
+  Transform* transform = nullptr;  // its rigidBody's transform, else its own
   Vec3 relativeVelocity{0.f};      // the other side's velocity minus this side's, before the step
   Vec3 impulse{0.f};               // total impulse of the contact during the step
   std::vector<ContactPoint> contacts;  // empty on exit

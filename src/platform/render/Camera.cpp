@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/RenderRegistry.h"
 #include "render/RenderSystem.h"
 
@@ -30,12 +30,12 @@ Camera::~Camera() {
   if (registered_) detail::RenderRegistry::Remove(detail::RenderRegistry::Get().cameras, this);
 }
 
-void Camera::OnEnable() {
+void Camera::OnEnabled() {
   detail::RenderRegistry::Add(detail::RenderRegistry::Get().cameras, this);
   registered_ = true;
 }
 
-void Camera::OnDisable() {
+void Camera::OnDisabled() {
   detail::RenderRegistry::Remove(detail::RenderRegistry::Get().cameras, this);
   registered_ = false;
 }
@@ -118,7 +118,7 @@ CameraRay Camera::ScreenPointToRay(const Vec2& s) const {
 
 Camera* Camera::main() {
   for (Camera* c : detail::RenderRegistry::Get().cameras)
-    if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
+    if (c->enabledAndActive() && c->sceneObject().HasTag("MainCamera")) return c;
   return nullptr;
 }
 

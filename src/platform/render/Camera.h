@@ -85,8 +85,8 @@ class Camera : public Component {
   // Enabled cameras on active objects, in the order they were enabled.
   static const std::vector<Camera*>& allCameras();
 
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   ~Camera() override;
 
  private:

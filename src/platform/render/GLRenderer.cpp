@@ -9,7 +9,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderSettings.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/MeshRenderer.h"
 
 namespace eng {
@@ -448,13 +448,13 @@ std::shared_ptr<Mesh> MeshFactory::Quad(float w, float h, const Vec4& color) {
   return b.Build("quad");
 }
 
-std::vector<GameObject*> MeshFactory::AttachParts(Transform& parent, const std::vector<MeshPart>& parts,
+std::vector<SceneObject*> MeshFactory::AttachParts(Transform& parent, const std::vector<MeshPart>& parts,
                                                   bool isStatic) {
-  std::vector<GameObject*> out;
+  std::vector<SceneObject*> out;
   Engine& e = Engine::Get();
   for (const MeshPart& p : parts) {
-    GameObject* go = e.CreateGameObject(p.name, &parent);
-    go->layer = parent.gameObject().layer;
+    SceneObject* go = e.CreateObject(p.name, &parent);
+    go->layer = parent.sceneObject().layer;
     go->transform().SetLocalPosition(p.localPosition);
     auto* r = go->AddComponent<MeshRenderer>(p.mesh, Material::Create(p.color));
     r->isStatic = isStatic;

@@ -13,7 +13,7 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 class Transform;
 
 // A separate piece of a model: its mesh (in the piece's own space), where it sits in the model,
@@ -123,7 +123,7 @@ class MeshFactory {
   // Builds a child object per part under `parent` (named after the part, placed at its local
   // position) with a MeshRenderer and its own material of the part's colour. Returns them in the
   // order given.
-  static std::vector<GameObject*> AttachParts(Transform& parent, const std::vector<MeshPart>& parts,
+  static std::vector<SceneObject*> AttachParts(Transform& parent, const std::vector<MeshPart>& parts,
                                               bool isStatic = false);
 };
 

@@ -1,6 +1,6 @@
 #include "render/MeshRenderer.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/RenderRegistry.h"
 
 namespace eng {
@@ -18,14 +18,14 @@ void Unregister(MeshRenderer* r) {
 }
 }  // namespace
 
-void MeshRenderer::OnEnable() {
+void MeshRenderer::OnEnabled() {
   auto& v = detail::RenderRegistry::Get().renderers;
   if (registryIndex < v.size() && v[registryIndex] == this) return;
   registryIndex = v.size();
   v.push_back(this);
 }
 
-void MeshRenderer::OnDisable() { Unregister(this); }
+void MeshRenderer::OnDisabled() { Unregister(this); }
 
 MeshRenderer::~MeshRenderer() { Unregister(this); }
 
@@ -34,12 +34,12 @@ Aabb MeshRenderer::worldBounds() const {
   return mesh->bounds().Transformed(transform().localToWorldMatrix());
 }
 
-void Light::OnEnable() {
+void Light::OnEnabled() {
   detail::RenderRegistry::Add(detail::RenderRegistry::Get().lights, this);
   registered_ = true;
 }
 
-void Light::OnDisable() {
+void Light::OnDisabled() {
   detail::RenderRegistry::Remove(detail::RenderRegistry::Get().lights, this);
   registered_ = false;
 }

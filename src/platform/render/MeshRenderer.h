@@ -27,8 +27,8 @@ class MeshRenderer : public Component {
   // The mesh's bounds in world space (empty without a mesh).
   Aabb worldBounds() const;
 
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   ~MeshRenderer() override;
 
   // Bookkeeping of the renderers (not for game code).
@@ -54,8 +54,8 @@ class Light : public Component {
   Vec4 color{1.f, 0.96f, 0.88f, 1.f};
   float intensity = 1.f;
 
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   ~Light() override;
 
   // The first enabled light, or null.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/RenderRegistry.h"
 
@@ -16,7 +16,7 @@ void ParticleSystem::ApplyPreset(ParticlePreset preset) {
       // A short, bright, additive puff ahead of the muzzle; the rifle emits one per shot.
       duration = 0.1f;
       loop = false;
-      playOnAwake = false;
+      playWhenCreated = false;
       rateOverTime = 0.f;
       burstCount = 0;
       maxParticles = 16;
@@ -37,7 +37,7 @@ void ParticleSystem::ApplyPreset(ParticlePreset preset) {
       // Grey-brown dust thrown out of the surface (the system's forward axis is the normal).
       duration = 0.2f;
       loop = false;
-      playOnAwake = true;
+      playWhenCreated = true;
       rateOverTime = 0.f;
       burstCount = 14;
       maxParticles = 40;
@@ -57,7 +57,7 @@ void ParticleSystem::ApplyPreset(ParticlePreset preset) {
     case ParticlePreset::Blood:
       duration = 0.15f;
       loop = false;
-      playOnAwake = true;
+      playWhenCreated = true;
       rateOverTime = 0.f;
       burstCount = 18;
       maxParticles = 40;
@@ -77,20 +77,20 @@ void ParticleSystem::ApplyPreset(ParticlePreset preset) {
   }
 }
 
-void ParticleSystem::Awake() {
+void ParticleSystem::OnCreated() {
   if (!seeded_) {
     random_.InitState(randomSeed ? randomSeed : 0x9E3779B9u ^ instanceId());
     seeded_ = true;
   }
 }
 
-void ParticleSystem::OnEnable() {
+void ParticleSystem::OnEnabled() {
   detail::RenderRegistry::Add(detail::RenderRegistry::Get().particles, this);
   registered_ = true;
-  if (playOnAwake) Play();
+  if (playWhenCreated) Play();
 }
 
-void ParticleSystem::OnDisable() {
+void ParticleSystem::OnDisabled() {
   detail::RenderRegistry::Remove(detail::RenderRegistry::Get().particles, this);
   registered_ = false;
 }
@@ -100,7 +100,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::Play() {
-  if (!seeded_) Awake();
+  if (!seeded_) OnCreated();
   playing_ = true;
   hasRun_ = true;
   cycleTime_ = 0.f;
@@ -116,10 +116,10 @@ bool ParticleSystem::isEmitting() const { return playing_ && (loop || cycleTime_
 
 void ParticleSystem::Emit(int count) {
   if (count < 0) {
-    Log::Warning("particle system '" + gameObject().name + "': cannot emit " + std::to_string(count) + " particles");
+    Log::Warning("particle system '" + sceneObject().name + "': cannot emit " + std::to_string(count) + " particles");
     return;
   }
-  if (!seeded_) Awake();
+  if (!seeded_) OnCreated();
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) EmitOne();
 }
 
@@ -191,10 +191,10 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!loop && cycleTime_ >= duration && particles_.empty()) playing_ = false;
   }
-  if (destroyWhenDone && !playing_ && particles_.empty() && hasRun_) Engine::Get().Destroy(&gameObject());
+  if (destroyWhenDone && !playing_ && particles_.empty() && hasRun_) Engine::Get().Destroy(&sceneObject());
 }
 
-void ParticleSystem::Update() { Simulate(Engine::Get().deltaTime()); }
+void ParticleSystem::OnFrame() { Simulate(Engine::Get().frameTime()); }
 
 Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
   return simulationSpace == ParticleSpace::World ? p.position : transform().TransformPoint(p.position);

@@ -1,7 +1,7 @@
 #pragma once
 // CPU particles drawn as camera-facing quads. Play starts timed emission (a burst, then a rate);
 // Emit adds particles at once, playing or not; Stop ends emission and lets the live particles
-// finish. Simulated on the scaled clock in Update, with the system's own seeded random numbers.
+// finish. Simulated on the scaled clock in OnFrame, with the system's own seeded random numbers.
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +30,7 @@ class ParticleSystem : public Component {
   // Emission
   float duration = 1.f;       // seconds of timed emission per cycle
   bool loop = false;
-  bool playOnAwake = false;   // plays when enabled
+  bool playWhenCreated = false;   // plays when enabled
   float rateOverTime = 0.f;   // particles per second while playing
   int burstCount = 0;         // emitted when Play starts a cycle
   int maxParticles = 200;
@@ -62,17 +62,17 @@ class ParticleSystem : public Component {
   bool isEmitting() const;
   size_t particleCount() const { return particles_.size(); }
   const std::vector<Particle>& particles() const { return particles_; }
-  // Advances the simulation; Update calls it with the frame time.
+  // Advances the simulation; OnFrame calls it with the frame time.
   void Simulate(float dt);
   // A particle's position in world space, its colour and size now.
   Vec3 WorldPosition(const Particle& p) const;
   Vec4 CurrentColor(const Particle& p) const;
   float CurrentSize(const Particle& p) const;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void Update() override;
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnFrame() override;
   ~ParticleSystem() override;
 
  private:

@@ -30,7 +30,7 @@ void RegisterRenderCommands() {
                       {"particles", c.particles}, {"decals", c.decals}});
     j["cameras"] = cams;
     Camera* main = Camera::main();
-    j["mainCamera"] = main ? nlohmann::json(main->gameObject().name) : nlohmann::json(nullptr);
+    j["mainCamera"] = main ? nlohmann::json(main->sceneObject().name) : nlohmann::json(nullptr);
     if (main) j["fieldOfView"] = main->fieldOfView;
     j["scope"] = r->overlays().scopeVisible();
     j["aimIndicator"] = r->overlays().aimIndicatorVisible();

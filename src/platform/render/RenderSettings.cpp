@@ -1,6 +1,6 @@
 #include "render/RenderSettings.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/MeshRenderer.h"
 
 namespace eng {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderRegistry.h"
@@ -106,7 +106,7 @@ RenderSystem::~RenderSystem() { RenderHooks::RemoveOverlayDrawer(overlayDrawer_)
 
 RenderSystem* RenderSystem::Current() {
   Engine* e = Engine::Current();
-  return e ? e->GetSystem<RenderSystem>() : nullptr;
+  return e ? e->GetService<RenderSystem>() : nullptr;
 }
 
 Renderer2D* GetRenderer2D() { return RenderSystem::Current(); }
@@ -117,8 +117,8 @@ const CameraFrameStats* RenderSystem::StatsFor(const Camera* c) const {
   return nullptr;
 }
 
-void RenderSystem::OnLateUpdate() {
-  if (Engine* e = Engine::Current()) decals_.Update(e->deltaTime());
+void RenderSystem::OnAfterFrame() {
+  if (Engine* e = Engine::Current()) decals_.Update(e->frameTime());
 }
 
 void RenderSystem::OnRender() { RenderFrame(); }
@@ -199,22 +199,22 @@ void RenderSystem::RenderFrame() {
   items_.clear();
   items_.reserve(reg.renderers.size());
   for (MeshRenderer* r : reg.renderers) {
-    if (!r->mesh || !r->isActiveAndEnabled()) continue;
+    if (!r->mesh || !r->enabledAndActive()) continue;
     if (r->mesh->bounds().empty()) continue;
     Mat4 m = r->transform().localToWorldMatrix();
-    int layer = r->gameObject().layer;
+    int layer = r->sceneObject().layer;
     items_.push_back({r, m, r->mesh->bounds().Transformed(m), layer});
   }
   PrepareItems(items_);
 
   std::vector<Camera*> cams;
   for (Camera* c : reg.cameras)
-    if (c->isActiveAndEnabled()) cams.push_back(c);
+    if (c->enabledAndActive()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<ParticleSystem*> systems;
   for (ParticleSystem* p : reg.particles)
-    if (p->isActiveAndEnabled() && p->particleCount() > 0) systems.push_back(p);
+    if (p->enabledAndActive() && p->particleCount() > 0) systems.push_back(p);
 
   std::vector<const Item*> visible;
   std::vector<ParticleSystem*> camParticles;
@@ -231,13 +231,13 @@ void RenderSystem::RenderFrame() {
     camParticles.clear();
     int particles = 0;
     for (ParticleSystem* p : systems)
-      if (c->DrawsLayer(p->gameObject().layer)) {
+      if (c->DrawsLayer(p->sceneObject().layer)) {
         camParticles.push_back(p);
         particles += static_cast<int>(p->particleCount());
       }
     CameraFrameStats cs;
     cs.camera = c;
-    cs.objectName = c->gameObject().name;
+    cs.objectName = c->sceneObject().name;
     cs.depth = c->depth;
     cs.renderers = static_cast<int>(visible.size());
     cs.particles = particles;

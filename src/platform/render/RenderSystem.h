@@ -62,7 +62,7 @@ struct RenderFrameStats {
   int triangles = 0;  // GL only
 };
 
-class RenderSystem : public EngineSystem, public Renderer2D {
+class RenderSystem : public EngineService, public Renderer2D {
  public:
   RenderSystem();
   ~RenderSystem() override;
@@ -72,7 +72,7 @@ class RenderSystem : public EngineSystem, public Renderer2D {
   // The current engine's renderer, or null.
   static RenderSystem* Current();
 
-  void OnLateUpdate() override;
+  void OnAfterFrame() override;
   void OnRender() override;
 
   // Renderer2D: submissions are kept until the frame's 2D layer is drawn.

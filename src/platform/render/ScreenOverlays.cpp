@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "render/RenderSystem.h"
 
 namespace eng {
@@ -139,26 +139,26 @@ void ScreenOverlays::DrawBlood(Renderer2D& r) const {
 
 // ---------------------------------------------------------------- ScopeView
 
-GameObject* ScopeView::Indicator() const {
-  if (GameObject* g = aimIndicator.get()) return g;
+SceneObject* ScopeView::Indicator() const {
+  if (SceneObject* g = aimIndicator.get()) return g;
   Transform& t = transform();
-  return t.childCount() > 1 ? &t.GetChild(1)->gameObject() : nullptr;
+  return t.childCount() > 1 ? &t.GetChild(1)->sceneObject() : nullptr;
 }
 
-void ScopeView::OnEnable() {
+void ScopeView::OnEnabled() {
   if (auto* o = ScreenOverlays::Get()) {
     o->SetScopeVisible(true);
-    if (GameObject* g = Indicator()) o->SetAimIndicatorVisible(g->activeSelf());
+    if (SceneObject* g = Indicator()) o->SetAimIndicatorVisible(g->selfActive());
   }
 }
 
-void ScopeView::OnDisable() {
+void ScopeView::OnDisabled() {
   if (auto* o = ScreenOverlays::Get()) o->SetScopeVisible(false);
 }
 
-void ScopeView::LateUpdate() {
+void ScopeView::OnAfterFrame() {
   if (auto* o = ScreenOverlays::Get())
-    if (GameObject* g = Indicator()) o->SetAimIndicatorVisible(g->activeSelf());
+    if (SceneObject* g = Indicator()) o->SetAimIndicatorVisible(g->selfActive());
 }
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 
 enum class AimIndicatorShape { Dot, Ring, Cross };
 
@@ -62,14 +62,14 @@ class ScreenOverlays {
 // child, when it has one).
 class ScopeView : public Component {
  public:
-  Ref<GameObject> aimIndicator;
+  Ref<SceneObject> aimIndicator;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void LateUpdate() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnAfterFrame() override;
 
  private:
-  GameObject* Indicator() const;
+  SceneObject* Indicator() const;
 };
 
 }  // namespace eng

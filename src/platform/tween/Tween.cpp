@@ -48,8 +48,8 @@ struct TweenSystem::Impl {
   struct State {
     TweenId id = 0;
     Kind kind = Kind::Value1;
-    Ref<GameObject> target;
-    GameObject* raw = nullptr;  // for cheap matching; `target` says whether it lives
+    Ref<SceneObject> target;
+    SceneObject* raw = nullptr;  // for cheap matching; `target` says whether it lives
     bool hasTarget = false;
     TweenArgs args;
     Vec4 from{0.f}, to{0.f};
@@ -67,7 +67,7 @@ struct TweenSystem::Impl {
   std::vector<std::unique_ptr<State>> tweens;
   TweenId nextId = 1;
 
-  static Vec3 Read(const State& s, GameObject& go) {
+  static Vec3 Read(const State& s, SceneObject& go) {
     Transform& t = go.transform();
     switch (s.kind) {
       case Kind::Position: return s.args.isLocal ? t.localPosition() : t.position();
@@ -77,7 +77,7 @@ struct TweenSystem::Impl {
       default: return Vec3(0.f);
     }
   }
-  static void Write(const State& s, GameObject& go, const Vec3& v) {
+  static void Write(const State& s, SceneObject& go, const Vec3& v) {
     Transform& t = go.transform();
     switch (s.kind) {
       case Kind::Position:
@@ -99,7 +99,7 @@ struct TweenSystem::Impl {
     for (int i = 0; i < 3; ++i) s.to[i] = s.from[i] + DeltaAngle(s.from[i], s.to[i]);
   }
 
-  State& Add(Kind kind, GameObject* go, TweenArgs&& args) {
+  State& Add(Kind kind, SceneObject* go, TweenArgs&& args) {
     auto s = std::make_unique<State>();
     s->id = nextId++;
     s->kind = kind;
@@ -120,7 +120,7 @@ struct TweenSystem::Impl {
     return *tweens.back();
   }
 
-  TweenId AddObject(Kind kind, GameObject* go, const Vec3& value, TweenArgs&& args, bool fromValue) {
+  TweenId AddObject(Kind kind, SceneObject* go, const Vec3& value, TweenArgs&& args, bool fromValue) {
     if (!go) {
       Log::Error(std::string("Tween.") + KindName(kind) + ": no object to tween; ignored");
       return 0;
@@ -146,7 +146,7 @@ struct TweenSystem::Impl {
   }
 
   // The first run starts: "to" tweens take their start from the object; rivals give way.
-  void FirstStart(State& s, GameObject* go) {
+  void FirstStart(State& s, SceneObject* go) {
     s.started = true;
     if (go && !s.ends && s.kind != Kind::Value1 && s.kind != Kind::Value3 && s.kind != Kind::Value4) {
       s.from = Vec4(Read(s, *go), 0.f);
@@ -159,7 +159,7 @@ struct TweenSystem::Impl {
     if (s.args.onStart) s.args.onStart();
   }
 
-  void Apply(State& s, GameObject* go, float p) {
+  void Apply(State& s, SceneObject* go, float p) {
     switch (s.kind) {
       case Kind::Value1:
         if (s.f1) s.f1(Lerp4(s.from, s.to, EvaluateEase(s.args.ease, p)).x);
@@ -192,17 +192,17 @@ struct TweenSystem::Impl {
   }
 
   void Step(State& s, long frame, double dt, double realDt) {
-    GameObject* go = nullptr;
+    SceneObject* go = nullptr;
     if (s.hasTarget) {
       go = s.target.get();
       if (!go) {  // destroyed: end without a word
         s.ended = true;
         return;
       }
-      if (!go->activeInHierarchy()) return;
+      if (!go->activeInTree()) return;
     }
     if (s.createdFrame == frame) return;  // made during this frame: its time starts at the next
-    s.clock += s.args.ignoreTimeScale ? realDt : dt;
+    s.clock += s.args.realClock ? realDt : dt;
     const double delay = s.args.delay, time = s.args.time;
     if (s.clock + kTimeEpsilon < delay && delay > 0) return;
     if (!s.started) {
@@ -224,12 +224,12 @@ struct TweenSystem::Impl {
     if (s.args.loop == LoopType::PingPong) s.reverse = !s.reverse;
   }
 
-  void Update() {
+  void OnFrame() {
     Engine* e = Engine::Current();
     if (!e) return;
     const long frame = e->frameCount();
-    const double dt = e->deltaTime();
-    const double realDt = std::min(e->unscaledDeltaTime(), e->maximumDeltaTime());
+    const double dt = e->frameTime();
+    const double realDt = std::min(e->realFrameTime(), e->maxFrameTime());
     // Tweens added by callbacks during the pass join at the next frame.
     const size_t n = tweens.size();
     for (size_t i = 0; i < n; ++i) {
@@ -252,10 +252,10 @@ TweenSystem::~TweenSystem() { delete impl_; }
 
 TweenSystem* TweenSystem::Get() {
   Engine* e = Engine::Current();
-  return e ? e->GetSystem<TweenSystem>() : nullptr;
+  return e ? e->GetService<TweenSystem>() : nullptr;
 }
 
-TweenId TweenSystem::ValueTo(GameObject* owner, float from, float to, TweenArgs args,
+TweenId TweenSystem::ValueTo(SceneObject* owner, float from, float to, TweenArgs args,
                              std::function<void(float)> onUpdate) {
   auto& s = impl_->Add(Kind::Value1, owner, std::move(args));
   s.from = Vec4(from, 0.f, 0.f, 0.f);
@@ -264,7 +264,7 @@ TweenId TweenSystem::ValueTo(GameObject* owner, float from, float to, TweenArgs 
   s.f1 = std::move(onUpdate);
   return s.id;
 }
-TweenId TweenSystem::ValueTo(GameObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
+TweenId TweenSystem::ValueTo(SceneObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
                              std::function<void(const Vec3&)> onUpdate) {
   auto& s = impl_->Add(Kind::Value3, owner, std::move(args));
   s.from = Vec4(from, 0.f);
@@ -273,7 +273,7 @@ TweenId TweenSystem::ValueTo(GameObject* owner, const Vec3& from, const Vec3& to
   s.f3 = std::move(onUpdate);
   return s.id;
 }
-TweenId TweenSystem::ValueTo(GameObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
+TweenId TweenSystem::ValueTo(SceneObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
                              std::function<void(const Vec4&)> onUpdate) {
   auto& s = impl_->Add(Kind::Value4, owner, std::move(args));
   s.from = from;
@@ -283,32 +283,32 @@ TweenId TweenSystem::ValueTo(GameObject* owner, const Vec4& from, const Vec4& to
   return s.id;
 }
 
-TweenId TweenSystem::MoveTo(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId TweenSystem::MoveTo(SceneObject* go, const Vec3& v, TweenArgs a) {
   return impl_->AddObject(Kind::Position, go, v, std::move(a), false);
 }
-TweenId TweenSystem::MoveFrom(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId TweenSystem::MoveFrom(SceneObject* go, const Vec3& v, TweenArgs a) {
   return impl_->AddObject(Kind::Position, go, v, std::move(a), true);
 }
-TweenId TweenSystem::ScaleTo(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId TweenSystem::ScaleTo(SceneObject* go, const Vec3& v, TweenArgs a) {
   return impl_->AddObject(Kind::Scale, go, v, std::move(a), false);
 }
-TweenId TweenSystem::ScaleFrom(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId TweenSystem::ScaleFrom(SceneObject* go, const Vec3& v, TweenArgs a) {
   return impl_->AddObject(Kind::Scale, go, v, std::move(a), true);
 }
-TweenId TweenSystem::RotateTo(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId TweenSystem::RotateTo(SceneObject* go, const Vec3& v, TweenArgs a) {
   return impl_->AddObject(Kind::Rotation, go, v, std::move(a), false);
 }
-TweenId TweenSystem::RotateFrom(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId TweenSystem::RotateFrom(SceneObject* go, const Vec3& v, TweenArgs a) {
   return impl_->AddObject(Kind::Rotation, go, v, std::move(a), true);
 }
-TweenId TweenSystem::PunchScale(GameObject* go, const Vec3& amount, TweenArgs a) {
+TweenId TweenSystem::PunchScale(SceneObject* go, const Vec3& amount, TweenArgs a) {
   return impl_->AddObject(Kind::Punch, go, amount, std::move(a), false);
 }
 
-void TweenSystem::Stop(GameObject* go) {
+void TweenSystem::Stop(SceneObject* go) {
   if (go) impl_->StopIf([go](const Impl::State& s) { return s.raw == go; });
 }
-void TweenSystem::Stop(GameObject* go, std::string_view name) {
+void TweenSystem::Stop(SceneObject* go, std::string_view name) {
   if (go) impl_->StopIf([go, name](const Impl::State& s) { return s.raw == go && s.args.name == name; });
 }
 void TweenSystem::Stop(TweenId id) {
@@ -321,7 +321,7 @@ void TweenSystem::StopAll() {
   impl_->StopIf([](const Impl::State&) { return true; });
 }
 
-int TweenSystem::Count(GameObject* go) const {
+int TweenSystem::Count(SceneObject* go) const {
   if (!go) return 0;
   int n = 0;
   for (auto& s : impl_->tweens)
@@ -339,7 +339,7 @@ size_t TweenSystem::activeCount() const {
   return n;
 }
 
-void TweenSystem::OnUpdate() { impl_->Update(); }
+void TweenSystem::OnFrame() { impl_->OnFrame(); }
 
 // --- Facade
 
@@ -351,52 +351,52 @@ TweenSystem* Creating(const char* what) {
 }
 }  // namespace
 
-TweenId Tween::ValueTo(GameObject* owner, float from, float to, TweenArgs args, std::function<void(float)> f) {
+TweenId Tween::ValueTo(SceneObject* owner, float from, float to, TweenArgs args, std::function<void(float)> f) {
   auto* s = Creating("ValueTo");
   return s ? s->ValueTo(owner, from, to, std::move(args), std::move(f)) : 0;
 }
-TweenId Tween::ValueTo(GameObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
+TweenId Tween::ValueTo(SceneObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
                        std::function<void(const Vec3&)> f) {
   auto* s = Creating("ValueTo");
   return s ? s->ValueTo(owner, from, to, std::move(args), std::move(f)) : 0;
 }
-TweenId Tween::ValueTo(GameObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
+TweenId Tween::ValueTo(SceneObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
                        std::function<void(const Vec4&)> f) {
   auto* s = Creating("ValueTo");
   return s ? s->ValueTo(owner, from, to, std::move(args), std::move(f)) : 0;
 }
-TweenId Tween::MoveTo(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId Tween::MoveTo(SceneObject* go, const Vec3& v, TweenArgs a) {
   auto* s = Creating("MoveTo");
   return s ? s->MoveTo(go, v, std::move(a)) : 0;
 }
-TweenId Tween::MoveFrom(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId Tween::MoveFrom(SceneObject* go, const Vec3& v, TweenArgs a) {
   auto* s = Creating("MoveFrom");
   return s ? s->MoveFrom(go, v, std::move(a)) : 0;
 }
-TweenId Tween::ScaleTo(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId Tween::ScaleTo(SceneObject* go, const Vec3& v, TweenArgs a) {
   auto* s = Creating("ScaleTo");
   return s ? s->ScaleTo(go, v, std::move(a)) : 0;
 }
-TweenId Tween::ScaleFrom(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId Tween::ScaleFrom(SceneObject* go, const Vec3& v, TweenArgs a) {
   auto* s = Creating("ScaleFrom");
   return s ? s->ScaleFrom(go, v, std::move(a)) : 0;
 }
-TweenId Tween::RotateTo(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId Tween::RotateTo(SceneObject* go, const Vec3& v, TweenArgs a) {
   auto* s = Creating("RotateTo");
   return s ? s->RotateTo(go, v, std::move(a)) : 0;
 }
-TweenId Tween::RotateFrom(GameObject* go, const Vec3& v, TweenArgs a) {
+TweenId Tween::RotateFrom(SceneObject* go, const Vec3& v, TweenArgs a) {
   auto* s = Creating("RotateFrom");
   return s ? s->RotateFrom(go, v, std::move(a)) : 0;
 }
-TweenId Tween::PunchScale(GameObject* go, const Vec3& amount, TweenArgs a) {
+TweenId Tween::PunchScale(SceneObject* go, const Vec3& amount, TweenArgs a) {
   auto* s = Creating("PunchScale");
   return s ? s->PunchScale(go, amount, std::move(a)) : 0;
 }
-void Tween::Stop(GameObject* go) {
+void Tween::Stop(SceneObject* go) {
   if (auto* s = TweenSystem::Get()) s->Stop(go);
 }
-void Tween::Stop(GameObject* go, std::string_view name) {
+void Tween::Stop(SceneObject* go, std::string_view name) {
   if (auto* s = TweenSystem::Get()) s->Stop(go, name);
 }
 void Tween::Stop(TweenId id) {
@@ -408,7 +408,7 @@ void Tween::StopByName(std::string_view name) {
 void Tween::StopAll() {
   if (auto* s = TweenSystem::Get()) s->StopAll();
 }
-int Tween::Count(GameObject* go) {
+int Tween::Count(SceneObject* go) {
   auto* s = TweenSystem::Get();
   return s ? s->Count(go) : 0;
 }

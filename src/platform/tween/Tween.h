@@ -3,7 +3,7 @@
 // over a time, after a delay, once or looping; and punch scale. Each tween belongs to a scene
 // object: it pauses while the object is inactive, ends silently when the object is destroyed, and
 // Tween::Stop(go) ends them all. Tweens run on scaled game time (time scale 0 pauses them) unless
-// ignoreTimeScale puts them on the real-time clock.
+// realClock puts them on the real-time clock.
 //
 //   Tween::ScaleTo(go, vec3::one, {.time = 0.25f, .ease = EaseType::EaseOutBounce});
 //   Tween::MoveFrom(popUp, {0, 1000, 0}, {.time = 0.4f, .ease = EaseType::Spring, .isLocal = true});
@@ -60,7 +60,7 @@ struct TweenArgs {
   float delay = 0.f;  // seconds before the start; looping tweens wait it again before each run
   EaseType ease = EaseType::EaseOutExpo;  // punch always uses the punch curve
   LoopType loop = LoopType::None;
-  bool ignoreTimeScale = false;  // real-time clock: runs on while the game is paused
+  bool realClock = false;  // real-time clock: runs on while the game is paused
   bool isLocal = false;          // position and rotation: relative to the parent instead of the world
   unsigned axes = AxisAll;
   std::string name{};                  // for Stop(go, name)
@@ -71,7 +71,7 @@ struct TweenArgs {
   TweenArgs& Delay(float s) { delay = s; return *this; }
   TweenArgs& Ease(EaseType e) { ease = e; return *this; }
   TweenArgs& Loop(LoopType l) { loop = l; return *this; }
-  TweenArgs& IgnoreTimeScale(bool b = true) { ignoreTimeScale = b; return *this; }
+  TweenArgs& RealClock(bool b = true) { realClock = b; return *this; }
   TweenArgs& Local(bool b = true) { isLocal = b; return *this; }
   TweenArgs& Axes(unsigned a) { axes = a; return *this; }
   TweenArgs& Name(std::string n) { name = std::move(n); return *this; }
@@ -81,8 +81,8 @@ struct TweenArgs {
 
 using TweenId = uint64_t;  // 0: no tween
 
-// The engine system that owns and runs the tweens (after the components' Update each frame).
-class TweenSystem : public EngineSystem {
+// The engine system that owns and runs the tweens (after the components' OnFrame each frame).
+class TweenSystem : public EngineService {
  public:
   TweenSystem();
   ~TweenSystem() override;
@@ -92,35 +92,35 @@ class TweenSystem : public EngineSystem {
 
   // `onUpdate` gets the value of every step the tween runs, the last one exactly `to`.
   // `owner` may be null: the tween then belongs to no object and only ends by itself or by id.
-  TweenId ValueTo(GameObject* owner, float from, float to, TweenArgs args, std::function<void(float)> onUpdate);
-  TweenId ValueTo(GameObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
+  TweenId ValueTo(SceneObject* owner, float from, float to, TweenArgs args, std::function<void(float)> onUpdate);
+  TweenId ValueTo(SceneObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
                   std::function<void(const Vec3&)> onUpdate);
-  TweenId ValueTo(GameObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
+  TweenId ValueTo(SceneObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
                   std::function<void(const Vec4&)> onUpdate);  // colours
 
   // "To" tweens start from what the object has when they start (after the delay). "From" tweens
   // put the object at `from` at once and tween it back to what it had when called.
-  TweenId MoveTo(GameObject* go, const Vec3& position, TweenArgs args);
-  TweenId MoveFrom(GameObject* go, const Vec3& position, TweenArgs args);
-  TweenId ScaleTo(GameObject* go, const Vec3& scale, TweenArgs args);  // local scale
-  TweenId ScaleFrom(GameObject* go, const Vec3& scale, TweenArgs args);
+  TweenId MoveTo(SceneObject* go, const Vec3& position, TweenArgs args);
+  TweenId MoveFrom(SceneObject* go, const Vec3& position, TweenArgs args);
+  TweenId ScaleTo(SceneObject* go, const Vec3& scale, TweenArgs args);  // local scale
+  TweenId ScaleFrom(SceneObject* go, const Vec3& scale, TweenArgs args);
   // Euler degrees, each axis the short way round.
-  TweenId RotateTo(GameObject* go, const Vec3& eulerDegrees, TweenArgs args);
-  TweenId RotateFrom(GameObject* go, const Vec3& eulerDegrees, TweenArgs args);
+  TweenId RotateTo(SceneObject* go, const Vec3& eulerDegrees, TweenArgs args);
+  TweenId RotateFrom(SceneObject* go, const Vec3& eulerDegrees, TweenArgs args);
   // Shakes the local scale by up to `amount` over args.time and returns it to where it was.
-  TweenId PunchScale(GameObject* go, const Vec3& amount, TweenArgs args);
+  TweenId PunchScale(SceneObject* go, const Vec3& amount, TweenArgs args);
 
-  void Stop(GameObject* go);
-  void Stop(GameObject* go, std::string_view name);
+  void Stop(SceneObject* go);
+  void Stop(SceneObject* go, std::string_view name);
   void Stop(TweenId id);
   void StopByName(std::string_view name);
   void StopAll();
   // Tweens of the object that have not ended, delayed ones included.
-  int Count(GameObject* go) const;
+  int Count(SceneObject* go) const;
   bool IsRunning(TweenId id) const;
   size_t activeCount() const;
 
-  void OnUpdate() override;
+  void OnFrame() override;
 
  private:
   struct Impl;
@@ -130,25 +130,25 @@ class TweenSystem : public EngineSystem {
 // Facade over the current engine's TweenSystem; without one, calls log an error and do nothing.
 class Tween {
  public:
-  static TweenId ValueTo(GameObject* owner, float from, float to, TweenArgs args,
+  static TweenId ValueTo(SceneObject* owner, float from, float to, TweenArgs args,
                          std::function<void(float)> onUpdate);
-  static TweenId ValueTo(GameObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
+  static TweenId ValueTo(SceneObject* owner, const Vec3& from, const Vec3& to, TweenArgs args,
                          std::function<void(const Vec3&)> onUpdate);
-  static TweenId ValueTo(GameObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
+  static TweenId ValueTo(SceneObject* owner, const Vec4& from, const Vec4& to, TweenArgs args,
                          std::function<void(const Vec4&)> onUpdate);
-  static TweenId MoveTo(GameObject* go, const Vec3& position, TweenArgs args = {});
-  static TweenId MoveFrom(GameObject* go, const Vec3& position, TweenArgs args = {});
-  static TweenId ScaleTo(GameObject* go, const Vec3& scale, TweenArgs args = {});
-  static TweenId ScaleFrom(GameObject* go, const Vec3& scale, TweenArgs args = {});
-  static TweenId RotateTo(GameObject* go, const Vec3& eulerDegrees, TweenArgs args = {});
-  static TweenId RotateFrom(GameObject* go, const Vec3& eulerDegrees, TweenArgs args = {});
-  static TweenId PunchScale(GameObject* go, const Vec3& amount, TweenArgs args = {});
-  static void Stop(GameObject* go);
-  static void Stop(GameObject* go, std::string_view name);
+  static TweenId MoveTo(SceneObject* go, const Vec3& position, TweenArgs args = {});
+  static TweenId MoveFrom(SceneObject* go, const Vec3& position, TweenArgs args = {});
+  static TweenId ScaleTo(SceneObject* go, const Vec3& scale, TweenArgs args = {});
+  static TweenId ScaleFrom(SceneObject* go, const Vec3& scale, TweenArgs args = {});
+  static TweenId RotateTo(SceneObject* go, const Vec3& eulerDegrees, TweenArgs args = {});
+  static TweenId RotateFrom(SceneObject* go, const Vec3& eulerDegrees, TweenArgs args = {});
+  static TweenId PunchScale(SceneObject* go, const Vec3& amount, TweenArgs args = {});
+  static void Stop(SceneObject* go);
+  static void Stop(SceneObject* go, std::string_view name);
   static void Stop(TweenId id);
   static void StopByName(std::string_view name);
   static void StopAll();
-  static int Count(GameObject* go);
+  static int Count(SceneObject* go);
   static bool IsRunning(TweenId id);
 };
 

@@ -3,34 +3,34 @@
 namespace eng::ui {
 
 void Button::Press() {
-  if (isActiveAndEnabled() && IsInteractable()) onClick.Invoke();
+  if (enabledAndActive() && IsInteractable()) onClick.CallLater();
 }
 
-uint32_t Button::pointerEvents() const { return Selectable::pointerEvents() | PointerEventType::Click; }
+uint32_t Button::pointerEvents() const { return Control::pointerEvents() | PointerEventType::Click; }
 
 void Button::OnPointerDown(PointerEventData& d) {
-  Selectable::OnPointerDown(d);
+  Control::OnPointerDown(d);
   if (!IsInteractable()) return;
   downReported_ = true;
-  onPointerDown.Invoke(d);
+  onPointerDown.CallLater(d);
 }
 
 void Button::OnPointerUp(PointerEventData& d) {
-  Selectable::OnPointerUp(d);
+  Control::OnPointerUp(d);
   if (!downReported_) return;
   downReported_ = false;
-  onPointerUp.Invoke(d);
+  onPointerUp.CallLater(d);
 }
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
 
-void Button::OnDisable() {
-  Selectable::OnDisable();
+void Button::OnDisabled() {
+  Control::OnDisabled();
   // A held fire button hidden mid-press must not stay held.
   if (downReported_) {
     downReported_ = false;
     PointerEventData d;
-    onPointerUp.Invoke(d);
+    onPointerUp.CallLater(d);
   }
 }
 

@@ -4,11 +4,11 @@
 // an up always follows a reported down, even if the button stopped being interactable meanwhile
 // or was hidden (then the up comes when it is disabled).
 #include "ui/Event.h"
-#include "ui/Selectable.h"
+#include "ui/Control.h"
 
 namespace eng::ui {
 
-class Button : public Selectable {
+class Button : public Control {
  public:
   Event<> onClick;
   Event<const PointerEventData&> onPointerDown;
@@ -21,7 +21,7 @@ class Button : public Selectable {
   void OnPointerDown(PointerEventData& d) override;
   void OnPointerUp(PointerEventData& d) override;
   void OnPointerClick(PointerEventData& d) override;
-  void OnDisable() override;
+  void OnDisabled() override;
 
  private:
   bool downReported_ = false;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/Geometry.h"
 #include "ui/LayoutGroup.h"
 #include "ui/UISystem.h"
@@ -38,13 +38,13 @@ Vec2 Canvas::size() const { return CurrentScreenSize() / scaleFactor(); }
 
 bool Canvas::isRootCanvas() const {
   for (Transform* p = transform().parent(); p; p = p->parent())
-    if (p->gameObject().GetComponent<Canvas>()) return false;
+    if (p->sceneObject().GetComponent<Canvas>()) return false;
   return true;
 }
 
 const std::vector<Canvas*>& Canvas::ActiveCanvases() { return Registry(); }
 
-void Canvas::ForceUpdateCanvases() {
+void Canvas::LayOutAllCanvases() {
   Engine* e = Engine::Current();
   if (!e) return;
   for (auto& o : e->objects()) {
@@ -53,10 +53,10 @@ void Canvas::ForceUpdateCanvases() {
   }
 }
 
-void Canvas::OnEnable() {
+void Canvas::OnEnabled() {
   if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
 }
-void Canvas::OnDisable() { Unregister(this); }
-void Canvas::OnDestroy() { Unregister(this); }
+void Canvas::OnDisabled() { Unregister(this); }
+void Canvas::OnDestroyed() { Unregister(this); }
 
 }  // namespace eng::ui

@@ -40,11 +40,11 @@ class Canvas : public UIComponent {
   // Active canvases, in the order they became active.
   static const std::vector<Canvas*>& ActiveCanvases();
   // Lays out every canvas of the world, active or not, at once.
-  static void ForceUpdateCanvases();
+  static void LayOutAllCanvases();
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
 };
 
 // The screen the UI is laid out for: the UISystem's, else the reference 1280 x 720.

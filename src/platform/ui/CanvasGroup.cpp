@@ -1,12 +1,12 @@
 #include "ui/CanvasGroup.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 namespace eng::ui {
 
-GroupState EffectiveGroup(const GameObject& go) {
+GroupState EffectiveGroup(const SceneObject& go) {
   GroupState s;
-  for (const GameObject* g = &go; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
+  for (const SceneObject* g = &go; g; g = g->transform().parent() ? &g->transform().parent()->sceneObject() : nullptr) {
     bool stop = false;
     for (auto& c : g->components()) {
       auto* cg = dynamic_cast<CanvasGroup*>(c.get());

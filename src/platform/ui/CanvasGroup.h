@@ -7,7 +7,7 @@
 #include "ui/UIComponent.h"
 
 namespace eng {
-class GameObject;
+class SceneObject;
 }
 
 namespace eng::ui {
@@ -27,10 +27,10 @@ struct GroupState {
   bool interactable = true;
   bool blocksRaycasts = true;
   // The outermost group responsible for each restriction (null when none).
-  const GameObject* transparentBy = nullptr;
-  const GameObject* nonInteractableBy = nullptr;
-  const GameObject* nonBlockingBy = nullptr;
+  const SceneObject* transparentBy = nullptr;
+  const SceneObject* nonInteractableBy = nullptr;
+  const SceneObject* nonBlockingBy = nullptr;
 };
-GroupState EffectiveGroup(const GameObject& go);
+GroupState EffectiveGroup(const SceneObject& go);
 
 }  // namespace eng::ui

@@ -24,7 +24,7 @@ class Event {
   void RemoveAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
 
-  void Invoke(Args... args) const {
+  void CallLater(Args... args) const {
     auto snapshot = listeners_;
     for (auto& e : snapshot)
       if (e.fn) e.fn(args...);

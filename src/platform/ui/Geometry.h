@@ -1,7 +1,7 @@
 #pragma once
 // Internal helpers shared by layout, hit testing and drawing.
 #include "core/Math.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 
 namespace eng::ui {
 class Canvas;

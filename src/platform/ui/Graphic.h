@@ -7,7 +7,7 @@
 
 #include "ui/UIComponent.h"
 #include "core/Math.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 
 namespace eng::ui {
 
@@ -51,7 +51,7 @@ class Graphic : public UIComponent {
   void SetTint(const Vec4& t) { tint_ = t; }
   Vec4 drawColor() const { return color * tint_; }
 
-  Rect rect() const { return LocalRectOf(gameObject()); }
+  Rect rect() const { return LocalRectOf(sceneObject()); }
   // Appends the graphic's triangles in its own space. `pixelsPerUnit` is the canvas's scale,
   // which text uses to bake crisp glyphs.
   void Populate(GraphicMesh& out, float pixelsPerUnit) const { OnPopulateMesh(out, rect(), pixelsPerUnit); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/Texture.h"
 
 namespace eng::ui {
@@ -55,7 +55,7 @@ void Image::OnPopulateMesh(GraphicMesh& out, const Rect& rect, float) const {
     q.uv1 = sprite->uvMax();
     if (preserveAspect) {
       Vec2 pv(0.5f);
-      if (auto* rt = GetComponent<RectTransform>()) pv = rt->pivot;
+      if (auto* rt = GetComponent<LayoutRect>()) pv = rt->pivot;
       float sr = sprite->aspect(), rr = q.r.width / q.r.height;
       if (sr > rr) {
         float h = q.r.width / sr;

@@ -1,23 +1,23 @@
 #include "ui/LayoutGroup.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Geometry.h"
-#include "ui/RectTransform.h"
-#include "ui/Selectable.h"
+#include "ui/LayoutRect.h"
+#include "ui/Control.h"
 #include "ui/Slider.h"
 
 namespace eng::ui {
 
 void HorizontalLayoutGroup::Apply() {
-  auto* self = GetComponent<RectTransform>();
+  auto* self = GetComponent<LayoutRect>();
   if (!self) return;
-  std::vector<RectTransform*> kids;
+  std::vector<LayoutRect*> kids;
   for (Transform* t : transform().children()) {
-    GameObject& g = t->gameObject();
-    if (!g.activeSelf()) continue;
-    if (auto* rt = g.GetComponent<RectTransform>()) kids.push_back(rt);
+    SceneObject& g = t->sceneObject();
+    if (!g.selfActive()) continue;
+    if (auto* rt = g.GetComponent<LayoutRect>()) kids.push_back(rt);
   }
   const int row = static_cast<int>(childAlignment) / 3;  // 0 upper, 1 middle, 2 lower
   const float ay = row == 0 ? 1.f : row == 1 ? 0.5f : 0.f;
@@ -26,7 +26,7 @@ void HorizontalLayoutGroup::Apply() {
   if (fitContentWidth) self->SetSizeWithCurrentAnchors(0, total);
 
   float x = padding.left;
-  for (RectTransform* rt : kids) {
+  for (LayoutRect* rt : kids) {
     rt->SetAnchors({0.f, ay}, {0.f, ay});
     Vec2 size = rt->sizeDelta;
     float y = row == 0   ? -padding.top - (1.f - rt->pivot.y) * size.y
@@ -41,26 +41,26 @@ namespace detail {
 
 namespace {
 // `groupsAllow`: the canvas groups above let presses through (for the controls' tints).
-void LayoutNode(GameObject& go, const Rect& parentRect, bool groupsAllow) {
-  RectTransform* rt = nullptr;
+void LayoutNode(SceneObject& go, const Rect& parentRect, bool groupsAllow) {
+  LayoutRect* rt = nullptr;
   HorizontalLayoutGroup* row = nullptr;
   Slider* slider = nullptr;
-  Selectable* selectable[4] = {};
+  Control* selectable[4] = {};
   int selectables = 0;
   for (auto& c : go.components()) {
     auto* u = dynamic_cast<UIComponent*>(c.get());
     if (!u || u->isDestroyed()) continue;
     const uint32_t k = u->uiKind();
     if (k & UIComponent::kRect) {
-      rt = static_cast<RectTransform*>(u);
+      rt = static_cast<LayoutRect*>(u);
     } else if (k & UIComponent::kGroup) {
       auto* g = static_cast<CanvasGroup*>(u);
       if (g->enabled()) groupsAllow = g->interactable && (groupsAllow || g->ignoreParentGroups);
     } else if (k & UIComponent::kRowLayout) {
       if (u->enabled()) row = static_cast<HorizontalLayoutGroup*>(u);
-    } else if (k & UIComponent::kSelectable) {
+    } else if (k & UIComponent::kControl) {
       if (k & UIComponent::kSlider) slider = static_cast<Slider*>(u);
-      if (selectables < 4) selectable[selectables++] = static_cast<Selectable*>(u);
+      if (selectables < 4) selectable[selectables++] = static_cast<Control*>(u);
     }
   }
   if (row) row->Apply();
@@ -68,12 +68,12 @@ void LayoutNode(GameObject& go, const Rect& parentRect, bool groupsAllow) {
   for (int i = 0; i < selectables; ++i) selectable[i]->RefreshTint(groupsAllow);
   if (rt) rt->SyncChildLocalPosition(parentRect);
   Rect own = rt ? rt->RectFor(parentRect.size()) : parentRect;
-  for (Transform* t : go.transform().children()) LayoutNode(t->gameObject(), own, groupsAllow);
+  for (Transform* t : go.transform().children()) LayoutNode(t->sceneObject(), own, groupsAllow);
 }
 }  // namespace
 
 void LayoutCanvas(Canvas& canvas) {
-  GameObject& go = canvas.gameObject();
+  SceneObject& go = canvas.sceneObject();
   Vec2 screen = CurrentScreenSize();
   float s = canvas.scaleFactor();
   Transform& t = go.transform();
@@ -83,16 +83,16 @@ void LayoutCanvas(Canvas& canvas) {
   for (auto& c : go.components())
     if (auto* g = dynamic_cast<HorizontalLayoutGroup*>(c.get()); g && g->enabled()) g->Apply();
   Rect own = LocalRectOf(go);
-  for (Transform* k : t.children()) LayoutNode(k->gameObject(), own, EffectiveGroup(go).interactable);
+  for (Transform* k : t.children()) LayoutNode(k->sceneObject(), own, EffectiveGroup(go).interactable);
 }
 
 }  // namespace detail
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
+void LayoutRebuilder::RebuildLayoutNow(LayoutRect* rect) {
   if (!rect) return;
-  GameObject* top = &rect->gameObject();
+  SceneObject* top = &rect->sceneObject();
   Canvas* root = nullptr;
-  for (GameObject* g = top; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
+  for (SceneObject* g = top; g; g = g->transform().parent() ? &g->transform().parent()->sceneObject() : nullptr) {
     top = g;
     if (auto* c = g->GetComponent<Canvas>()) root = c;
   }
@@ -101,7 +101,7 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
     return;
   }
   for (Transform* k : top->transform().children())
-    detail::LayoutNode(k->gameObject(), LocalRectOf(*top), EffectiveGroup(*top).interactable);
+    detail::LayoutNode(k->sceneObject(), LocalRectOf(*top), EffectiveGroup(*top).interactable);
 }
 
 }  // namespace eng::ui

@@ -3,13 +3,13 @@
 // `spacing` between them, each at its own width and height, aligned vertically by childAlignment
 // (upper, middle or lower). With fitContentWidth the object's own width becomes the row's width
 // (what a scroll view's content needs). Layout runs with every UI layout pass and on
-// LayoutRebuilder::ForceRebuildLayoutImmediate.
+// LayoutRebuilder::RebuildLayoutNow.
 #include "ui/UIComponent.h"
 #include "ui/Text.h"
 
 namespace eng::ui {
 
-class RectTransform;
+class LayoutRect;
 
 struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;
@@ -31,7 +31,7 @@ class LayoutRebuilder {
  public:
   // Lays out the rectangle's whole canvas now (row layouts, positions of every object below, active
   // or not), so that world positions read right away are current.
-  static void ForceRebuildLayoutImmediate(RectTransform* rect);
+  static void RebuildLayoutNow(LayoutRect* rect);
 };
 
 }  // namespace eng::ui

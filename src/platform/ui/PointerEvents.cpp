@@ -1,6 +1,6 @@
 #include "ui/PointerEvents.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 namespace eng::ui {
 
@@ -23,7 +23,7 @@ namespace events {
 
 namespace {
 PointerHandler* Takes(Component* c, PointerEventType t) {
-  if (!c || c->isDestroyed() || !c->isActiveAndEnabled()) return nullptr;
+  if (!c || c->isDestroyed() || !c->enabledAndActive()) return nullptr;
   auto* h = dynamic_cast<PointerHandler*>(c);
   return h && Has(h->pointerEvents(), t) ? h : nullptr;
 }
@@ -43,14 +43,14 @@ void Call(PointerHandler* h, PointerEventType t, PointerEventData& d) {
 }
 }  // namespace
 
-bool HasHandler(const GameObject& go, PointerEventType t) {
-  if (go.isDestroyed() || !go.activeInHierarchy()) return false;
+bool HasHandler(const SceneObject& go, PointerEventType t) {
+  if (go.isDestroyed() || !go.activeInTree()) return false;
   for (auto& c : go.components())
     if (Takes(c.get(), t)) return true;
   return false;
 }
 
-bool Execute(GameObject* go, PointerEventType t, PointerEventData& data) {
+bool Execute(SceneObject* go, PointerEventType t, PointerEventData& data) {
   if (!go || !HasHandler(*go, t)) return false;
   // A handler may add or remove components of its object.
   auto snapshot = go->components();
@@ -63,14 +63,14 @@ bool Execute(GameObject* go, PointerEventType t, PointerEventData& data) {
   return any;
 }
 
-GameObject* GetEventHandler(GameObject* start, PointerEventType t) {
-  for (GameObject* g = start; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+SceneObject* GetEventHandler(SceneObject* start, PointerEventType t) {
+  for (SceneObject* g = start; g; g = g->transform().parent() ? &g->transform().parent()->sceneObject() : nullptr)
     if (HasHandler(*g, t)) return g;
   return nullptr;
 }
 
-GameObject* ExecuteHierarchy(GameObject* start, PointerEventType t, PointerEventData& data) {
-  GameObject* target = GetEventHandler(start, t);
+SceneObject* ExecuteHierarchy(SceneObject* start, PointerEventType t, PointerEventData& data) {
+  SceneObject* target = GetEventHandler(start, t);
   if (target) Execute(target, t, data);
   return target;
 }

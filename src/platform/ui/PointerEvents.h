@@ -17,7 +17,7 @@
 #include "core/Math.h"
 
 namespace eng {
-class GameObject;
+class SceneObject;
 }
 
 namespace eng::ui {
@@ -49,11 +49,11 @@ struct PointerEventData {
   Vec2 position{0.f};       // screen pixels, origin bottom left, y up
   Vec2 delta{0.f};          // since the previous move
   Vec2 pressPosition{0.f};
-  GameObject* hit = nullptr;              // top-most raycast target now under the pointer
-  GameObject* pointerEnter = nullptr;     // the object the pointer is over
-  GameObject* pointerPress = nullptr;     // the object that took the press
-  GameObject* rawPointerPress = nullptr;  // the raycast target that was pressed
-  GameObject* pointerDrag = nullptr;      // the object receiving the drag
+  SceneObject* hit = nullptr;              // top-most raycast target now under the pointer
+  SceneObject* pointerEnter = nullptr;     // the object the pointer is over
+  SceneObject* pointerPress = nullptr;     // the object that took the press
+  SceneObject* rawPointerPress = nullptr;  // the raycast target that was pressed
+  SceneObject* pointerDrag = nullptr;      // the object receiving the drag
   bool dragging = false;
   bool eligibleForClick = false;
   bool useDragThreshold = true;
@@ -77,13 +77,13 @@ class PointerHandler {
 
 namespace events {
 // Whether the object has an active, enabled handler for the event.
-bool HasHandler(const GameObject& go, PointerEventType t);
+bool HasHandler(const SceneObject& go, PointerEventType t);
 // Sends the event to every such handler of the object; false when it has none.
-bool Execute(GameObject* go, PointerEventType t, PointerEventData& data);
+bool Execute(SceneObject* go, PointerEventType t, PointerEventData& data);
 // The object itself or its nearest ancestor with a handler for the event; null when none.
-GameObject* GetEventHandler(GameObject* start, PointerEventType t);
+SceneObject* GetEventHandler(SceneObject* start, PointerEventType t);
 // Sends the event to GetEventHandler(start) and returns that object.
-GameObject* ExecuteHierarchy(GameObject* start, PointerEventType t, PointerEventData& data);
+SceneObject* ExecuteHierarchy(SceneObject* start, PointerEventType t, PointerEventData& data);
 }  // namespace events
 
 }  // namespace eng::ui

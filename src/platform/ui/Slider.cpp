@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/Image.h"
 
 namespace eng::ui {
@@ -28,7 +28,7 @@ void Slider::Set(float v, bool notify) {
   bool changed = v != value_;
   value_ = v;
   UpdateVisuals();
-  if (changed && notify) onValueChanged.Invoke(v);
+  if (changed && notify) onValueChanged.CallLater(v);
 }
 
 float Slider::normalizedValue() const { return Approximately(min_, max_) ? 0.f : InverseLerp(min_, max_, value_); }
@@ -40,7 +40,7 @@ bool Slider::reversed() const { return direction == Direction::RightToLeft || di
 void Slider::UpdateVisuals() {
   const float nv = normalizedValue();
   const int a = axis();
-  if (RectTransform* fill = fillRect.get()) {
+  if (LayoutRect* fill = fillRect.get()) {
     Vec2 mn(0.f), mx(1.f);
     auto* img = fill->GetComponent<Image>();
     if (img && img->fillMethod != FillMethod::None) {
@@ -52,22 +52,22 @@ void Slider::UpdateVisuals() {
     }
     fill->SetAnchors(mn, mx);
   }
-  if (RectTransform* handle = handleRect.get()) {
+  if (LayoutRect* handle = handleRect.get()) {
     Vec2 mn(0.f), mx(1.f);
     mn[a] = mx[a] = reversed() ? 1.f - nv : nv;
     handle->SetAnchors(mn, mx);
   }
 }
 
-RectTransform* Slider::dragArea() const {
-  for (RectTransform* r : {handleRect.get(), fillRect.get()})
+LayoutRect* Slider::dragArea() const {
+  for (LayoutRect* r : {handleRect.get(), fillRect.get()})
     if (r && r->transform().parent())
-      if (auto* p = r->transform().parent()->gameObject().GetComponent<RectTransform>()) return p;
-  return GetComponent<RectTransform>();
+      if (auto* p = r->transform().parent()->sceneObject().GetComponent<LayoutRect>()) return p;
+  return GetComponent<LayoutRect>();
 }
 
 Vec2 Slider::ScreenPointForValue(float v) const {
-  RectTransform* area = dragArea();
+  LayoutRect* area = dragArea();
   if (!area) return Vec2(0.f);
   float span = max_ - min_;
   float n = span > 0 ? (Clamped(v) - min_) / span : 0.f;
@@ -79,17 +79,17 @@ Vec2 Slider::ScreenPointForValue(float v) const {
 }
 
 uint32_t Slider::pointerEvents() const {
-  return Selectable::pointerEvents() | PointerEventType::InitializePotentialDrag | PointerEventType::Drag;
+  return Control::pointerEvents() | PointerEventType::InitializePotentialDrag | PointerEventType::Drag;
 }
 
 void Slider::OnPointerDown(PointerEventData& d) {
-  Selectable::OnPointerDown(d);
+  Control::OnPointerDown(d);
   if (!IsInteractable()) return;
   offset_ = Vec2(0.f);
-  RectTransform* handle = handleRect.get();
+  LayoutRect* handle = handleRect.get();
   Vec2 local;
-  if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, d.position) &&
-      RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, d.position, &local)) {
+  if (handle && LayoutRectUtility::ContainsScreenPoint(*handle, d.position) &&
+      LayoutRectUtility::ScreenToLocalPoint(*handle, d.position, &local)) {
     offset_ = local;
   } else {
     UpdateDrag(d.position);
@@ -103,10 +103,10 @@ void Slider::OnDrag(PointerEventData& d) {
 }
 
 void Slider::UpdateDrag(Vec2 screenPoint) {
-  RectTransform* cr = dragArea();
+  LayoutRect* cr = dragArea();
   if (!cr) return;
   Vec2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*cr, screenPoint, &local)) return;
+  if (!LayoutRectUtility::ScreenToLocalPoint(*cr, screenPoint, &local)) return;
   local -= offset_;
   Rect r = cr->rect();
   const int a = axis();

@@ -7,18 +7,18 @@
 // whenever the value changes, except through SetValueWithoutNotify.
 #include "core/Object.h"
 #include "ui/Event.h"
-#include "ui/RectTransform.h"
-#include "ui/Selectable.h"
+#include "ui/LayoutRect.h"
+#include "ui/Control.h"
 
 namespace eng::ui {
 
-class Slider : public Selectable {
+class Slider : public Control {
  public:
-  Slider() : Selectable(kSlider) {}
+  Slider() : Control(kSlider) {}
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-  Ref<RectTransform> fillRect;
-  Ref<RectTransform> handleRect;
+  Ref<LayoutRect> fillRect;
+  Ref<LayoutRect> handleRect;
   Direction direction = Direction::LeftToRight;
   bool wholeNumbers = false;
   Event<float> onValueChanged;
@@ -34,7 +34,7 @@ class Slider : public Selectable {
   // Places the fill and the handle for the current value.
   void UpdateVisuals();
   // The rectangle a drag maps along: the handle's parent, else the fill's parent, else the slider.
-  RectTransform* dragArea() const;
+  LayoutRect* dragArea() const;
   // The screen point of the drag area's centre line at which a drag gives `v`.
   Vec2 ScreenPointForValue(float v) const;
 
@@ -42,7 +42,7 @@ class Slider : public Selectable {
   void OnPointerDown(PointerEventData& d) override;
   void OnInitializePotentialDrag(PointerEventData& d) override;
   void OnDrag(PointerEventData& d) override;
-  void Start() override { UpdateVisuals(); }
+  void OnFirstFrame() override { UpdateVisuals(); }
 
  private:
   float Clamped(float v) const;

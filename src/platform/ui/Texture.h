@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Math.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 
 namespace eng::ui {
 

@@ -14,7 +14,7 @@ class UIComponent : public Component {
     kGraphic = 1u << 1,
     kGroup = 1u << 2,
     kMask = 1u << 3,
-    kSelectable = 1u << 4,
+    kControl = 1u << 4,
     kSlider = 1u << 5,
     kRowLayout = 1u << 6,
     kCanvas = 1u << 7,

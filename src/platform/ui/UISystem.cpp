@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "input/Input.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Geometry.h"
 #include "ui/Graphic.h"
-#include "ui/RectMask2D.h"
-#include "ui/RectTransform.h"
+#include "ui/ClipMask.h"
+#include "ui/LayoutRect.h"
 #include "ui/Texture.h"
 
 namespace eng::ui {
@@ -27,25 +27,25 @@ struct Node {
   Rect clip;
 };
 
-GameObject* Parent(GameObject* g) { return g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr; }
+SceneObject* Parent(SceneObject* g) { return g->transform().parent() ? &g->transform().parent()->sceneObject() : nullptr; }
 
 // Visits the active subtree in drawing order with the combined state of the groups and masks above.
 template <class F>
-void Walk(GameObject& go, const Node& parent, bool root, F& visit, std::vector<Graphic*>& scratch) {
-  if (!go.activeSelf() || go.isDestroyed()) return;
+void Walk(SceneObject& go, const Node& parent, bool root, F& visit, std::vector<Graphic*>& scratch) {
+  if (!go.selfActive() || go.isDestroyed()) return;
   Node n = parent;
   const Transform& t = go.transform();
   n.world = root ? t.localToWorldMatrix()
                  : parent.world * detail::LocalMatrix(t.localPosition(), t.localRotation(), t.localScale());
   size_t first = scratch.size();
   bool masked = false;
-  const RectTransform* rt = nullptr;
+  const LayoutRect* rt = nullptr;
   for (auto& c : go.components()) {
     auto* u = dynamic_cast<UIComponent*>(c.get());
     if (!u || u->isDestroyed()) continue;
     const uint32_t k = u->uiKind();
     if (k & UIComponent::kRect) {
-      rt = static_cast<const RectTransform*>(u);
+      rt = static_cast<const LayoutRect*>(u);
     } else if (k & UIComponent::kGraphic) {
       scratch.push_back(static_cast<Graphic*>(u));
     } else if (k & UIComponent::kGroup) {
@@ -70,7 +70,7 @@ void Walk(GameObject& go, const Node& parent, bool root, F& visit, std::vector<G
   }
   visit(go, n, std::span<Graphic* const>(scratch.data() + first, scratch.size() - first));
   scratch.resize(first);
-  for (Transform* k : t.children()) Walk(k->gameObject(), n, false, visit, scratch);
+  for (Transform* k : t.children()) Walk(k->sceneObject(), n, false, visit, scratch);
 }
 
 ScissorRect ToScissor(const Rect& r, float screenHeight) {
@@ -82,9 +82,9 @@ ScissorRect ToScissor(const Rect& r, float screenHeight) {
 
 bool SameClip(const ScissorRect& a, const ScissorRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
-GameObject* CommonRoot(GameObject* a, GameObject* b) {
-  for (GameObject* x = a; x; x = Parent(x))
-    for (GameObject* y = b; y; y = Parent(y))
+SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
+  for (SceneObject* x = a; x; x = Parent(x))
+    for (SceneObject* y = b; y; y = Parent(y))
       if (x == y) return x;
   return nullptr;
 }
@@ -96,7 +96,7 @@ UISystem::~UISystem() = default;
 
 UISystem* UISystem::Current() {
   Engine* e = Engine::Current();
-  return e ? e->GetSystem<UISystem>() : nullptr;
+  return e ? e->GetService<UISystem>() : nullptr;
 }
 
 void UISystem::SetScreenSize(Vec2 size) {
@@ -110,7 +110,7 @@ void UISystem::SetScreenSize(Vec2 size) {
 std::vector<Canvas*> UISystem::RootCanvasesInOrder() const {
   std::vector<Canvas*> out;
   for (Canvas* c : Canvas::ActiveCanvases())
-    if (!c->isDestroyed() && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    if (!c->isDestroyed() && c->enabledAndActive() && c->isRootCanvas()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
     return a->instanceId() < b->instanceId();
@@ -135,11 +135,11 @@ void UISystem::ReadInput() {
   if (!InputSystem::Get()) return;
   // The input system never reports a press and a release of one button in the same frame.
   const Vec2 mouse = Input::mousePosition();
-  if (Input::GetMouseButtonDown(0))
+  if (Input::MousePressed(0))
     PointerDown(kMousePointer, mouse);
-  else if (Input::GetMouseButton(0))
+  else if (Input::MouseHeld(0))
     PointerMove(kMousePointer, mouse);
-  else if (Input::GetMouseButtonUp(0))
+  else if (Input::MouseReleased(0))
     PointerUp(kMousePointer, mouse);
   for (const Touch& t : Input::touches()) {
     switch (t.phase) {
@@ -154,17 +154,17 @@ void UISystem::ReadInput() {
 
 // ---------------------------------------------------------------- hit testing
 
-std::vector<RaycastHit> UISystem::RaycastAll(Vec2 pos) const {
-  std::vector<RaycastHit> hits;
+std::vector<RayHit> UISystem::CastRayAll(Vec2 pos) const {
+  std::vector<RayHit> hits;
   std::vector<Graphic*> scratch;
   for (Canvas* canvas : RootCanvasesInOrder()) {
-    auto visit = [&](GameObject& go, const Node& n, std::span<Graphic* const> graphics) {
+    auto visit = [&](SceneObject& go, const Node& n, std::span<Graphic* const> graphics) {
       if (!n.blocks || graphics.empty()) return;
       if (n.clipped && !n.clip.Contains(pos)) return;
       Vec2 local;
       bool projected = false, inside = false;
       for (Graphic* g : graphics) {
-        if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        if (!g->raycastTarget || !g->enabledAndActive()) continue;
         if (!projected) {
           projected = true;
           inside = detail::ScreenToLocal(n.world, pos, &local) && n.rect.Contains(local);
@@ -172,15 +172,15 @@ std::vector<RaycastHit> UISystem::RaycastAll(Vec2 pos) const {
         if (inside) hits.push_back({g, &go, canvas});
       }
     };
-    Walk(canvas->gameObject(), Node{}, true, visit, scratch);
+    Walk(canvas->sceneObject(), Node{}, true, visit, scratch);
   }
   std::reverse(hits.begin(), hits.end());
   return hits;
 }
 
-GameObject* UISystem::TopHit(Vec2 pos) const {
-  auto hits = RaycastAll(pos);
-  return hits.empty() ? nullptr : hits.front().gameObject;
+SceneObject* UISystem::TopHit(Vec2 pos) const {
+  auto hits = CastRayAll(pos);
+  return hits.empty() ? nullptr : hits.front().sceneObject;
 }
 
 bool UISystem::IsPointerOverUI(Vec2 pos) const { return TopHit(pos) != nullptr; }
@@ -194,9 +194,9 @@ void UISystem::Refresh(PointerState& s) const {
   s.data.pointerDrag = s.drag.get();
 }
 
-void UISystem::HandleEnterExit(PointerState& s, GameObject* newEnter) {
+void UISystem::HandleEnterExit(PointerState& s, SceneObject* newEnter) {
   PointerEventData& d = s.data;
-  GameObject* cur = s.enter.get();
+  SceneObject* cur = s.enter.get();
   if (!newEnter || !cur) {
     auto hovered = s.hovered;
     s.hovered.clear();
@@ -210,14 +210,14 @@ void UISystem::HandleEnterExit(PointerState& s, GameObject* newEnter) {
     cur = nullptr;
   }
   if (cur == newEnter) return;
-  GameObject* common = CommonRoot(cur, newEnter);
-  for (GameObject* t = cur; t && t != common; t = Parent(t)) {
-    std::erase_if(s.hovered, [t](const Ref<GameObject>& r) { return r.get() == t || !r; });
+  SceneObject* common = CommonRoot(cur, newEnter);
+  for (SceneObject* t = cur; t && t != common; t = Parent(t)) {
+    std::erase_if(s.hovered, [t](const Ref<SceneObject>& r) { return r.get() == t || !r; });
     events::Execute(t, PointerEventType::Exit, d);
   }
   s.enter = newEnter;
   Refresh(s);
-  for (GameObject* t = newEnter; t && t != common; t = Parent(t)) {
+  for (SceneObject* t = newEnter; t && t != common; t = Parent(t)) {
     s.hovered.emplace_back(t);
     events::Execute(t, PointerEventType::Enter, d);
   }
@@ -235,29 +235,29 @@ void UISystem::PointerDown(int id, Vec2 pos) {
   s.rawPress.reset();
   s.drag.reset();
   s.down = true;
-  GameObject* hit = TopHit(pos);
+  SceneObject* hit = TopHit(pos);
   d.hit = hit;
   HandleEnterExit(s, hit);
   d.eligibleForClick = true;
   Refresh(s);
-  GameObject* pressed = events::ExecuteHierarchy(hit, PointerEventType::Down, d);
+  SceneObject* pressed = events::ExecuteHierarchy(hit, PointerEventType::Down, d);
   if (!pressed) pressed = events::GetEventHandler(hit, PointerEventType::Click);
   s.press = pressed;
   s.rawPress = hit;
   s.drag = events::GetEventHandler(hit, PointerEventType::Drag);
   Refresh(s);
-  if (GameObject* drag = s.drag.get()) events::Execute(drag, PointerEventType::InitializePotentialDrag, d);
+  if (SceneObject* drag = s.drag.get()) events::Execute(drag, PointerEventType::InitializePotentialDrag, d);
 }
 
 void UISystem::ProcessMove(PointerState& s, Vec2 pos) {
   PointerEventData& d = s.data;
   d.delta = pos - d.position;
   d.position = pos;
-  GameObject* hit = TopHit(pos);
+  SceneObject* hit = TopHit(pos);
   d.hit = hit;
   HandleEnterExit(s, hit);
   Refresh(s);
-  GameObject* drag = s.drag.get();
+  SceneObject* drag = s.drag.get();
   if (!drag) return;
   if (!d.dragging && (!d.useDragThreshold || glm::length(pos - d.pressPosition) >= pixelDragThreshold)) {
     events::Execute(drag, PointerEventType::BeginDrag, d);
@@ -291,14 +291,14 @@ void UISystem::PointerUp(int id, Vec2 pos) {
   PointerEventData& d = s.data;
   if (pos != d.position) ProcessMove(s, pos);
   s.down = false;
-  GameObject* hit = TopHit(pos);
+  SceneObject* hit = TopHit(pos);
   d.hit = hit;
   Refresh(s);
-  GameObject* press = s.press.get();
+  SceneObject* press = s.press.get();
   events::Execute(press, PointerEventType::Up, d);
-  GameObject* upHandler = events::GetEventHandler(hit, PointerEventType::Click);
+  SceneObject* upHandler = events::GetEventHandler(hit, PointerEventType::Click);
   if (press && press == upHandler && d.eligibleForClick) events::Execute(press, PointerEventType::Click, d);
-  if (GameObject* drag = s.drag.get(); drag && d.dragging) events::Execute(drag, PointerEventType::EndDrag, d);
+  if (SceneObject* drag = s.drag.get(); drag && d.dragging) events::Execute(drag, PointerEventType::EndDrag, d);
   d.eligibleForClick = false;
   d.dragging = false;
   s.press.reset();
@@ -319,7 +319,7 @@ bool UISystem::IsPointerDown(int id) const {
   return it != pointers_.end() && it->second.down;
 }
 
-GameObject* UISystem::PressedObject(int id) const {
+SceneObject* UISystem::PressedObject(int id) const {
   auto it = pointers_.find(id);
   return it != pointers_.end() && it->second.down ? it->second.press.get() : nullptr;
 }
@@ -387,12 +387,12 @@ void UISystem::Draw(Renderer2D& r) {
   std::vector<Graphic*> scratch;
   for (Canvas* canvas : RootCanvasesInOrder()) {
     const float ppu = canvas->scaleFactor();
-    auto visit = [&](GameObject&, const Node& n, std::span<Graphic* const> graphics) {
+    auto visit = [&](SceneObject&, const Node& n, std::span<Graphic* const> graphics) {
       if (n.alpha <= 0.f || graphics.empty()) return;
       if (n.clipped && (n.clip.width <= 0 || n.clip.height <= 0)) return;
       const ScissorRect clip = n.clipped ? ToScissor(n.clip, H) : ScissorRect{};
       for (Graphic* g : graphics) {
-        if (!g->isActiveAndEnabled() || g->drawColor().w * n.alpha <= 0.f) continue;
+        if (!g->enabledAndActive() || g->drawColor().w * n.alpha <= 0.f) continue;
         mesh.Clear();
         g->OnPopulateMesh(mesh, n.rect, ppu);
         if (mesh.vertices.empty()) continue;
@@ -409,7 +409,7 @@ void UISystem::Draw(Renderer2D& r) {
         ++stats_.graphics;
       }
     };
-    Walk(canvas->gameObject(), Node{}, true, visit, scratch);
+    Walk(canvas->sceneObject(), Node{}, true, visit, scratch);
   }
   flush();
   if (++drawCount_ % 120 == 0) PurgeTextures(r);

@@ -4,7 +4,7 @@
 //
 // Frame: OnFrameBegin lays out the canvases and then dispatches the frame's pointer events (mouse
 // button 0 as pointer -1 and each touch by finger id, read from eng::Input), so presses reach the
-// controls before the game's Update runs. Add the UISystem after the InputSystem: systems' frame
+// controls before the game's OnFrame runs. Add the UISystem after the InputSystem: systems' frame
 // begins run in the order they were added. Draw(renderer) is called by the renderer's overlay hook
 // after the 3D cameras (or by the program); it lays out again so that everything moved during the
 // frame draws where it is.
@@ -12,7 +12,7 @@
 // Hit testing: the top-most raycast target under the point wins. Canvases stack by sort order, and
 // inside a canvas later siblings and children are above earlier ones. Inactive objects, disabled
 // graphics, graphics with raycastTarget off, subtrees under a canvas group that does not block
-// raycasts, and points outside a RectMask2D are skipped. A group at alpha 0 still blocks.
+// raycasts, and points outside a ClipMask are skipped. A group at alpha 0 still blocks.
 //
 // Screen coordinates are pixels with the origin at the bottom left and y up (as eng::Input);
 // drawing converts to the renderer's top-left origin.
@@ -33,9 +33,9 @@ class Canvas;
 class Graphic;
 class Texture2D;
 
-struct RaycastHit {
+struct RayHit {
   Graphic* graphic = nullptr;
-  GameObject* gameObject = nullptr;
+  SceneObject* sceneObject = nullptr;
   Canvas* canvas = nullptr;
 };
 
@@ -46,7 +46,7 @@ struct DrawStats {
   size_t textures = 0;     // textures held by the renderer for the UI
 };
 
-class UISystem : public EngineSystem {
+class UISystem : public EngineService {
  public:
   UISystem();
   ~UISystem() override;
@@ -72,13 +72,13 @@ class UISystem : public EngineSystem {
   void ReleaseAllPointers();
   bool IsPointerDown(int pointerId) const;
   // The object that took a held pointer's press (null when none or not held).
-  GameObject* PressedObject(int pointerId) const;
+  SceneObject* PressedObject(int pointerId) const;
   // Whether a raycast target of an active canvas lies under the point (game code uses it to leave
   // touches on controls out of the camera look).
   bool IsPointerOverUI(Vec2 screenPos) const;
 
-  // Raycast targets under the point, top-most first, on the current layout.
-  std::vector<RaycastHit> RaycastAll(Vec2 screenPos) const;
+  // CastRay targets under the point, top-most first, on the current layout.
+  std::vector<RayHit> CastRayAll(Vec2 screenPos) const;
 
   // Lays out every active canvas now.
   void UpdateLayout();
@@ -93,8 +93,8 @@ class UISystem : public EngineSystem {
  private:
   struct PointerState {
     PointerEventData data;
-    Ref<GameObject> enter, press, rawPress, drag;
-    std::vector<Ref<GameObject>> hovered;
+    Ref<SceneObject> enter, press, rawPress, drag;
+    std::vector<Ref<SceneObject>> hovered;
     bool down = false;
   };
   struct TextureEntry {
@@ -104,10 +104,10 @@ class UISystem : public EngineSystem {
   };
 
   std::vector<Canvas*> RootCanvasesInOrder() const;
-  GameObject* TopHit(Vec2 pos) const;
+  SceneObject* TopHit(Vec2 pos) const;
   void Refresh(PointerState& s) const;
   void Store(PointerState& s);
-  void HandleEnterExit(PointerState& s, GameObject* newEnter);
+  void HandleEnterExit(PointerState& s, SceneObject* newEnter);
   void ProcessMove(PointerState& s, Vec2 pos);
   void ReadInput();
   TextureHandle Resolve(Renderer2D& r, const std::shared_ptr<Texture2D>& tex);

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
-#include "ui/EventTrigger.h"
+#include "ui/PointerCallbacks.h"
 #include "ui/Image.h"
-#include "ui/ScrollRect.h"
+#include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/UISystem.h"
@@ -22,23 +22,23 @@ namespace eng::ui {
 
 namespace {
 
-GameObject* Parent(const GameObject* g) {
-  return g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr;
+SceneObject* Parent(const SceneObject* g) {
+  return g->transform().parent() ? &g->transform().parent()->sceneObject() : nullptr;
 }
 
-bool UnderCanvas(const GameObject& go) {
-  for (const GameObject* g = &go; g; g = Parent(g))
+bool UnderCanvas(const SceneObject& go) {
+  for (const SceneObject* g = &go; g; g = Parent(g))
     if (g->GetComponent<Canvas>()) return true;
   return false;
 }
 
-bool IsWithin(const GameObject* inner, const GameObject* outer) {
-  for (const GameObject* g = inner; g; g = Parent(g))
+bool IsWithin(const SceneObject* inner, const SceneObject* outer) {
+  for (const SceneObject* g = inner; g; g = Parent(g))
     if (g == outer) return true;
   return false;
 }
 
-std::string Quote(const GameObject& go) { return "'" + PathOf(go) + "'"; }
+std::string Quote(const SceneObject& go) { return "'" + PathOf(go) + "'"; }
 
 std::string Point(Vec2 p) {
   char buf[64];
@@ -71,7 +71,7 @@ std::function<bool()> ReleaseAfterOneFrame(Vec2 at) {
 
 struct Resolved {
   UISystem* ui = nullptr;
-  GameObject* go = nullptr;
+  SceneObject* go = nullptr;
   std::string error;
 };
 
@@ -91,14 +91,14 @@ Resolved Resolve(const std::string& command, const std::string& path) {
 
 }  // namespace
 
-std::string PathOf(const GameObject& go) {
+std::string PathOf(const SceneObject& go) {
   std::string p = go.name;
-  for (const GameObject* g = Parent(&go); g; g = Parent(g)) p = g->name + "/" + p;
+  for (const SceneObject* g = Parent(&go); g; g = Parent(g)) p = g->name + "/" + p;
   return p;
 }
 
-GameObject* FindControl(std::string_view path, std::string* error) {
-  auto fail = [&](std::string e) -> GameObject* {
+SceneObject* FindControl(std::string_view path, std::string* error) {
+  auto fail = [&](std::string e) -> SceneObject* {
     if (error) *error = std::move(e);
     return nullptr;
   };
@@ -111,36 +111,36 @@ GameObject* FindControl(std::string_view path, std::string* error) {
     std::string_view root = path.substr(0, slash), rest = path.substr(slash + 1);
     for (auto& o : e->objects()) {
       if (o->isDestroyed() || o->transform().parent() || o->name != root) continue;
-      if (Transform* t = o->transform().Find(rest)) return &t->gameObject();
+      if (Transform* t = o->transform().Find(rest)) return &t->sceneObject();
     }
     return fail("no control '" + std::string(path) + "'");
   }
-  std::vector<GameObject*> all, active;
+  std::vector<SceneObject*> all, active;
   for (auto& o : e->objects()) {
     if (o->isDestroyed() || o->name != path || !UnderCanvas(*o)) continue;
     all.push_back(o.get());
-    if (o->activeInHierarchy()) active.push_back(o.get());
+    if (o->activeInTree()) active.push_back(o.get());
   }
   if (all.size() == 1) return all.front();
   if (all.empty()) return fail("no control '" + std::string(path) + "'");
   if (active.size() == 1) return active.front();
   std::string list;
-  for (GameObject* g : active.empty() ? all : active) list += (list.empty() ? "" : ", ") + PathOf(*g);
+  for (SceneObject* g : active.empty() ? all : active) list += (list.empty() ? "" : ", ") + PathOf(*g);
   return fail("'" + std::string(path) + "' is ambiguous: " + list + "; give its path");
 }
 
-std::string WhyNotPressable(GameObject& control, Vec2* at) {
-  if (!control.activeInHierarchy()) {
-    const GameObject* off = nullptr;
-    for (const GameObject* g = &control; g; g = Parent(g))
-      if (!g->activeSelf()) off = g;
+std::string WhyNotPressable(SceneObject& control, Vec2* at) {
+  if (!control.activeInTree()) {
+    const SceneObject* off = nullptr;
+    for (const SceneObject* g = &control; g; g = Parent(g))
+      if (!g->selfActive()) off = g;
     return Quote(control) + " is hidden: " + (off ? Quote(*off) + " is inactive" : std::string("it is inactive"));
   }
   const Canvas* root = nullptr;
-  for (const GameObject* g = &control; g; g = Parent(g))
+  for (const SceneObject* g = &control; g; g = Parent(g))
     if (auto* c = g->GetComponent<Canvas>()) root = c;
   if (!root) return Quote(control) + " is not under a canvas";
-  if (!root->enabled()) return Quote(control) + " is hidden: its canvas " + Quote(root->gameObject()) + " is disabled";
+  if (!root->enabled()) return Quote(control) + " is hidden: its canvas " + Quote(root->sceneObject()) + " is disabled";
   GroupState group = EffectiveGroup(control);
   if (group.alpha <= 0.f)
     return Quote(control) + " is hidden: the canvas group on " +
@@ -148,7 +148,7 @@ std::string WhyNotPressable(GameObject& control, Vec2* at) {
   if (!group.blocksRaycasts)
     return Quote(control) + " does not take presses: the canvas group on " +
            (group.nonBlockingBy ? Quote(*group.nonBlockingBy) : std::string("an ancestor")) + " does not block raycasts";
-  if (auto* sel = control.GetComponent<Selectable>()) {
+  if (auto* sel = control.GetComponent<Control>()) {
     if (!sel->enabled()) return Quote(control) + " is not interactable: its control is disabled";
     if (!sel->interactable) return Quote(control) + " is not interactable";
     if (!group.interactable)
@@ -164,10 +164,10 @@ std::string WhyNotPressable(GameObject& control, Vec2* at) {
   Vec2 screen = ui->screenSize();
   if (centre.x < 0 || centre.y < 0 || centre.x > screen.x || centre.y > screen.y)
     return Quote(control) + " is off screen at " + Point(centre);
-  auto hits = ui->RaycastAll(centre);
+  auto hits = ui->CastRayAll(centre);
   if (hits.empty()) return "nothing at the centre of " + Quote(control) + " " + Point(centre) + " takes presses";
-  GameObject* hit = hits.front().gameObject;
-  GameObject* press = events::GetEventHandler(hit, PointerEventType::Down);
+  SceneObject* hit = hits.front().sceneObject;
+  SceneObject* press = events::GetEventHandler(hit, PointerEventType::Down);
   if (!press) press = events::GetEventHandler(hit, PointerEventType::Click);
   if (press == &control) return {};
   if (IsWithin(hit, &control) && (!press || IsWithin(&control, press))) return {};
@@ -186,13 +186,13 @@ nlohmann::json DumpUi() {
   json canvases = json::array(), pages = json::array(), controls = json::object();
   std::vector<const Canvas*> roots;
   for (const Canvas* c : Canvas::ActiveCanvases())
-    if (c->isRootCanvas() && c->isActiveAndEnabled()) roots.push_back(c);
+    if (c->isRootCanvas() && c->enabledAndActive()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->instanceId() < b->instanceId();
   });
 
-  std::function<void(const GameObject&)> visit = [&](const GameObject& go) {
-    if (!go.activeInHierarchy() || EffectiveGroup(go).alpha <= 0.f) return;
+  std::function<void(const SceneObject&)> visit = [&](const SceneObject& go) {
+    if (!go.activeInTree() || EffectiveGroup(go).alpha <= 0.f) return;
     json entry = json::object();
     auto* text = go.GetComponent<Text>();
     auto* image = go.GetComponent<Image>();
@@ -203,12 +203,12 @@ nlohmann::json DumpUi() {
     } else if (auto* b = go.GetComponent<Button>(); b && b->enabled()) {
       entry["type"] = "Button";
       entry["interactable"] = b->IsInteractable();
-    } else if (auto* sr = go.GetComponent<ScrollRect>(); sr && sr->enabled()) {
-      entry["type"] = "ScrollRect";
+    } else if (auto* sr = go.GetComponent<ScrollView>(); sr && sr->enabled()) {
+      entry["type"] = "ScrollView";
       Vec2 p = sr->normalizedPosition();
       entry["normalizedPosition"] = {p.x, p.y};
-    } else if (auto* et = go.GetComponent<EventTrigger>(); et && et->enabled()) {
-      entry["type"] = "EventTrigger";
+    } else if (auto* et = go.GetComponent<PointerCallbacks>(); et && et->enabled()) {
+      entry["type"] = "PointerCallbacks";
     } else if (text && text->enabled()) {
       entry["type"] = "Text";
     } else if (image && image->enabled() && image->fillMethod != FillMethod::None) {
@@ -221,14 +221,14 @@ nlohmann::json DumpUi() {
       for (int n = 2; controls.contains(key); ++n) key = PathOf(go) + "#" + std::to_string(n);
       controls[key] = std::move(entry);
     }
-    for (Transform* k : go.transform().children()) visit(k->gameObject());
+    for (Transform* k : go.transform().children()) visit(k->sceneObject());
   };
   for (const Canvas* c : roots) {
-    const GameObject& go = c->gameObject();
+    const SceneObject& go = c->sceneObject();
     canvases.push_back({{"name", go.name}, {"sortOrder", c->sortOrder}});
     for (Transform* k : go.transform().children())
-      if (k->gameObject().activeInHierarchy() && EffectiveGroup(k->gameObject()).alpha > 0.f)
-        pages.push_back(PathOf(k->gameObject()));
+      if (k->sceneObject().activeInTree() && EffectiveGroup(k->sceneObject()).alpha > 0.f)
+        pages.push_back(PathOf(k->sceneObject()));
     visit(go);
   }
   j["canvases"] = std::move(canvases);
@@ -259,13 +259,13 @@ void RegisterUiCommands() {
     Vec2 at;
     if (std::string why = WhyNotPressable(*r.go, &at); !why.empty()) return CommandResult::Fail("hold: " + why);
     r.ui->PointerDown(kDriverPointer, at);
-    double start = Engine::Get().unscaledTime();
+    double start = Engine::Get().realTime();
     auto calls = std::make_shared<int>(0);
     CommandResult ok;
     ok.untilDone = [calls, start, seconds, at] {
       Engine* e = Engine::Current();
       bool first = (*calls)++ == 0;
-      if (e && !first && e->unscaledTime() - start + 1e-9 >= seconds) {
+      if (e && !first && e->realTime() - start + 1e-9 >= seconds) {
         if (UISystem* ui = UISystem::Current()) ui->PointerUp(kDriverPointer, at);
         return true;
       }
@@ -284,7 +284,7 @@ void RegisterUiCommands() {
     Vec2 at;
     if (std::string why = WhyNotPressable(*r.go, &at); !why.empty()) return CommandResult::Fail("slider: " + why);
     Vec2 press = at;
-    if (RectTransform* h = slider->handleRect.get(); h && h->gameObject().activeInHierarchy()) press = h->screenCenter();
+    if (LayoutRect* h = slider->handleRect.get(); h && h->sceneObject().activeInTree()) press = h->screenCenter();
     Vec2 to = slider->ScreenPointForValue(value);
     r.ui->PointerDown(kDriverPointer, press);
     r.ui->PointerMove(kDriverPointer, to);

@@ -20,7 +20,7 @@
 #include "core/Math.h"
 
 namespace eng {
-class GameObject;
+class SceneObject;
 }
 
 namespace eng::ui {
@@ -28,12 +28,12 @@ namespace eng::ui {
 void RegisterUiCommands();
 
 // "Root/Child/Leaf".
-std::string PathOf(const GameObject& go);
+std::string PathOf(const SceneObject& go);
 // The UI object at a path or bare name, active or not; null with the reason.
-GameObject* FindControl(std::string_view path, std::string* error);
+SceneObject* FindControl(std::string_view path, std::string* error);
 // Why a press at the control's centre would not reach it; empty when it would. `at` receives the
 // centre (screen pixels).
-std::string WhyNotPressable(GameObject& control, Vec2* at);
+std::string WhyNotPressable(SceneObject& control, Vec2* at);
 // The "ui" dump: screen size, active canvases, pages (active children of active canvases) and the
 // visible controls by path with their type and state.
 nlohmann::json DumpUi();

@@ -1,6 +1,6 @@
 #include "waypoints/PathContainer.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 namespace eng {
 

@@ -1,7 +1,7 @@
 #include "waypoints/PathMover.h"
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "waypoints/PathContainer.h"
 
@@ -13,7 +13,7 @@ void PathMover::StartMove() {
   PathContainer* path = pathContainer.get();
   points_ = path ? path->Points() : std::vector<Vec3>{};
   if (points_.size() < 2) {
-    Log::Warning("PathMover on " + gameObject().name + " needs a path of at least two waypoints");
+    Log::Warning("PathMover on " + sceneObject().name + " needs a path of at least two waypoints");
     moving_ = false;
     return;
   }
@@ -33,13 +33,13 @@ void PathMover::Stop() {
 void PathMover::Pause() { paused_ = true; }
 void PathMover::Resume() { paused_ = false; }
 
-void PathMover::Start() {
+void PathMover::OnFirstFrame() {
   if (onStart) StartMove();
 }
 
-void PathMover::Update() {
+void PathMover::OnFrame() {
   if (!moving_ || paused_) return;
-  float step = speed * Time::deltaTime();
+  float step = speed * GameTime::frameTime();
   while (step > 0 && moving_) {
     Vec3 pos = transform().position();
     Vec3 target = points_[static_cast<size_t>(index_)];
@@ -57,7 +57,7 @@ void PathMover::Update() {
       switch (loopType) {
         case PathLoop::None:
           moving_ = false;
-          gameObject().SendMessage("VehicleReachedendPoint");
+          sceneObject().DeliverMessage("VehicleReachedendPoint");
           return;
         case PathLoop::Loop: next = 0; break;
         case PathLoop::PingPong:

@@ -31,8 +31,8 @@ class PathMover : public Component {
   bool isMoving() const { return moving_; }
   int currentPoint() const { return index_; }
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
  private:
   std::vector<Vec3> points_;

@@ -17,7 +17,7 @@ class AnimationTest : public PeopleFixture {
  protected:
   // A bare person: rig, animator and animation handler, no route.
   AIAnimationHandler* Person(Wearables w = {}) {
-    eng::GameObject* go = engine.CreateGameObject("Person");
+    eng::SceneObject* go = engine.CreateObject("Person");
     eng::Engine::Batch batch(engine);
     go->AddComponent<eng::Animator>()->controller = people::PersonAnimatorController();
     people::PersonBody b = people::BuildPersonBody(*go);
@@ -118,12 +118,12 @@ TEST_F(AnimationTest, AccessoriesShowWhatThePersonCarries) {
   AIAnimationHandler* h = Person(w);
   eng::Log::Capture log;
   Frames(1);
-  EXPECT_TRUE(h->obj_Hat->activeSelf());
-  EXPECT_TRUE(h->obj_Bag->activeSelf());
-  EXPECT_TRUE(h->obj_suicideBomb->activeSelf());
-  EXPECT_FALSE(h->obj_Gun->activeSelf());
-  EXPECT_FALSE(h->obj_Suitcase->activeSelf());
-  EXPECT_FALSE(h->obj_Headphone->activeSelf());
+  EXPECT_TRUE(h->obj_Hat->selfActive());
+  EXPECT_TRUE(h->obj_Bag->selfActive());
+  EXPECT_TRUE(h->obj_suicideBomb->selfActive());
+  EXPECT_FALSE(h->obj_Gun->selfActive());
+  EXPECT_FALSE(h->obj_Suitcase->selfActive());
+  EXPECT_FALSE(h->obj_Headphone->selfActive());
   EXPECT_TRUE(log.Contains("GUN::False"));
   EXPECT_FALSE(h->_animator->GetBool("Gun"));
 }
@@ -149,7 +149,7 @@ TEST_F(AnimationTest, WalkingSwingsTheLegsAndDyingLaysTheBodyDown) {
 }
 
 TEST_F(AnimationTest, CharacterAnimSelectorHandsItsFlagsOverOnce) {
-  eng::GameObject* go = engine.CreateGameObject("Dancer");
+  eng::SceneObject* go = engine.CreateObject("Dancer");
   auto* animator = go->AddComponent<eng::Animator>();
   auto* sel = go->AddComponent<CharacterAnimSelector>();
   sel->dancing = true;
@@ -182,7 +182,7 @@ TEST_F(AnimationTest, CharacterAnimatorKeepsTheFirstSetFlag) {
     const char* kept;
   };
   const Case cases[] = {{"wrsdi", "w"}, {"rsdi", "r"}, {"sd", "s"}, {"di", "d"}, {"i", "i"}, {"", ""}, {"wi", "w"}};
-  eng::GameObject* go = engine.CreateGameObject("Driver");
+  eng::SceneObject* go = engine.CreateObject("Driver");
   auto* animator = go->AddComponent<eng::Animator>();
   auto* ca = go->AddComponent<CharacterAnimator>();
   EXPECT_EQ(CharacterAnimator::_self, ca);

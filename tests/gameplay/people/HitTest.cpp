@@ -7,7 +7,7 @@
 #include "gameplay/CameraController.h"
 #include "gameplay/people/PeopleFixture.h"
 #include "physics/Collider.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ class HitTest : public PeopleFixture {
  protected:
   static eng::Collider* Part(AIHandler* ai, const std::string& name) {
     eng::Transform* t = ai->transform().FindDeep(name);
-    return t ? t->gameObject().GetComponent<eng::Collider>() : nullptr;
+    return t ? t->sceneObject().GetComponent<eng::Collider>() : nullptr;
   }
-  static eng::RaycastHit HitOn(AIHandler* ai, bool head) {
-    eng::RaycastHit h;
+  static eng::RayHit HitOn(AIHandler* ai, bool head) {
+    eng::RayHit h;
     h.collider = Part(ai, head ? "head" : "body");
     h.transform = &h.collider->transform();
     h.point = h.collider->transform().position();
@@ -80,9 +80,9 @@ TEST_F(HitTest, ADeadTargetIsOutOfPlay) {
   gm->mi_totalTargetToHit = 3;
   Shoot(ai, false);
   ASSERT_TRUE(ai->isDead);
-  for (auto& c : ai->_colliders) EXPECT_FALSE(c->enabled()) << c->gameObject().name;
-  EXPECT_FALSE(ai->obj_Arrow->activeSelf());
-  EXPECT_FALSE(ai->IsInvoking("ChangeAIFuntionAfterPointReach"));
+  for (auto& c : ai->_colliders) EXPECT_FALSE(c->enabled()) << c->sceneObject().name;
+  EXPECT_FALSE(ai->obj_Arrow->selfActive());
+  EXPECT_FALSE(ai->HasPendingCall("ChangeAIFuntionAfterPointReach"));
   EXPECT_FALSE(ai->_agent->enabled());
   EXPECT_EQ(ai->scr_CharacterAnim->mAnimState, eANIMATIONSTATE::Dead);
   // Later hits change nothing.
@@ -120,7 +120,7 @@ TEST_F(HitTest, AnAlertedTargetFailsTheMissionAfterAQuarterSecond) {
   Shoot(ai, false);
   double hit = engine.time();
   EXPECT_EQ(StaticVariables::str_DeathReason, "Enemy got Alerted..!!");
-  EXPECT_FALSE(ai->IsInvoking("ChangeAIFuntionAfterPointReach"));
+  EXPECT_FALSE(ai->HasPendingCall("ChangeAIFuntionAfterPointReach"));
   EXPECT_EQ(Count("Blood"), 0u);  // the alert stops the hit before the blood
   RunTo(hit + 0.2);
   EXPECT_EQ(hud->Count("fail"), 0);
@@ -185,7 +185,7 @@ TEST_F(HitTest, ShootingACivilianKillsItAndFailsTheMissionASecondLater) {
   EXPECT_TRUE(log.Contains("hit On CIVILIANS"));
   EXPECT_EQ(log.Count("LF"), 1u);
   EXPECT_EQ(gm->mi_totalTargetToHit, 1);
-  EXPECT_FALSE(ai->IsInvoking("ChangeAIFuntionAfterPointReach"));
+  EXPECT_FALSE(ai->HasPendingCall("ChangeAIFuntionAfterPointReach"));
   for (auto& c : ai->_colliders) EXPECT_FALSE(c->enabled());
   RunTo(hit + 0.95);
   EXPECT_EQ(hud->Count("fail"), 0);
@@ -199,17 +199,17 @@ TEST_F(HitTest, ShootingACivilianKillsItAndFailsTheMissionASecondLater) {
 TEST_F(HitTest, AHitBleedsWhereItLanded) {
   StaticVariables::i_EnemyHealth = 110;
   AIHandler* ai = Spawn(true, Wait());
-  eng::GameObject* projector = engine.CreateGameObject("Projector");
+  eng::SceneObject* projector = engine.CreateObject("Projector");
   projector->SetActive(false);
   ai->obj_HitBloodProjector = projector;
-  eng::RaycastHit hit = HitOn(ai, false);
+  eng::RayHit hit = HitOn(ai, false);
   hit.point += Vec3(0.1f, 0.2f, 0.1f);
   ai->OnBulletHit(hit, false);
   ASSERT_EQ(Count("Blood"), 1u);
   eng::Transform* blood = hit.collider->transform().Find("Blood");
   ASSERT_NE(blood, nullptr);
   EXPECT_LT(eng::Distance(blood->position(), hit.point), 1e-4f);
-  EXPECT_TRUE(projector->activeSelf());
+  EXPECT_TRUE(projector->selfActive());
   EXPECT_EQ(projector->transform().parent(), &hit.collider->transform());
   Vec3 expected = hit.point + ai->transform().forward() * 1.5f;
   EXPECT_LT(eng::Distance(projector->transform().position(), expected), 1e-4f);
@@ -219,12 +219,12 @@ TEST_F(HitTest, AHitBleedsWhereItLanded) {
 class AttackTest : public HitTest {
  protected:
   AttackTest() {
-    eng::GameObject* look = engine.CreateGameObject("LookCamera");
+    eng::SceneObject* look = engine.CreateObject("LookCamera");
     look->transform().SetPosition({0, 12, 20});
     look->AddComponent<CameraController>();
     player = look;
-    bullet = [](eng::GameObject& root) {
-      auto* rb = root.AddComponent<eng::Rigidbody>();
+    bullet = [](eng::SceneObject& root) {
+      auto* rb = root.AddComponent<eng::RigidBody>();
       rb->useGravity = false;
       auto* c = root.AddComponent<eng::SphereCollider>();
       c->radius = 0.05f;
@@ -238,7 +238,7 @@ class AttackTest : public HitTest {
     Frames(2);
     return creator->createdAI();
   }
-  eng::GameObject* player = nullptr;
+  eng::SceneObject* player = nullptr;
 };
 
 TEST_F(AttackTest, AHitTargetThatAttacksTurnsOnThePlayerAndStopsWalking) {
@@ -250,7 +250,7 @@ TEST_F(AttackTest, AHitTargetThatAttacksTurnsOnThePlayerAndStopsWalking) {
   EXPECT_EQ(ai->_Player.get(), player);
   EXPECT_EQ(ai->scr_CharacterAnim->mAnimState, eANIMATIONSTATE::ShootPlayer);
   EXPECT_FALSE(ai->_agent->enabled());
-  EXPECT_FALSE(ai->IsInvoking("ChangeAIFuntionAfterPointReach"));
+  EXPECT_FALSE(ai->HasPendingCall("ChangeAIFuntionAfterPointReach"));
   Vec3 toPlayer = eng::Normalized(player->transform().position() - ai->transform().position());
   EXPECT_GT(glm::dot(ai->transform().forward(), toPlayer), 0.999f);
 }
@@ -264,13 +264,13 @@ TEST_F(AttackTest, EveryOtherShootingCallFiresABulletAtThePlayer) {
     ai->ShootPlayer();
     EXPECT_EQ(Count("EnemyBullet"), before + (fire ? 1 : 0));
   }
-  std::vector<eng::Ref<eng::GameObject>> shots;
+  std::vector<eng::Ref<eng::SceneObject>> shots;
   for (auto& o : engine.objects())
     if (o->name == "EnemyBullet") shots.emplace_back(o.get());
   ASSERT_EQ(shots.size(), 2u);
   Frames(2);  // the impulse applies at the next physics step
   for (auto& shot : shots) {
-    Vec3 v = shot->GetComponent<eng::Rigidbody>()->velocity();
+    Vec3 v = shot->GetComponent<eng::RigidBody>()->velocity();
     EXPECT_NEAR(eng::Magnitude(v), 100.f, 0.5f);
     Vec3 aimed = eng::Normalized(player->transform().position() - ai->_bulletCreatePos->position());
     EXPECT_GT(glm::dot(eng::Normalized(v), aimed), 0.99f);

@@ -11,7 +11,7 @@
 #include "gameplay/raycastfire.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 #include "waypoints/PathContainer.h"
 #include "waypoints/PathMover.h"
 
@@ -23,21 +23,21 @@ class MissionTest : public PeopleFixture {
  protected:
   MissionTest() {
     StaticVariables::iSelectedGun(1);
-    gun = engine.CreateGameObject("RayFirer")->AddComponent<raycastfire>();
+    gun = engine.CreateObject("RayFirer")->AddComponent<raycastfire>();
     gun->inaccuracy = 0.f;
   }
   // Fires one shot from 12 m away at the centre of `part`'s collider.
-  void ShootAt(eng::GameObject& part) {
+  void ShootAt(eng::SceneObject& part) {
     Vec3 target = part.GetComponent<eng::Collider>()->bounds().center;
     gun->transform().SetPosition(target + Vec3(0, 0, -12));
     gun->transform().LookAt(target);
     eng::Physics::SyncTransforms();
     gun->fire();
   }
-  static eng::GameObject& Part(eng::GameObject& root, const std::string& name) {
+  static eng::SceneObject& Part(eng::SceneObject& root, const std::string& name) {
     eng::Transform* t = root.transform().FindDeep(name);
     EXPECT_NE(t, nullptr) << name;
-    return t->gameObject();
+    return t->sceneObject();
   }
   raycastfire* gun = nullptr;
 };
@@ -47,20 +47,20 @@ TEST_F(MissionTest, ARayReachesTheHeadOrTheBodyOfAPerson) {
   gm->EnemyHealthCalculation();
   gm->mi_totalTargetToHit = 2;
   AIHandler* ai = Spawn(true, Wait());
-  ShootAt(Part(ai->gameObject(), "head"));
+  ShootAt(Part(ai->sceneObject(), "head"));
   EXPECT_EQ(ai->_AIHealth, 110 - 30);
-  ShootAt(Part(ai->gameObject(), "body"));
+  ShootAt(Part(ai->sceneObject(), "body"));
   EXPECT_EQ(ai->_AIHealth, 110 - 30 - 20);
-  ShootAt(Part(ai->gameObject(), "neck"));
+  ShootAt(Part(ai->sceneObject(), "neck"));
   EXPECT_EQ(ai->_AIHealth, 110 - 30 - 20 - 30);
-  EXPECT_EQ(Part(ai->gameObject(), "head").transform().Find("Blood")->gameObject().name, "Blood");
+  EXPECT_EQ(Part(ai->sceneObject(), "head").transform().Find("Blood")->sceneObject().name, "Blood");
 }
 
 TEST_F(MissionTest, TheLastTargetIsFrozenForTheBulletCameraAndDiesOnArrival) {
   gm->mi_totalTargetToHit = 1;
   AIHandler* ai = Spawn(true, {{Point({0, 0, 8}), eANIMATIONSTATE::Walk, 0.f, false}});
   Seconds(0.5);
-  ShootAt(Part(ai->gameObject(), "body"));
+  ShootAt(Part(ai->sceneObject(), "body"));
   auto* animator = ai->GetComponent<eng::Animator>();
   EXPECT_FALSE(animator->enabled());
   EXPECT_FALSE(ai->_agent->enabled());
@@ -80,7 +80,7 @@ TEST_F(MissionTest, TheLastTargetIsFrozenForTheBulletCameraAndDiesOnArrival) {
 }
 
 TEST_F(MissionTest, ShootingAnOfficerThroughTheRayFailsTheMission) {
-  eng::GameObject* go = engine.CreateGameObject("Officer");
+  eng::SceneObject* go = engine.CreateObject("Officer");
   {
     eng::Engine::Batch batch(engine);
     people::BuildPoliceOfficer(*go, true, {}, false);
@@ -94,16 +94,16 @@ TEST_F(MissionTest, ShootingAnOfficerThroughTheRayFailsTheMission) {
 
 class MissionVehicleTest : public MissionTest {
  protected:
-  eng::GameObject* Car(bool isTarget) {
+  eng::SceneObject* Car(bool isTarget) {
     people::VehicleOptions o;
     o.meshes = false;
     o.isTarget = isTarget;
     o.loopType = eng::PathLoop::Loop;
     gm->mg_AICars = {people::MakeVehicleTemplate(o)};
-    eng::GameObject* road = engine.CreateGameObject("Road");
+    eng::SceneObject* road = engine.CreateObject("Road");
     for (int i = 0; i < 3; ++i)
-      engine.CreateGameObject("wp", &road->transform())->transform().SetPosition({12.f * i, 0, 10});
-    eng::GameObject* at = engine.CreateGameObject("VehicleSpawn");
+      engine.CreateObject("wp", &road->transform())->transform().SetPosition({12.f * i, 0, 10});
+    eng::SceneObject* at = engine.CreateObject("VehicleSpawn");
     VehicleCreator* spawner;
     {
       eng::Engine::Batch batch(engine);
@@ -117,14 +117,14 @@ class MissionVehicleTest : public MissionTest {
 
 TEST_F(MissionVehicleTest, AShotTargetVehicleCountsOnceAndStops) {
   gm->mi_totalTargetToHit = 2;
-  eng::GameObject* car = Car(true);
+  eng::SceneObject* car = Car(true);
   auto* handler = car->GetComponent<VehicleMovementHandler>();
   ShootAt(Part(*car, "cartarget"));
   EXPECT_EQ(gm->mi_totalTargetToHit, 1);
-  EXPECT_FALSE(handler->CarArrow->activeSelf());
-  EXPECT_TRUE(handler->obj_FireEffct->activeSelf());
+  EXPECT_FALSE(handler->CarArrow->selfActive());
+  EXPECT_TRUE(handler->obj_FireEffct->selfActive());
   EXPECT_FALSE(car->GetComponent<eng::PathMover>()->isMoving());
-  EXPECT_NE(car->GetComponent<eng::Rigidbody>(), nullptr);
+  EXPECT_NE(car->GetComponent<eng::RigidBody>(), nullptr);
   Frames(5);
   ShootAt(Part(*car, "carbody"));
   EXPECT_EQ(gm->mi_totalTargetToHit, 1);
@@ -134,7 +134,7 @@ TEST_F(MissionVehicleTest, AShotTargetVehicleCountsOnceAndStops) {
 
 TEST_F(MissionVehicleTest, TheBodyOfTheLastTargetVehicleCompletesTheMissionAtOnce) {
   gm->mi_totalTargetToHit = 1;
-  eng::GameObject* car = Car(true);
+  eng::SceneObject* car = Car(true);
   ShootAt(Part(*car, "carbody"));
   double hit = engine.time();
   EXPECT_EQ(gm->mi_totalTargetToHit, 0);
@@ -144,7 +144,7 @@ TEST_F(MissionVehicleTest, TheBodyOfTheLastTargetVehicleCompletesTheMissionAtOnc
 
 TEST_F(MissionVehicleTest, ShootingAVehicleThatIsNoTargetFailsTheMission) {
   gm->mi_totalTargetToHit = 1;
-  eng::GameObject* car = Car(false);
+  eng::SceneObject* car = Car(false);
   ShootAt(Part(*car, "carbody_cabin"));
   EXPECT_EQ(gm->mi_totalTargetToHit, 1);
   RunTo(engine.time() + 2.05);

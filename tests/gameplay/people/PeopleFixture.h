@@ -10,7 +10,7 @@
 
 #include "anim/AnimationSystem.h"
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "gameplay/AICreator.h"
 #include "gameplay/AIHandler.h"
@@ -24,7 +24,7 @@
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 
@@ -40,15 +40,15 @@ class RecordingHud : public UIHandler {
   std::vector<int> healths;  // PlayerGetHit
   int headShots = 0;
 
-  void Awake() override {
-    UIHandler::Awake();
+  void OnCreated() override {
+    UIHandler::OnCreated();
     DefineOperation("OnHeadShot", [this] { ++headShots; });
     DefineOperation("PlayerGetHit", [this](const std::string& h) { healths.push_back(std::stoi(h)); });
   }
   void ShowLevelFail() override { Note("fail"); }
   void ShowLevelComplete() override { Note("complete"); }
   // The fixture sets the mission's target count itself; the real HUD start would overwrite it.
-  void Start() override {}
+  void OnFirstFrame() override {}
 
   int Count(const std::string& what) const {
     int n = 0;
@@ -62,7 +62,7 @@ class RecordingHud : public UIHandler {
   }
 
  private:
-  void Note(const std::string& what) { calls.push_back({what, eng::Time::timeAsDouble(), StaticVariables::str_DeathReason}); }
+  void Note(const std::string& what) { calls.push_back({what, eng::GameTime::nowPrecise(), StaticVariables::str_DeathReason}); }
 };
 
 inline void ResetPeopleStatics() {
@@ -77,21 +77,21 @@ class PeopleFixture : public ::testing::Test {
   static constexpr double kDt = 1.0 / 60;
 
   PeopleFixture() {
-    eng::PlayerPrefs::OpenInMemory();
+    eng::Preferences::OpenInMemory();
     ResetPeopleStatics();
-    engine.AddSystem<eng::AnimationSystem>();
-    physics = engine.AddSystem<eng::PhysicsWorld>();
-    nav = engine.AddSystem<eng::NavMeshSystem>();
+    engine.AddService<eng::AnimationSystem>();
+    physics = engine.AddService<eng::PhysicsWorld>();
+    nav = engine.AddService<eng::NavMeshSystem>();
     EXPECT_TRUE(nav->Load(Floor()));
-    gm = engine.CreateGameObject("GameManager")->AddComponent<GameManager>();
-    level = engine.CreateGameObject("Level")->AddComponent<LevelData>();
-    hud = engine.CreateGameObject("UI")->AddComponent<RecordingHud>();
+    gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
+    level = engine.CreateObject("Level")->AddComponent<LevelData>();
+    hud = engine.CreateObject("UI")->AddComponent<RecordingHud>();
     StaticVariables::mGameState = eGameState::GamePlay;
     StaticVariables::i_EnemyHealth = 15;
   }
   ~PeopleFixture() override {
     ResetPeopleStatics();
-    eng::PlayerPrefs::Close();
+    eng::Preferences::Close();
   }
 
   static const eng::NavMeshData& Floor() {
@@ -117,7 +117,7 @@ class PeopleFixture : public ::testing::Test {
   void Seconds(double s) { RunTo(engine.time() + s); }
 
   eng::Transform* Point(const eng::Vec3& at, const std::string& name = "point") {
-    eng::GameObject* go = engine.CreateGameObject(name);
+    eng::SceneObject* go = engine.CreateObject(name);
     go->transform().SetPosition(at);
     return &go->transform();
   }
@@ -130,7 +130,7 @@ class PeopleFixture : public ::testing::Test {
       o.enemyBullet = bullet;
       gm->mg_AICharacters.push_back(people::MakeCharacterTemplate(o));
     }
-    eng::GameObject* go = engine.CreateGameObject("Spawn");
+    eng::SceneObject* go = engine.CreateObject("Spawn");
     eng::Engine::Batch batch(engine);
     auto* c = go->AddComponent<AICreator>();
     c->_StPt = &go->transform();

@@ -18,12 +18,12 @@ class PlayerTest : public PeopleFixture {
  protected:
   // A body standing `height` above a ground slab whose top is at y = 0.
   playercontroller* Body(float height, bool withController = true) {
-    eng::GameObject* ground = engine.CreateGameObject("Ground");
+    eng::SceneObject* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<eng::BoxCollider>()->size = {40, 1, 40};
-    camera = engine.CreateGameObject("LookCamera");
-    arms = engine.CreateGameObject("Arms")->AddComponent<eng::Animator>();
-    eng::GameObject* go = engine.CreateGameObject("Player");
+    camera = engine.CreateObject("LookCamera");
+    arms = engine.CreateObject("Arms")->AddComponent<eng::Animator>();
+    eng::SceneObject* go = engine.CreateObject("Player");
     go->transform().SetPosition({0, height, 0});
     eng::Engine::Batch batch(engine);
     if (withController) go->AddComponent<eng::CharacterController>();
@@ -32,7 +32,7 @@ class PlayerTest : public PeopleFixture {
     p->weaponRoot = &arms->transform();
     return p;
   }
-  eng::GameObject* camera = nullptr;
+  eng::SceneObject* camera = nullptr;
   eng::Animator* arms = nullptr;
 };
 
@@ -116,8 +116,8 @@ TEST_F(PlayerTest, ABodyWithoutAControllerStillTakesHits) {
 class BleedTest : public PeopleFixture {
  protected:
   BleedTest() {
-    renderer = engine.AddSystem<eng::NullRenderer>();
-    engine.CreateGameObject("Camera")->AddComponent<BleedBehavior>();
+    renderer = engine.AddService<eng::NullRenderer>();
+    engine.CreateObject("Camera")->AddComponent<BleedBehavior>();
   }
   eng::NullRenderer* renderer;
 };

@@ -143,7 +143,7 @@ TEST_F(RouteTest, SuitcaseTogglesFlipTheSuitcaseAtTheirPoints) {
   for (bool carries : expected) {
     ai->ChangeAIFuntionAfterPointReach();
     EXPECT_EQ(anim->_wearablesRef.Suitcase, carries);
-    EXPECT_EQ(anim->obj_Suitcase->activeSelf(), carries);
+    EXPECT_EQ(anim->obj_Suitcase->selfActive(), carries);
     EXPECT_EQ(anim->_animator->GetBool("Suitcase"), carries);
   }
 }
@@ -170,20 +170,20 @@ TEST_F(RouteTest, ThePersonTakesItsSpawnPointsSettings) {
     AIHandler* ai = creator->createdAI();
     ASSERT_NE(ai, nullptr);
     const std::string tag = isTarget ? "target" : "civilians";
-    EXPECT_EQ(ai->gameObject().tag, tag);
+    EXPECT_EQ(ai->sceneObject().tag, tag);
     ASSERT_EQ(ai->_colliders.size(), 7u);
-    for (auto& c : ai->_colliders) EXPECT_EQ(c->gameObject().tag, tag) << c->gameObject().name;
+    for (auto& c : ai->_colliders) EXPECT_EQ(c->sceneObject().tag, tag) << c->sceneObject().name;
     EXPECT_EQ(ai->_AIHealth, isTarget ? 60 : 0);
     EXPECT_EQ(log.Contains("HEALTH VAL 60"), isTarget);
-    EXPECT_EQ(ai->obj_Arrow->activeSelf(), isTarget);
+    EXPECT_EQ(ai->obj_Arrow->selfActive(), isTarget);
     EXPECT_TRUE(ai->isLoopMovement);
     EXPECT_TRUE(ai->isAttack);
     EXPECT_FALSE(ai->isAlertLevelFail);
     // Accessories come from the spawn point, not from the template.
     AIAnimationHandler* anim = ai->scr_CharacterAnim;
-    EXPECT_TRUE(anim->obj_Gun->activeSelf());
-    EXPECT_TRUE(anim->obj_Hat->activeSelf());
-    EXPECT_FALSE(anim->obj_Suitcase->activeSelf());
+    EXPECT_TRUE(anim->obj_Gun->selfActive());
+    EXPECT_TRUE(anim->obj_Hat->selfActive());
+    EXPECT_FALSE(anim->obj_Suitcase->selfActive());
     EXPECT_TRUE(anim->_animator->GetBool("Gun"));
     EXPECT_TRUE(log.Contains("GUN::True"));
   }
@@ -200,7 +200,7 @@ TEST_F(RouteTest, InAThirdSceneEverySpawnPointMakesLargePeople) {
   EXPECT_FALSE(Creator(false, Wait())->isScalePlayer);
   AICreator* inScene = nullptr;
   engine.RegisterScene("City 3", 3, [&] {
-    inScene = engine.CreateGameObject("Spawn")->AddComponent<AICreator>();
+    inScene = engine.CreateObject("Spawn")->AddComponent<AICreator>();
     inScene->_fDelayToCreate = 100.f;
   });
   engine.LoadScene("City 3");

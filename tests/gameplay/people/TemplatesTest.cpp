@@ -13,30 +13,30 @@ namespace {
 class TemplatesTest : public PeopleFixture {};
 
 TEST_F(TemplatesTest, ACharacterIsDrawnPartByPartWithItsAccessoriesHidden) {
-  eng::GameObject* person = eng::Instantiate(people::MakeCharacterTemplate(), {0, 0, 0});
+  eng::SceneObject* person = eng::SpawnTemplate(people::MakeCharacterTemplate(), {0, 0, 0});
   for (const char* part : {people::kHead, people::kNeck, people::kBody, people::kLeftArm, people::kRightArm,
                            people::kLeftLeg, people::kRightLeg}) {
     eng::Transform* t = person->transform().Find(part);
     ASSERT_NE(t, nullptr) << part;
-    EXPECT_NE(t->gameObject().GetComponent<eng::MeshRenderer>(), nullptr) << part;
-    EXPECT_NE(t->gameObject().GetComponent<eng::Collider>(), nullptr) << part;
+    EXPECT_NE(t->sceneObject().GetComponent<eng::MeshRenderer>(), nullptr) << part;
+    EXPECT_NE(t->sceneObject().GetComponent<eng::Collider>(), nullptr) << part;
   }
   for (const char* accessory : {"Gun", "Hat", "Suitcase", "Headphone", "Bag", "SuicideBomb", "Arrow"}) {
     eng::Transform* t = person->transform().FindDeep(accessory);
     ASSERT_NE(t, nullptr) << accessory;
-    EXPECT_FALSE(t->gameObject().activeSelf()) << accessory;
-    EXPECT_NE(t->gameObject().GetComponent<eng::MeshRenderer>(), nullptr) << accessory;
+    EXPECT_FALSE(t->sceneObject().selfActive()) << accessory;
+    EXPECT_NE(t->sceneObject().GetComponent<eng::MeshRenderer>(), nullptr) << accessory;
   }
 }
 
 TEST_F(TemplatesTest, AVehicleIsDrawnWithFourWheels) {
   people::VehicleOptions o;
   o.isTarget = true;
-  eng::GameObject* car = eng::Instantiate(people::MakeVehicleTemplate(o), {0, 0, 0});
+  eng::SceneObject* car = eng::SpawnTemplate(people::MakeVehicleTemplate(o), {0, 0, 0});
   auto* handler = car->GetComponent<VehicleMovementHandler>();
   ASSERT_EQ(handler->_Wheels.size(), 4u);
-  for (eng::Transform* w : handler->_Wheels) EXPECT_NE(w->gameObject().GetComponent<eng::MeshRenderer>(), nullptr);
-  EXPECT_NE(car->transform().Find("carbody")->gameObject().GetComponent<eng::MeshRenderer>(), nullptr);
+  for (eng::Transform* w : handler->_Wheels) EXPECT_NE(w->sceneObject().GetComponent<eng::MeshRenderer>(), nullptr);
+  EXPECT_NE(car->transform().Find("carbody")->sceneObject().GetComponent<eng::MeshRenderer>(), nullptr);
   EXPECT_FALSE(car->GetComponent<eng::PathMover>()->enabled());  // its spawn point switches it on
 }
 
@@ -45,7 +45,7 @@ TEST_F(TemplatesTest, TheDumpListsThePeopleAndThePlayer) {
   StaticVariables::i_EnemyHealth = 35;
   Spawn(true, Wait());
   Spawn(false, Wait());
-  engine.CreateGameObject("Player")->AddComponent<playercontroller>()->hitpoints = 60.f;
+  engine.CreateObject("Player")->AddComponent<playercontroller>()->hitpoints = 60.f;
   BleedBehavior::BloodAmount = 0.6f;
   nlohmann::json j = eng::StateDump::Build()["people"];
   eng::StateDump::Unregister("people");

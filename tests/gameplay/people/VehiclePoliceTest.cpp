@@ -19,8 +19,8 @@ class VehicleTest : public PeopleFixture {
  protected:
   // A straight 30 m road with a waypoint every 10 m.
   eng::PathContainer* Road() {
-    eng::GameObject* path = engine.CreateGameObject("Road");
-    for (int i = 0; i < 4; ++i) engine.CreateGameObject("wp" + std::to_string(i), &path->transform())
+    eng::SceneObject* path = engine.CreateObject("Road");
+    for (int i = 0; i < 4; ++i) engine.CreateObject("wp" + std::to_string(i), &path->transform())
                                     ->transform()
                                     .SetPosition({10.f * i, 0, 5});
     return path->AddComponent<eng::PathContainer>();
@@ -28,7 +28,7 @@ class VehicleTest : public PeopleFixture {
   VehicleCreator* Spawner(people::VehicleOptions o = {}, float delay = 0.f) {
     o.meshes = false;
     gm->mg_AICars = {people::MakeVehicleTemplate(o)};
-    eng::GameObject* go = engine.CreateGameObject("VehicleSpawn");
+    eng::SceneObject* go = engine.CreateObject("VehicleSpawn");
     eng::Engine::Batch batch(engine);
     auto* c = go->AddComponent<VehicleCreator>();
     c->_PathForVehicle = Road();
@@ -42,7 +42,7 @@ TEST_F(VehicleTest, ASpawnPointStartsItsVehicleOnThePathAfterItsDelay) {
   RunTo(1.45);
   EXPECT_EQ(spawner->createdVehicle(), nullptr);
   RunTo(1.5 + 1.5 * kDt);
-  eng::GameObject* car = spawner->createdVehicle();
+  eng::SceneObject* car = spawner->createdVehicle();
   ASSERT_NE(car, nullptr);
   auto* mover = car->GetComponent<eng::PathMover>();
   EXPECT_TRUE(mover->enabled());
@@ -116,22 +116,22 @@ TEST_F(VehicleTest, ATargetVehicleCarriesItsArrowAndTargetColliders) {
     o.loopType = eng::PathLoop::Loop;
     VehicleCreator* spawner = Spawner(o);
     Frames(1);
-    eng::GameObject* car = spawner->createdVehicle();
+    eng::SceneObject* car = spawner->createdVehicle();
     auto* handler = car->GetComponent<VehicleMovementHandler>();
     EXPECT_EQ(handler->isTarget, isTarget);
     EXPECT_EQ(handler->CarArrow != nullptr, isTarget);
     ASSERT_NE(handler->obj_FireEffct, nullptr);
-    EXPECT_FALSE(handler->obj_FireEffct->activeSelf());
+    EXPECT_FALSE(handler->obj_FireEffct->selfActive());
     EXPECT_NE(car->transform().Find("carbody"), nullptr);
     EXPECT_EQ(car->transform().Find("cartarget") != nullptr, isTarget);
-    for (auto* c : car->GetComponentsInChildren<eng::Collider>()) EXPECT_EQ(c->gameObject().tag, "target");
+    for (auto* c : car->GetComponentsInChildren<eng::Collider>()) EXPECT_EQ(c->sceneObject().tag, "target");
   }
 }
 
 class PoliceTest : public PeopleFixture {
  protected:
   PoliceController* Officer(bool isStand) {
-    eng::GameObject* go = engine.CreateGameObject("Officer");
+    eng::SceneObject* go = engine.CreateObject("Officer");
     eng::Engine::Batch batch(engine);
     people::BuildPoliceOfficer(*go, isStand, {}, false);
     return go->GetComponent<PoliceController>();
@@ -167,7 +167,7 @@ TEST_F(PoliceTest, ShootingAnOfficerFailsTheMissionASecondLaterEveryTime) {
   EXPECT_NEAR(hud->calls[1].time, second + 1, kDt);
   EXPECT_EQ(hud->calls[0].reason, "You Killed Police..!!");
   // The officer's body is a civilian to hit resolution, so the shot reaches it.
-  for (auto* c : officer->gameObject().GetComponentsInChildren<eng::Collider>()) EXPECT_EQ(c->gameObject().tag, "civilians");
+  for (auto* c : officer->sceneObject().GetComponentsInChildren<eng::Collider>()) EXPECT_EQ(c->sceneObject().tag, "civilians");
 }
 
 }  // namespace

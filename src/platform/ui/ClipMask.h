@@ -5,9 +5,9 @@
 
 namespace eng::ui {
 
-class RectMask2D : public UIComponent {
+class ClipMask : public UIComponent {
  public:
-  RectMask2D() : UIComponent(kMask) {}
+  ClipMask() : UIComponent(kMask) {}
 };
 
 }  // namespace eng::ui

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "ui/ScrollRect.h"
+#include "ui/ScrollView.h"
 
 namespace uitest {
 namespace {
@@ -9,14 +9,14 @@ namespace {
 // A 600 px wide view over 1800 px of content whose left edge starts at the view's left edge.
 class Scroll : public UiTest {
  protected:
-  ScrollRect* scroll = nullptr;
-  RectTransform* content = nullptr;
+  ScrollView* scroll = nullptr;
+  LayoutRect* content = nullptr;
   void SetUp() override {
     UiTest::SetUp();
-    RectTransform* view = Box("LevelScroll", root(), {0, 0}, {600, 200});
-    view->gameObject().AddComponent<Image>();
-    scroll = view->gameObject().AddComponent<ScrollRect>();
-    content = Box("Content", &view->gameObject(), {0, 0}, {1800, 200}, {0, 0.5f});
+    LayoutRect* view = Box("LevelScroll", root(), {0, 0}, {600, 200});
+    view->sceneObject().AddComponent<Image>();
+    scroll = view->sceneObject().AddComponent<ScrollView>();
+    content = Box("Content", &view->sceneObject(), {0, 0}, {1800, 200}, {0, 0.5f});
     content->pivot = {0, 0.5f};
     content->SetAnchoredPosition({0, 0});
     scroll->content = content;
@@ -69,7 +69,7 @@ TEST_F(Scroll, InertiaCarriesTheContentOnAndSlowsItDown) {
 }
 
 TEST_F(Scroll, InertiaRunsWhileTheGameClockIsStopped) {
-  engine.SetTimeScale(0);
+  engine.SetClockScale(0);
   Fling(-20, 10);
   float released = X();
   Frames(10);
@@ -88,7 +88,7 @@ TEST_F(Scroll, ElasticContentSpringsBackFromAnEdge) {
 }
 
 TEST_F(Scroll, ClampedContentStopsAtItsEdges) {
-  scroll->movementType = ScrollRect::MovementType::Clamped;
+  scroll->movementType = ScrollView::MovementType::Clamped;
   ui->PointerDown(0, At({0, 0}));
   ui->PointerMove(0, At({20, 0}));
   ui->PointerMove(0, At({220, 0}));

@@ -11,10 +11,10 @@
 
 namespace eng {
 
-class GameObject : public Object {
+class SceneObject : public Object {
  public:
-  explicit GameObject(std::string name = "GameObject");
-  ~GameObject() override;
+  explicit SceneObject(std::string name = "SceneObject");
+  ~SceneObject() override;
 
   std::string name;
   std::string tag = "Untagged";
@@ -23,10 +23,10 @@ class GameObject : public Object {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const { return activeInHierarchy_; }
+  bool selfActive() const { return activeSelf_; }
+  bool activeInTree() const { return activeInHierarchy_; }
   void SetActive(bool active);
-  bool CompareTag(std::string_view t) const { return tag == t; }
+  bool HasTag(std::string_view t) const { return tag == t; }
 
   // Adds a component. Outside a build batch it is created (and enabled, if the object is
   // active) at once; inside one, when the batch ends.
@@ -56,7 +56,7 @@ class GameObject : public Object {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
     for (Transform* ch : transform_.children())
-      if (auto* t = ch->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+      if (auto* t = ch->sceneObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
   template <class T>
@@ -68,7 +68,7 @@ class GameObject : public Object {
   // This object first, then each parent up to the root.
   template <class T>
   T* GetComponentInParent() const {
-    for (const GameObject* g = this; g; g = g->transform_.parent() ? &g->transform_.parent()->gameObject() : nullptr)
+    for (const SceneObject* g = this; g; g = g->transform_.parent() ? &g->transform_.parent()->sceneObject() : nullptr)
       if (auto* t = g->GetComponent<T>()) return t;
     return nullptr;
   }
@@ -76,18 +76,18 @@ class GameObject : public Object {
 
   // Calls the named operation on every component of this object that defines it. Returns
   // whether any did. Inactive objects receive nothing.
-  bool SendMessage(std::string_view operation, const std::string& arg = "");
+  bool DeliverMessage(std::string_view operation, const std::string& arg = "");
   // The same on this object and all its descendants.
-  void BroadcastMessage(std::string_view operation, const std::string& arg = "");
+  void DeliverMessageToTree(std::string_view operation, const std::string& arg = "");
 
   // Kept alive across scene loads (set on a root object; a child follows its root).
   bool keptAlive() const;
   int sceneIndex() const { return sceneIndex_; }
 
   // Lookups among active objects of the world.
-  static GameObject* Find(std::string_view nameOrPath);
-  static GameObject* FindWithTag(std::string_view tag);
-  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+  static SceneObject* Find(std::string_view nameOrPath);
+  static SceneObject* FindByTag(std::string_view tag);
+  static std::vector<SceneObject*> FindAllByTag(std::string_view tag);
 
  private:
   friend class Engine;
@@ -99,7 +99,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto* t : GetComponents<T>()) out.push_back(t);
-    for (Transform* ch : transform_.children()) ch->gameObject().CollectInChildren<T>(out, includeInactive);
+    for (Transform* ch : transform_.children()) ch->sceneObject().CollectInChildren<T>(out, includeInactive);
   }
 
   Transform transform_{this};

@@ -12,7 +12,7 @@ namespace eng {
 // before it returns). Without an open store, reads return the default and writes return false;
 // the first such write after Open/Close logs an error, later ones stay quiet so tools and tests
 // can run without a store. Thread-safe.
-class PlayerPrefs {
+class Preferences {
  public:
   struct OpenResult {
     bool ok = false;

@@ -1,30 +1,30 @@
-#include "ui/Selectable.h"
+#include "ui/Control.h"
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Graphic.h"
 
 namespace eng::ui {
 
-bool Selectable::IsInteractable() const { return interactable && EffectiveGroup(gameObject()).interactable; }
+bool Control::IsInteractable() const { return interactable && EffectiveGroup(sceneObject()).interactable; }
 
-Selectable::State Selectable::currentState() const { return StateFor(IsInteractable()); }
+Control::State Control::currentState() const { return StateFor(IsInteractable()); }
 
-Selectable::State Selectable::StateFor(bool canPress) const {
+Control::State Control::StateFor(bool canPress) const {
   if (!canPress) return State::Disabled;
   if (isPressed()) return State::Pressed;
   if (pointerInside_) return State::Highlighted;
   return State::Normal;
 }
 
-Graphic* Selectable::target() const {
+Graphic* Control::target() const {
   if (Graphic* g = targetGraphic.get()) return g;
   return GetComponent<Graphic>();
 }
 
-void Selectable::RefreshTint() { RefreshTint(EffectiveGroup(gameObject()).interactable); }
+void Control::RefreshTint() { RefreshTint(EffectiveGroup(sceneObject()).interactable); }
 
-void Selectable::RefreshTint(bool groupsAllow) {
+void Control::RefreshTint(bool groupsAllow) {
   Graphic* g = target();
   if (!g) return;
   if (transition == Transition::None) {
@@ -39,31 +39,31 @@ void Selectable::RefreshTint(bool groupsAllow) {
   }
 }
 
-uint32_t Selectable::pointerEvents() const {
+uint32_t Control::pointerEvents() const {
   return PointerEventType::Down | PointerEventType::Up | PointerEventType::Enter | PointerEventType::Exit;
 }
 
-void Selectable::OnPointerDown(PointerEventData&) {
+void Control::OnPointerDown(PointerEventData&) {
   if (IsInteractable()) pointerDown_ = true;
   RefreshTint();
 }
 
-void Selectable::OnPointerUp(PointerEventData&) {
+void Control::OnPointerUp(PointerEventData&) {
   pointerDown_ = false;
   RefreshTint();
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) {
+void Control::OnPointerEnter(PointerEventData&) {
   pointerInside_ = true;
   RefreshTint();
 }
 
-void Selectable::OnPointerExit(PointerEventData&) {
+void Control::OnPointerExit(PointerEventData&) {
   pointerInside_ = false;
   RefreshTint();
 }
 
-void Selectable::OnDisable() {
+void Control::OnDisabled() {
   pointerDown_ = pointerInside_ = false;
   if (Graphic* g = target()) g->SetTint(transition == Transition::ColorTint ? colors.normal : Vec4(1.f));
 }

@@ -1,23 +1,23 @@
-#include "ui/EventTrigger.h"
+#include "ui/PointerCallbacks.h"
 
 namespace eng::ui {
 
-int EventTrigger::Add(PointerEventType type, Callback cb) {
+int PointerCallbacks::Add(PointerEventType type, Callback cb) {
   entries_.push_back({nextId_, type, std::move(cb)});
   return nextId_++;
 }
 
-void EventTrigger::Remove(int id) {
+void PointerCallbacks::Remove(int id) {
   std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
 }
 
-uint32_t EventTrigger::pointerEvents() const {
+uint32_t PointerCallbacks::pointerEvents() const {
   uint32_t m = 0;
   for (auto& e : entries_) m |= static_cast<uint32_t>(e.type);
   return m;
 }
 
-void EventTrigger::Fire(PointerEventType t, PointerEventData& d) {
+void PointerCallbacks::Fire(PointerEventType t, PointerEventData& d) {
   auto snapshot = entries_;
   for (auto& e : snapshot)
     if (e.type == t && e.cb) e.cb(d);

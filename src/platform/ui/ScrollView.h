@@ -1,25 +1,25 @@
 #pragma once
-// A scroll view: dragging moves the content rectangle inside the viewport (the ScrollRect's own
+// A scroll view: dragging moves the content rectangle inside the viewport (the ScrollView's own
 // rectangle unless `viewport` is set); on release the content coasts on with its drag velocity,
 // slowed by decelerationRate per second, and with Elastic movement springs back when it was pulled
 // past an edge (Clamped stops at the edges, Unrestricted never pulls back). Runs on unscaled time,
-// so menus scroll while the game clock is stopped. Put a RectMask2D on the viewport to clip.
+// so menus scroll while the game clock is stopped. Put a ClipMask on the viewport to clip.
 //
 // normalizedPosition is 0 at the content's left (bottom) edge and 1 at its right (top) edge.
 #include "core/Component.h"
 #include "core/Object.h"
 #include "ui/Event.h"
 #include "ui/PointerEvents.h"
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 
 namespace eng::ui {
 
-class ScrollRect : public Component, public PointerHandler {
+class ScrollView : public Component, public PointerHandler {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
 
-  Ref<RectTransform> content;
-  Ref<RectTransform> viewport;
+  Ref<LayoutRect> content;
+  Ref<LayoutRect> viewport;
   bool horizontal = true;
   bool vertical = false;
   MovementType movementType = MovementType::Elastic;
@@ -45,15 +45,15 @@ class ScrollRect : public Component, public PointerHandler {
   void OnBeginDrag(PointerEventData& d) override;
   void OnDrag(PointerEventData& d) override;
   void OnEndDrag(PointerEventData& d) override;
-  void LateUpdate() override;
-  void OnDisable() override;
+  void OnAfterFrame() override;
+  void OnDisabled() override;
 
  private:
   struct Bounds {
     Vec2 min{0.f}, max{0.f};
     Vec2 size() const { return max - min; }
   };
-  RectTransform* View() const;
+  LayoutRect* View() const;
   Bounds ViewBounds() const;
   Bounds ContentBounds() const;
   Vec2 CalculateOffset(Vec2 delta) const;

@@ -1,8 +1,8 @@
-#include "physics/Rigidbody.h"
+#include "physics/RigidBody.h"
 
 #include <cmath>
 
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Transform.h"
 #include "physics/PhysicsInternal.h"
@@ -18,30 +18,30 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 btRigidBody* Simulated(detail::BodyState* s) { return s && s->body && s->added ? s->body.get() : nullptr; }
 }  // namespace
 
-Rigidbody::~Rigidbody() {
+RigidBody::~RigidBody() {
   if (state_) state_->world->RemoveBody(this);
 }
 
-void Rigidbody::OnEnable() {
+void RigidBody::OnEnabled() {
   if (PhysicsWorld* w = PhysicsWorld::Get()) w->impl().AddBody(this);
 }
 
-void Rigidbody::OnDisable() {
+void RigidBody::OnDisabled() {
   if (state_) state_->world->RemoveBody(this);
 }
 
-void Rigidbody::OnDestroy() {
+void RigidBody::OnDestroyed() {
   if (state_) state_->world->RemoveBody(this);
 }
 
-Vec3 Rigidbody::velocity() const {
+Vec3 RigidBody::velocity() const {
   btRigidBody* b = Simulated(state_);
   return b ? ToVec(b->getLinearVelocity()) : velocity_;
 }
 
-void Rigidbody::SetVelocity(const Vec3& v) {
+void RigidBody::SetVelocity(const Vec3& v) {
   if (!Finite(v)) {
-    Log::Warning("Rigidbody.SetVelocity on " + gameObject().name + ": not a finite vector; ignored");
+    Log::Warning("RigidBody.SetVelocity on " + sceneObject().name + ": not a finite vector; ignored");
     return;
   }
   velocity_ = v;
@@ -51,14 +51,14 @@ void Rigidbody::SetVelocity(const Vec3& v) {
   }
 }
 
-Vec3 Rigidbody::angularVelocity() const {
+Vec3 RigidBody::angularVelocity() const {
   btRigidBody* b = Simulated(state_);
   return b ? ToVec(b->getAngularVelocity()) : angularVelocity_;
 }
 
-void Rigidbody::SetAngularVelocity(const Vec3& w) {
+void RigidBody::SetAngularVelocity(const Vec3& w) {
   if (!Finite(w)) {
-    Log::Warning("Rigidbody.SetAngularVelocity on " + gameObject().name + ": not a finite vector; ignored");
+    Log::Warning("RigidBody.SetAngularVelocity on " + sceneObject().name + ": not a finite vector; ignored");
     return;
   }
   angularVelocity_ = w;
@@ -69,56 +69,56 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 namespace {
-bool CheckForce(const Rigidbody& rb, const char* what, const Vec3& v) {
+bool CheckForce(const RigidBody& rb, const char* what, const Vec3& v) {
   if (Finite(v)) return true;
-  Log::Warning(std::string("Rigidbody.") + what + " on " + rb.gameObject().name + ": not a finite vector; ignored");
+  Log::Warning(std::string("RigidBody.") + what + " on " + rb.sceneObject().name + ": not a finite vector; ignored");
   return false;
 }
 }  // namespace
 
-void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
   if (CheckForce(*this, "AddForce", force)) pending_.push_back({PendingForce::Kind::Linear, force, Vec3(0.f), mode});
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& force, ForceMode mode) {
+void RigidBody::AddRelativeForce(const Vec3& force, ForceMode mode) {
   if (CheckForce(*this, "AddRelativeForce", force))
     pending_.push_back({PendingForce::Kind::Linear, rotation() * force, Vec3(0.f), mode});
 }
 
-void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
+void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (CheckForce(*this, "AddTorque", torque)) pending_.push_back({PendingForce::Kind::Torque, torque, Vec3(0.f), mode});
 }
 
-void Rigidbody::AddRelativeTorque(const Vec3& torque, ForceMode mode) {
+void RigidBody::AddRelativeTorque(const Vec3& torque, ForceMode mode) {
   if (CheckForce(*this, "AddRelativeTorque", torque))
     pending_.push_back({PendingForce::Kind::Torque, rotation() * torque, Vec3(0.f), mode});
 }
 
-void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
+void RigidBody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
   if (CheckForce(*this, "AddForceAtPosition", force) && CheckForce(*this, "AddForceAtPosition", worldPoint))
     pending_.push_back({PendingForce::Kind::AtPoint, force, worldPoint, mode});
 }
 
-void Rigidbody::MovePosition(const Vec3& p) {
+void RigidBody::MovePosition(const Vec3& p) {
   if (!CheckForce(*this, "MovePosition", p)) return;
   hasMovePosition_ = true;
   movePosition_ = p;
 }
 
-void Rigidbody::MoveRotation(const Quat& q) {
+void RigidBody::MoveRotation(const Quat& q) {
   hasMoveRotation_ = true;
   moveRotation_ = glm::normalize(q);
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
+Vec3 RigidBody::position() const { return transform().position(); }
+Quat RigidBody::rotation() const { return transform().rotation(); }
 
-Vec3 Rigidbody::centerOfMass() const {
+Vec3 RigidBody::centerOfMass() const {
   if (comSet_) return com_;
   return state_ ? state_->com : Vec3(0.f);
 }
 
-void Rigidbody::SetCenterOfMass(const Vec3& local) {
+void RigidBody::SetCenterOfMass(const Vec3& local) {
   comSet_ = true;
   com_ = local;
   if (state_) {
@@ -127,7 +127,7 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
   }
 }
 
-void Rigidbody::ResetCenterOfMass() {
+void RigidBody::ResetCenterOfMass() {
   comSet_ = false;
   if (state_) {
     state_->needsBuild = true;
@@ -135,9 +135,9 @@ void Rigidbody::ResetCenterOfMass() {
   }
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const { return position() + rotation() * centerOfMass(); }
+Vec3 RigidBody::worldCenterOfMass() const { return position() + rotation() * centerOfMass(); }
 
-void Rigidbody::Sleep() {
+void RigidBody::Sleep() {
   if (btRigidBody* b = Simulated(state_); b && !isKinematic) {
     b->setLinearVelocity(btVector3(0, 0, 0));
     b->setAngularVelocity(btVector3(0, 0, 0));
@@ -147,12 +147,12 @@ void Rigidbody::Sleep() {
   sleepRequested_ = true;
 }
 
-void Rigidbody::WakeUp() {
+void RigidBody::WakeUp() {
   sleepRequested_ = false;
   if (btRigidBody* b = Simulated(state_); b && !isKinematic) b->activate(true);
 }
 
-bool Rigidbody::IsSleeping() const {
+bool RigidBody::IsSleeping() const {
   btRigidBody* b = Simulated(state_);
   if (!b) return sleepRequested_;
   return !isKinematic && !b->isActive();

@@ -16,7 +16,7 @@
 #include "core/Math.h"
 
 namespace eng {
-class GameObject;
+class SceneObject;
 }
 
 namespace eng::ui {
@@ -32,9 +32,9 @@ struct Rect {
   static Rect MinMax(Vec2 mn, Vec2 mx) { return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y}; }
 };
 
-class RectTransform : public UIComponent {
+class LayoutRect : public UIComponent {
  public:
-  RectTransform() : UIComponent(kRect) {}
+  LayoutRect() : UIComponent(kRect) {}
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -81,23 +81,23 @@ class RectTransform : public UIComponent {
   mutable bool hasWritten_ = false;
 };
 
-// The rectangle of any object under a canvas: its RectTransform's, a root canvas's size, or, for an
-// object without a RectTransform, its parent's rectangle.
-Rect LocalRectOf(const GameObject& go);
-// The object's RectTransform, added when missing.
-RectTransform& RectOf(GameObject& go);
-// A new UI object (with a RectTransform) under `parent`.
-GameObject* CreateUIObject(const std::string& name, Transform* parent = nullptr);
+// The rectangle of any object under a canvas: its LayoutRect's, a root canvas's size, or, for an
+// object without a LayoutRect, its parent's rectangle.
+Rect LocalRectOf(const SceneObject& go);
+// The object's LayoutRect, added when missing.
+LayoutRect& RectOf(SceneObject& go);
+// A new UI object (with a LayoutRect) under `parent`.
+SceneObject* CreateUIObject(const std::string& name, Transform* parent = nullptr);
 
-class RectTransformUtility {
+class LayoutRectUtility {
  public:
   // The point of the rectangle's plane under a screen point, in the rectangle's own space. False
   // when the plane is edge-on to the screen.
-  static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, Vec2* localPoint);
-  static bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint);
+  static bool ScreenToLocalPoint(const LayoutRect& rect, Vec2 screenPoint, Vec2* localPoint);
+  static bool ContainsScreenPoint(const LayoutRect& rect, Vec2 screenPoint);
   // A world position (for example another rectangle's transform position) in `space`'s local
   // coordinates, as a 2D point.
-  static Vec2 WorldToLocal(const RectTransform& space, const Vec3& worldPosition);
+  static Vec2 WorldToLocal(const LayoutRect& space, const Vec3& worldPosition);
 };
 
 }  // namespace eng::ui

@@ -1,4 +1,4 @@
-#include "prefs/PlayerPrefs.h"
+#include "prefs/Preferences.h"
 
 #include <memory>
 #include <mutex>
@@ -34,7 +34,7 @@ bool Change(const char* name, Op op) {
   if (s.store) return op(*s.store);
   if (!s.warnedClosed) {
     s.warnedClosed = true;
-    Log::Error(std::string("PlayerPrefs::") + name + " ignored: no preferences store is open (further ones not logged)");
+    Log::Error(std::string("Preferences::") + name + " ignored: no preferences store is open (further ones not logged)");
   }
   return false;
 }
@@ -50,7 +50,7 @@ void Install(std::unique_ptr<PrefsStore> store) {
 
 }  // namespace
 
-PlayerPrefs::OpenResult PlayerPrefs::Open(const std::string& dataDir) {
+Preferences::OpenResult Preferences::Open(const std::string& dataDir) {
   // The old store must release its lock first: reopening the same directory is the common case.
   Install(nullptr);
   PrefsStore::OpenResult opened = PrefsStore::Open(dataDir);
@@ -62,51 +62,51 @@ PlayerPrefs::OpenResult PlayerPrefs::Open(const std::string& dataDir) {
   return result;
 }
 
-void PlayerPrefs::OpenInMemory() { Install(PrefsStore::OpenInMemory()); }
+void Preferences::OpenInMemory() { Install(PrefsStore::OpenInMemory()); }
 
-void PlayerPrefs::Close() { Install(nullptr); }
+void Preferences::Close() { Install(nullptr); }
 
-bool PlayerPrefs::IsOpen() {
+bool Preferences::IsOpen() {
   return Read([](PrefsStore&) { return true; }, false);
 }
 
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+int Preferences::GetInt(std::string_view key, int defaultValue) {
   return Read([&](PrefsStore& p) { return p.GetInt(key, defaultValue); }, defaultValue);
 }
 
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+float Preferences::GetFloat(std::string_view key, float defaultValue) {
   return Read([&](PrefsStore& p) { return p.GetFloat(key, defaultValue); }, defaultValue);
 }
 
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
   return Read([&](PrefsStore& p) { return p.GetString(key, defaultValue); }, std::string(defaultValue));
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool Preferences::HasKey(std::string_view key) {
   return Read([&](PrefsStore& p) { return p.HasKey(key); }, false);
 }
 
-std::vector<PrefEntry> PlayerPrefs::All() {
+std::vector<PrefEntry> Preferences::All() {
   return Read([](PrefsStore& p) { return p.All(); }, std::vector<PrefEntry>{});
 }
 
-bool PlayerPrefs::SetInt(std::string_view key, int value) {
+bool Preferences::SetInt(std::string_view key, int value) {
   return Change("SetInt", [&](PrefsStore& p) { return p.SetInt(key, value); });
 }
 
-bool PlayerPrefs::SetFloat(std::string_view key, float value) {
+bool Preferences::SetFloat(std::string_view key, float value) {
   return Change("SetFloat", [&](PrefsStore& p) { return p.SetFloat(key, value); });
 }
 
-bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+bool Preferences::SetString(std::string_view key, std::string_view value) {
   return Change("SetString", [&](PrefsStore& p) { return p.SetString(key, value); });
 }
 
-bool PlayerPrefs::DeleteKey(std::string_view key) {
+bool Preferences::DeleteKey(std::string_view key) {
   return Change("DeleteKey", [&](PrefsStore& p) { return p.DeleteKey(key); });
 }
 
-bool PlayerPrefs::DeleteAll() {
+bool Preferences::DeleteAll() {
   return Change("DeleteAll", [](PrefsStore& p) { return p.DeleteAll(); });
 }
 

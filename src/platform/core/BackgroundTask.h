@@ -2,13 +2,13 @@
 // The progress of work that completes over several frames (scene loads, downloads).
 namespace eng {
 
-class AsyncOperation {
+class BackgroundTask {
  public:
-  virtual ~AsyncOperation() = default;
+  virtual ~BackgroundTask() = default;
   bool isDone() const { return done_; }
   float progress() const { return progress_; }
   // A scene load stops at progress 0.9 until this is true.
-  bool allowSceneActivation = true;
+  bool activationAllowed = true;
 
   void SetProgress(float p) { progress_ = p; }
   void Complete() {

@@ -15,9 +15,9 @@ struct BodyState;
 struct WorldImpl;
 }  // namespace detail
 
-class Rigidbody : public Component {
+class RigidBody : public Component {
  public:
-  ~Rigidbody() override;
+  ~RigidBody() override;
 
   float mass = 1.f;
   bool isKinematic = false;  // moved only through its transform or MovePosition; pushes others
@@ -56,9 +56,9 @@ class Rigidbody : public Component {
   void WakeUp();
   bool IsSleeping() const;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
 
  private:
   friend struct detail::WorldImpl;

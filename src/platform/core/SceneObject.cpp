@@ -1,4 +1,4 @@
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 
 namespace eng {
 
-GameObject::GameObject(std::string n) : name(std::move(n)) {}
+SceneObject::SceneObject(std::string n) : name(std::move(n)) {}
 
-GameObject::~GameObject() {
+SceneObject::~SceneObject() {
   // Children are owned by the world, not by their parent; unhook them so no pointer dangles.
   for (Transform* c : transform_.children_) c->parent_ = nullptr;
   if (transform_.parent_) {
@@ -17,28 +17,28 @@ GameObject::~GameObject() {
   }
 }
 
-void GameObject::SetActive(bool active) {
+void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   if (Engine* e = Engine::Current())
     e->ObjectActiveChanged(this);
   else
-    RefreshActive(transform_.parent() ? transform_.parent()->gameObject().activeInHierarchy() : true);
+    RefreshActive(transform_.parent() ? transform_.parent()->sceneObject().activeInTree() : true);
 }
 
-void GameObject::RefreshActive(bool parentActive) {
+void SceneObject::RefreshActive(bool parentActive) {
   activeInHierarchy_ = parentActive && activeSelf_;
-  for (Transform* c : transform_.children()) c->gameObject().RefreshActive(activeInHierarchy_);
+  for (Transform* c : transform_.children()) c->sceneObject().RefreshActive(activeInHierarchy_);
 }
 
-void GameObject::Attach(std::shared_ptr<Component> c) {
+void SceneObject::Attach(std::shared_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   Engine::Get().ComponentAttached(raw);
 }
 
-bool GameObject::SendMessage(std::string_view operation, const std::string& arg) {
+bool SceneObject::DeliverMessage(std::string_view operation, const std::string& arg) {
   if (!activeInHierarchy_ || isDestroyed()) return false;
   bool any = false;
   auto snapshot = components_;
@@ -50,28 +50,28 @@ bool GameObject::SendMessage(std::string_view operation, const std::string& arg)
   return any;
 }
 
-void GameObject::BroadcastMessage(std::string_view operation, const std::string& arg) {
-  SendMessage(operation, arg);
+void SceneObject::DeliverMessageToTree(std::string_view operation, const std::string& arg) {
+  DeliverMessage(operation, arg);
   auto kids = transform_.children();
-  for (Transform* c : kids) c->gameObject().BroadcastMessage(operation, arg);
+  for (Transform* c : kids) c->sceneObject().DeliverMessageToTree(operation, arg);
 }
 
-bool GameObject::keptAlive() const {
-  const GameObject* g = this;
-  while (g->transform_.parent()) g = &g->transform_.parent()->gameObject();
+bool SceneObject::keptAlive() const {
+  const SceneObject* g = this;
+  while (g->transform_.parent()) g = &g->transform_.parent()->sceneObject();
   return g->keepAlive_;
 }
 
-GameObject* GameObject::Find(std::string_view nameOrPath) { return Engine::Get().FindByName(nameOrPath, false); }
+SceneObject* SceneObject::Find(std::string_view nameOrPath) { return Engine::Get().FindByName(nameOrPath, false); }
 
-GameObject* GameObject::FindWithTag(std::string_view tag) {
+SceneObject* SceneObject::FindByTag(std::string_view tag) {
   for (auto& o : Engine::Get().objects())
     if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag == tag) return o.get();
   return nullptr;
 }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> SceneObject::FindAllByTag(std::string_view tag) {
+  std::vector<SceneObject*> out;
   for (auto& o : Engine::Get().objects())
     if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag == tag) out.push_back(o.get());
   return out;

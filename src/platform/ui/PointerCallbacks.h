@@ -10,7 +10,7 @@
 
 namespace eng::ui {
 
-class EventTrigger : public Component, public PointerHandler {
+class PointerCallbacks : public Component, public PointerHandler {
  public:
   using Callback = std::function<void(PointerEventData&)>;
   // Returns an id for Remove.

@@ -1,18 +1,18 @@
-#include "ui/RectTransform.h"
+#include "ui/LayoutRect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 #include "ui/Canvas.h"
 #include "ui/Geometry.h"
 
 namespace eng::ui {
 
 namespace {
-const Canvas* RootCanvasOn(const GameObject& go) {
+const Canvas* RootCanvasOn(const SceneObject& go) {
   auto* c = go.GetComponent<Canvas>();
   return c && c->isRootCanvas() ? c : nullptr;
 }
@@ -22,53 +22,53 @@ Rect CanvasRect(const Canvas& c) {
 }
 }  // namespace
 
-Rect LocalRectOf(const GameObject& go) {
+Rect LocalRectOf(const SceneObject& go) {
   if (const Canvas* c = RootCanvasOn(go)) return CanvasRect(*c);
-  if (auto* rt = go.GetComponent<RectTransform>()) return rt->rect();
-  if (Transform* p = go.transform().parent()) return LocalRectOf(p->gameObject());
+  if (auto* rt = go.GetComponent<LayoutRect>()) return rt->rect();
+  if (Transform* p = go.transform().parent()) return LocalRectOf(p->sceneObject());
   return {};
 }
 
-RectTransform& RectOf(GameObject& go) {
-  if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
-  return *go.AddComponent<RectTransform>();
+LayoutRect& RectOf(SceneObject& go) {
+  if (auto* rt = go.GetComponent<LayoutRect>()) return *rt;
+  return *go.AddComponent<LayoutRect>();
 }
 
-GameObject* CreateUIObject(const std::string& name, Transform* parent) {
-  GameObject* go = Engine::Get().CreateGameObject(name, parent);
-  go->AddComponent<RectTransform>();
+SceneObject* CreateUIObject(const std::string& name, Transform* parent) {
+  SceneObject* go = Engine::Get().CreateObject(name, parent);
+  go->AddComponent<LayoutRect>();
   return go;
 }
 
-Rect RectTransform::ParentRect() const {
+Rect LayoutRect::ParentRect() const {
   Transform* p = transform().parent();
-  return p ? LocalRectOf(p->gameObject()) : Rect{};
+  return p ? LocalRectOf(p->sceneObject()) : Rect{};
 }
 
-Vec2 RectTransform::ParentSize() const { return ParentRect().size(); }
+Vec2 LayoutRect::ParentSize() const { return ParentRect().size(); }
 
-Rect RectTransform::rect() const {
-  if (const Canvas* c = RootCanvasOn(gameObject())) return CanvasRect(*c);
+Rect LayoutRect::rect() const {
+  if (const Canvas* c = RootCanvasOn(sceneObject())) return CanvasRect(*c);
   return RectFor(ParentSize());
 }
 
-Rect RectTransform::RectFor(Vec2 parentSize) const {
+Rect LayoutRect::RectFor(Vec2 parentSize) const {
   Vec2 size = parentSize * (anchorMax - anchorMin) + sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-Vec2 RectTransform::AnchorReference(const Rect& parentRect) const {
+Vec2 LayoutRect::AnchorReference(const Rect& parentRect) const {
   Vec2 a = anchorMin + (anchorMax - anchorMin) * pivot;
   return parentRect.min() + parentRect.size() * a;
 }
 
-Vec2 RectTransform::anchoredPosition() const {
+Vec2 LayoutRect::anchoredPosition() const {
   const Vec3& lp = transform().localPosition();
   if (hasWritten_ && lp != written_) return Vec2(lp) - AnchorReference(ParentRect());
   return anchoredPosition_;
 }
 
-void RectTransform::SetAnchoredPosition(Vec2 p) {
+void LayoutRect::SetAnchoredPosition(Vec2 p) {
   anchoredPosition_ = p;
   Vec3 np(AnchorReference(ParentRect()) + p, transform().localPosition().z);
   transform().SetLocalPosition(np);
@@ -76,11 +76,11 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
   hasWritten_ = true;
 }
 
-void RectTransform::SyncLocalPosition(const Rect& parentRect) {
-  if (!RootCanvasOn(gameObject())) SyncChildLocalPosition(parentRect);
+void LayoutRect::SyncLocalPosition(const Rect& parentRect) {
+  if (!RootCanvasOn(sceneObject())) SyncChildLocalPosition(parentRect);
 }
 
-void RectTransform::SyncChildLocalPosition(const Rect& parentRect) {
+void LayoutRect::SyncChildLocalPosition(const Rect& parentRect) {
   const Vec3 lp = transform().localPosition();
   Vec2 ref = AnchorReference(parentRect);
   if (hasWritten_ && lp != written_) anchoredPosition_ = Vec2(lp) - ref;
@@ -90,53 +90,53 @@ void RectTransform::SyncChildLocalPosition(const Rect& parentRect) {
   hasWritten_ = true;
 }
 
-Vec2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta * pivot; }
-Vec2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta * (Vec2(1.f) - pivot); }
+Vec2 LayoutRect::offsetMin() const { return anchoredPosition() - sizeDelta * pivot; }
+Vec2 LayoutRect::offsetMax() const { return anchoredPosition() + sizeDelta * (Vec2(1.f) - pivot); }
 
-void RectTransform::SetOffsetMin(Vec2 v) {
+void LayoutRect::SetOffsetMin(Vec2 v) {
   Vec2 ap = anchoredPosition();
   Vec2 offset = v - (ap - sizeDelta * pivot);
   sizeDelta -= offset;
   SetAnchoredPosition(ap + offset * (Vec2(1.f) - pivot));
 }
 
-void RectTransform::SetOffsetMax(Vec2 v) {
+void LayoutRect::SetOffsetMax(Vec2 v) {
   Vec2 ap = anchoredPosition();
   Vec2 offset = v - (ap + sizeDelta * (Vec2(1.f) - pivot));
   sizeDelta += offset;
   SetAnchoredPosition(ap + offset * pivot);
 }
 
-void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+void LayoutRect::SetSizeWithCurrentAnchors(int axis, float size) {
   axis = axis == 0 ? 0 : 1;
   sizeDelta[axis] = size - ParentSize()[axis] * (anchorMax[axis] - anchorMin[axis]);
 }
 
-void RectTransform::GetWorldCorners(Vec3 out[4]) const {
+void LayoutRect::GetWorldCorners(Vec3 out[4]) const {
   Rect r = rect();
   Mat4 m = transform().localToWorldMatrix();
   const Vec2 c[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
   for (int i = 0; i < 4; ++i) out[i] = Vec3(m * Vec4(c[i], 0.f, 1.f));
 }
 
-Rect RectTransform::screenRect() const { return detail::ScreenBounds(transform().localToWorldMatrix(), rect()); }
+Rect LayoutRect::screenRect() const { return detail::ScreenBounds(transform().localToWorldMatrix(), rect()); }
 
-Vec2 RectTransform::screenCenter() const {
+Vec2 LayoutRect::screenCenter() const {
   Rect r = rect();
   return Vec2(transform().localToWorldMatrix() * Vec4(r.center(), 0.f, 1.f));
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
+bool LayoutRectUtility::ScreenToLocalPoint(const LayoutRect& rect, Vec2 screenPoint,
                                                               Vec2* localPoint) {
   return detail::ScreenToLocal(rect.transform().localToWorldMatrix(), screenPoint, localPoint);
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint) {
+bool LayoutRectUtility::ContainsScreenPoint(const LayoutRect& rect, Vec2 screenPoint) {
   Vec2 local;
-  return ScreenPointToLocalPointInRectangle(rect, screenPoint, &local) && rect.rect().Contains(local);
+  return ScreenToLocalPoint(rect, screenPoint, &local) && rect.rect().Contains(local);
 }
 
-Vec2 RectTransformUtility::WorldToLocal(const RectTransform& space, const Vec3& worldPosition) {
+Vec2 LayoutRectUtility::WorldToLocal(const LayoutRect& space, const Vec3& worldPosition) {
   return Vec2(space.transform().InverseTransformPoint(worldPosition));
 }
 

@@ -19,9 +19,9 @@ struct ColorBlock {
   Vec4 disabled{0.784f, 0.784f, 0.784f, 0.502f};
 };
 
-class Selectable : public UIComponent, public PointerHandler {
+class Control : public UIComponent, public PointerHandler {
  public:
-  Selectable() : UIComponent(kSelectable) {}
+  Control() : UIComponent(kControl) {}
   enum class Transition { None, ColorTint };
   enum class State { Normal, Highlighted, Pressed, Disabled };
 
@@ -45,11 +45,11 @@ class Selectable : public UIComponent, public PointerHandler {
   void OnPointerUp(PointerEventData& d) override;
   void OnPointerEnter(PointerEventData& d) override;
   void OnPointerExit(PointerEventData& d) override;
-  void OnDisable() override;
+  void OnDisabled() override;
 
  protected:
   State StateFor(bool canPress) const;
-  explicit Selectable(uint32_t kind) : UIComponent(kSelectable | kind) {}
+  explicit Control(uint32_t kind) : UIComponent(kControl | kind) {}
   bool pointerDown_ = false;
   bool pointerInside_ = false;
 };

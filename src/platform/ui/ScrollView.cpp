@@ -1,10 +1,10 @@
-#include "ui/ScrollRect.h"
+#include "ui/ScrollView.h"
 
 #include <cmath>
 #include <limits>
 
 #include "core/Engine.h"
-#include "core/GameObject.h"
+#include "core/SceneObject.h"
 
 namespace eng::ui {
 
@@ -34,21 +34,21 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 }  // namespace
 
-RectTransform* ScrollRect::View() const {
-  if (RectTransform* v = viewport.get()) return v;
-  return GetComponent<RectTransform>();
+LayoutRect* ScrollView::View() const {
+  if (LayoutRect* v = viewport.get()) return v;
+  return GetComponent<LayoutRect>();
 }
 
-ScrollRect::Bounds ScrollRect::ViewBounds() const {
-  RectTransform* v = View();
+ScrollView::Bounds ScrollView::ViewBounds() const {
+  LayoutRect* v = View();
   if (!v) return {};
   Rect r = v->rect();
   return {r.min(), r.max()};
 }
 
-ScrollRect::Bounds ScrollRect::ContentBounds() const {
-  RectTransform* v = View();
-  RectTransform* c = content.get();
+ScrollView::Bounds ScrollView::ContentBounds() const {
+  LayoutRect* v = View();
+  LayoutRect* c = content.get();
   if (!v || !c) return {};
   Vec3 corners[4];
   c->GetWorldCorners(corners);
@@ -72,7 +72,7 @@ ScrollRect::Bounds ScrollRect::ContentBounds() const {
   return {centre - size * 0.5f, centre + size * 0.5f};
 }
 
-Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
+Vec2 ScrollView::CalculateOffset(Vec2 delta) const {
   Vec2 offset(0.f);
   if (movementType == MovementType::Unrestricted) return offset;
   Bounds view = ViewBounds(), cb = ContentBounds();
@@ -89,18 +89,18 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
   return offset;
 }
 
-void ScrollRect::SetContentAnchoredPosition(Vec2 p) {
-  RectTransform* c = content.get();
+void ScrollView::SetContentAnchoredPosition(Vec2 p) {
+  LayoutRect* c = content.get();
   if (!c) return;
   Vec2 cur = c->anchoredPosition();
   if (!horizontal) p.x = cur.x;
   if (!vertical) p.y = cur.y;
   if (p == cur) return;
   c->SetAnchoredPosition(p);
-  onValueChanged.Invoke(normalizedPosition());
+  onValueChanged.CallLater(normalizedPosition());
 }
 
-Vec2 ScrollRect::normalizedPosition() const {
+Vec2 ScrollView::normalizedPosition() const {
   Bounds view = ViewBounds(), cb = ContentBounds();
   Vec2 out(0.f);
   for (int a = 0; a < 2; ++a) {
@@ -113,8 +113,8 @@ Vec2 ScrollRect::normalizedPosition() const {
   return out;
 }
 
-void ScrollRect::SetNormalizedAxis(int a, float v) {
-  RectTransform* c = content.get();
+void ScrollView::SetNormalizedAxis(int a, float v) {
+  LayoutRect* c = content.get();
   if (!c) return;
   Bounds view = ViewBounds(), cb = ContentBounds();
   float hidden = cb.size()[a] - view.size()[a];
@@ -125,40 +125,40 @@ void ScrollRect::SetNormalizedAxis(int a, float v) {
     p[a] = np;
     c->SetAnchoredPosition(p);
     velocity_[a] = 0;
-    onValueChanged.Invoke(normalizedPosition());
+    onValueChanged.CallLater(normalizedPosition());
   }
 }
 
-void ScrollRect::SetNormalizedPosition(Vec2 p) {
+void ScrollView::SetNormalizedPosition(Vec2 p) {
   SetNormalizedAxis(0, p.x);
   SetNormalizedAxis(1, p.y);
 }
-void ScrollRect::SetHorizontalNormalizedPosition(float v) { SetNormalizedAxis(0, v); }
-void ScrollRect::SetVerticalNormalizedPosition(float v) { SetNormalizedAxis(1, v); }
+void ScrollView::SetHorizontalNormalizedPosition(float v) { SetNormalizedAxis(0, v); }
+void ScrollView::SetVerticalNormalizedPosition(float v) { SetNormalizedAxis(1, v); }
 
-uint32_t ScrollRect::pointerEvents() const {
+uint32_t ScrollView::pointerEvents() const {
   return PointerEventType::InitializePotentialDrag | PointerEventType::BeginDrag | PointerEventType::Drag |
          PointerEventType::EndDrag;
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = Vec2(0.f); }
+void ScrollView::OnInitializePotentialDrag(PointerEventData&) { velocity_ = Vec2(0.f); }
 
-void ScrollRect::OnBeginDrag(PointerEventData& d) {
-  RectTransform* v = View();
-  RectTransform* c = content.get();
+void ScrollView::OnBeginDrag(PointerEventData& d) {
+  LayoutRect* v = View();
+  LayoutRect* c = content.get();
   if (!v || !c) return;
   pointerStartLocal_ = Vec2(0.f);
-  RectTransformUtility::ScreenPointToLocalPointInRectangle(*v, d.position, &pointerStartLocal_);
+  LayoutRectUtility::ScreenToLocalPoint(*v, d.position, &pointerStartLocal_);
   contentStart_ = c->anchoredPosition();
   dragging_ = true;
 }
 
-void ScrollRect::OnDrag(PointerEventData& d) {
-  RectTransform* v = View();
-  RectTransform* c = content.get();
+void ScrollView::OnDrag(PointerEventData& d) {
+  LayoutRect* v = View();
+  LayoutRect* c = content.get();
   if (!dragging_ || !v || !c) return;
   Vec2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*v, d.position, &local)) return;
+  if (!LayoutRectUtility::ScreenToLocalPoint(*v, d.position, &local)) return;
   Vec2 position = contentStart_ + (local - pointerStartLocal_);
   Vec2 offset = CalculateOffset(position - c->anchoredPosition());
   position += offset;
@@ -170,12 +170,12 @@ void ScrollRect::OnDrag(PointerEventData& d) {
   SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollView::OnEndDrag(PointerEventData&) { dragging_ = false; }
 
-void ScrollRect::LateUpdate() {
-  RectTransform* c = content.get();
+void ScrollView::OnAfterFrame() {
+  LayoutRect* c = content.get();
   if (!c) return;
-  const float dt = Engine::Get().unscaledDeltaTime();
+  const float dt = Engine::Get().realFrameTime();
   if (dt > 0.f) {
     Vec2 offset = CalculateOffset(Vec2(0.f));
     if (!dragging_ && (offset != Vec2(0.f) || velocity_ != Vec2(0.f))) {
@@ -207,7 +207,7 @@ void ScrollRect::LateUpdate() {
   hasPrev_ = true;
 }
 
-void ScrollRect::OnDisable() {
+void ScrollView::OnDisabled() {
   dragging_ = false;
   velocity_ = Vec2(0.f);
   hasPrev_ = false;

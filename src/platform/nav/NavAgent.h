@@ -5,7 +5,7 @@
 // takes it out of the crowd.
 //
 // Path queries run inside the crowd's update, after the frame's component updates: a destination set
-// in Update is planned in the same frame, so pathPending reads true until the next frame.
+// in OnFrame is planned in the same frame, so pathPending reads true until the next frame.
 #include <cstdint>
 #include <limits>
 
@@ -16,9 +16,9 @@ namespace eng {
 
 class NavMeshSystem;
 
-enum class NavMeshPathStatus { PathComplete, PathPartial, PathInvalid };
+enum class NavPathStatus { PathComplete, PathPartial, PathInvalid };
 
-class NavMeshAgent : public Component {
+class NavAgent : public Component {
  public:
   // Read by the crowd every frame, so a change applies from the next update on.
   float speed = 3.5f;
@@ -45,7 +45,7 @@ class NavMeshAgent : public Component {
   // True from the moment the path is planned until ResetPath, Warp or a new destination; it stays
   // true after arrival.
   bool hasPath() const;
-  NavMeshPathStatus pathStatus() const;
+  NavPathStatus pathStatus() const;
   Vec3 velocity() const;
   void SetVelocity(const Vec3& v);
   // The next corner of the path (the destination on its last leg).
@@ -58,9 +58,9 @@ class NavMeshAgent : public Component {
   bool isOnNavMesh() const;
   void ResetPath();
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
 
  private:
   friend class NavMeshSystem;
