@@ -15,14 +15,13 @@
 
 namespace {
 
-void Setup() {
-  eng::Log::SetQuiet(true);
-  eng::Application::SetDataPath(SNIPER_DATA_DIR);
-}
+// Each benchmark makes its own engine, whose data path is the build's data/ folder.
+void Setup() { eng::Log::SetQuiet(true); }
 
 // Uncached loads: file read plus decode.
 void BM_LoadWav(benchmark::State& state) {
   Setup();
+  eng::Engine engine;
   for (auto _ : state) {
     eng::AudioClip::ClearCache();
     benchmark::DoNotOptimize(eng::AudioClip::Load("gunshot_heavy"));
@@ -32,6 +31,7 @@ BENCHMARK(BM_LoadWav)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadOggMusic(benchmark::State& state) {
   Setup();
+  eng::Engine engine;
   for (auto _ : state) {
     eng::AudioClip::ClearCache();
     benchmark::DoNotOptimize(eng::AudioClip::Load("gameplay_music"));
@@ -41,6 +41,7 @@ BENCHMARK(BM_LoadOggMusic)->Unit(benchmark::kMillisecond);
 
 void BM_ResampleMusicFor44kStereo(benchmark::State& state) {
   Setup();
+  eng::Engine engine;
   auto clip = eng::AudioClip::Load("menu_music");
   for (auto _ : state) benchmark::DoNotOptimize(eng::MixerBackend::Resample(*clip, 1.f, 44100, 2));
 }

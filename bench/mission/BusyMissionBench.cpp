@@ -30,13 +30,13 @@ void BM_BusyMissionFrame(benchmark::State& state) {
   eng::Log::SetQuiet(true);
   eng::Preferences::OpenInMemory();
   ResetStatics();
-  eng::Application::SetCachePath(std::string(SNIPER_BINARY_DIR) + "/bench/mission/cache");
   const int level = static_cast<int>(state.range(0));
   StaticVariables::iCurrentLevel(level);
   StaticVariables::iSelectedGun(12);
   size_t agents = 0;
   {
     eng::Engine engine;
+    engine.paths().cache = std::string(SNIPER_BINARY_DIR) + "/bench/mission/cache";
     engine.AddService<eng::InputSystem>();
     engine.AddService<eng::ui::UISystem>();
     engine.AddService<eng::AudioSystem>(nullptr);

@@ -52,10 +52,11 @@ struct City {
 void BuildCity(Engine& e, City& city) {
   Random rnd(42);
   RenderSettings::Reset();
-  RenderSettings::fog = true;
-  RenderSettings::fogMode = FogMode::Linear;
-  RenderSettings::fogStartDistance = 80.f;
-  RenderSettings::fogEndDistance = 450.f;
+  RenderSettings& look = RenderSettings::Current();
+  look.fog = true;
+  look.fogMode = FogMode::Linear;
+  look.fogStartDistance = 80.f;
+  look.fogEndDistance = 450.f;
   auto white = Material::Create(Vec4(1));
   auto add = [&](const char* name, std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat, Vec3 p, bool st,
                  int layer = 0) {

@@ -31,9 +31,12 @@ namespace {
 constexpr double kDt = 1.0 / 60;
 
 // The services the program runs, in its order.
+const std::string kCache = std::string(SNIPER_BINARY_DIR) + "/bench/scenes/cache";
+
 struct World {
   eng::Engine engine;
   World() {
+    engine.paths().cache = kCache;
     engine.AddService<eng::InputSystem>();
     engine.AddService<eng::ui::UISystem>();
     engine.AddService<eng::AudioSystem>(nullptr);
@@ -59,8 +62,6 @@ void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
   eng::Preferences::OpenInMemory();
   ResetStatics();
   ResetGameplayStatics();
-  const std::string cache = std::string(SNIPER_BINARY_DIR) + "/bench/scenes/cache";
-  eng::Application::SetCachePath(cache);
   const int i = int(state.range(0));
   const std::string scene(scenes::kCityScenes[i]);
   StaticVariables::iCurrentLevel(kLevelOf[i]);
@@ -68,6 +69,7 @@ void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
     {
       // Fill the navigation cache without building anything else.
       eng::Engine bake;
+      bake.paths().cache = kCache;
       bake.AddService<eng::NavMeshSystem>();
       scenes::LoadCityNavMesh(scenes::LoadSceneData(eng::Application::dataPath(), scene).city);
     }

@@ -131,21 +131,22 @@ SceneObject* BuildCity(const CityLayout& city) {
 
 SceneObject* BuildSun(const std::string& scene) {
   eng::RenderSettings::Reset();
-  eng::RenderSettings::fog = true;
-  eng::RenderSettings::fogMode = eng::FogMode::ExponentialSquared;
-  eng::RenderSettings::fogDensity = 0.0028f;
+  eng::RenderSettings& look = eng::RenderSettings::Current();
+  look.fog = true;
+  look.fogMode = eng::FogMode::ExponentialSquared;
+  look.fogDensity = 0.0028f;
   // Each city has its own hour: a warm afternoon, a grey noon, a hazy morning.
   Vec3 dir(-0.35f, -0.8f, 0.45f);
   Vec4 sun(1.f, 0.96f, 0.88f, 1.f);
   if (scene == "City02_Final") {
     dir = Vec3(0.3f, -0.9f, 0.3f);
     sun = Vec4(0.95f, 0.96f, 1.f, 1.f);
-    eng::RenderSettings::skyColor = Vec4(0.45f, 0.55f, 0.68f, 1.f);
+    look.skyColor = Vec4(0.45f, 0.55f, 0.68f, 1.f);
   } else if (scene == "City01_Baking 1") {
     dir = Vec3(0.6f, -0.5f, -0.4f);
     sun = Vec4(1.f, 0.9f, 0.78f, 1.f);
-    eng::RenderSettings::fogColor = Vec4(0.78f, 0.74f, 0.7f, 1.f);
-    eng::RenderSettings::horizonColor = Vec4(0.85f, 0.8f, 0.74f, 1.f);
+    look.fogColor = Vec4(0.78f, 0.74f, 0.7f, 1.f);
+    look.horizonColor = Vec4(0.85f, 0.8f, 0.74f, 1.f);
   } else if (scene == "City04_Final") {
     dir = Vec3(-0.2f, -0.6f, -0.7f);
     sun = Vec4(1.f, 0.85f, 0.7f, 1.f);

@@ -67,6 +67,7 @@ class Driver : public ::testing::Test {
   void TearDown() override { Preferences::Close(); }
   ScriptDriver::Status Run(const std::string& script, std::string* message = nullptr, long* frames = nullptr) {
     Engine engine;
+    if (commands) commands();  // into this engine's vocabulary
     std::istringstream in(script);
     ScriptDriver d(in, "t");
     while (d.status() == ScriptDriver::Status::Running && !engine.quitRequested()) {
@@ -78,6 +79,7 @@ class Driver : public ::testing::Test {
     if (frames) *frames = engine.frameCount();
     return d.status();
   }
+  std::function<void()> commands;
 };
 
 TEST_F(Driver, WaitAndFramesAdvanceExactly) {
@@ -128,18 +130,20 @@ TEST_F(Driver, ErrorsNameTheLineAndTheProblem) {
 
 TEST_F(Driver, ModuleCommandsCanTakeFrames) {
   int calls = 0;
-  ScriptCommands::Register("hold3", "hold3", [&calls](const std::vector<std::string>&) {
-    auto left = std::make_shared<int>(3);
-    CommandResult r;
-    r.untilDone = [left, &calls] {
-      ++calls;
-      return (*left)-- <= 0;
-    };
-    return r;
-  });
-  ScriptCommands::Register("nope", "nope", [](const std::vector<std::string>&) {
-    return CommandResult::Fail("nope: control 'X' is missing");
-  });
+  commands = [&calls] {
+    ScriptCommands::Register("hold3", "hold3", [&calls](const std::vector<std::string>&) {
+      auto left = std::make_shared<int>(3);
+      CommandResult r;
+      r.untilDone = [left, &calls] {
+        ++calls;
+        return (*left)-- <= 0;
+      };
+      return r;
+    });
+    ScriptCommands::Register("nope", "nope", [](const std::vector<std::string>&) {
+      return CommandResult::Fail("nope: control 'X' is missing");
+    });
+  };
   long frames = 0;
   EXPECT_EQ(Run("hold3\n", nullptr, &frames), ScriptDriver::Status::Finished);
   EXPECT_EQ(frames, 3);

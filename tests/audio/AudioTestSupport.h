@@ -18,11 +18,7 @@ constexpr double kDt = 1.0 / 60;
 
 class AudioFixture : public ::testing::Test {
  protected:
-  AudioFixture() {
-    eng::Application::SetDataPath(SNIPER_DATA_DIR);
-    eng::AudioClip::ClearCache();
-    audio = engine.AddService<eng::AudioSystem>();
-  }
+  AudioFixture() { audio = engine.AddService<eng::AudioSystem>(); }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(kDt);

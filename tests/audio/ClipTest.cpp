@@ -10,6 +10,7 @@
 
 #include "audio/AudioClip.h"
 #include "audio/AudioDecode.h"
+#include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 
@@ -55,8 +56,7 @@ const Shipped kShipped[] = {
 };
 
 TEST(AudioClipShipped, EverySoundLoadsWithASaneLength) {
-  eng::Application::SetDataPath(SNIPER_DATA_DIR);
-  AudioClip::ClearCache();
+  eng::Engine engine;  // its data path is the build's data/ folder
   Log::Capture log;
   for (const auto& s : kShipped) {
     SCOPED_TRACE(s.name);
@@ -77,8 +77,7 @@ TEST(AudioClipShipped, EverySoundLoadsWithASaneLength) {
 }
 
 TEST(AudioClipShipped, LoadIsCachedByFileAndAcceptsAnExtension) {
-  eng::Application::SetDataPath(SNIPER_DATA_DIR);
-  AudioClip::ClearCache();
+  auto engine = std::make_unique<eng::Engine>();
   auto a = AudioClip::Load("button");
   EXPECT_EQ(AudioClip::Load("button"), a);
   EXPECT_EQ(AudioClip::Load("button.wav"), a);
@@ -89,6 +88,12 @@ TEST(AudioClipShipped, LoadIsCachedByFileAndAcceptsAnExtension) {
   ASSERT_NE(b, nullptr);
   EXPECT_NE(b, a);
   EXPECT_EQ(b->data(), a->data());
+  // The cache is the engine's: the next one reads the file again.
+  engine.reset();
+  engine = std::make_unique<eng::Engine>();
+  auto c = AudioClip::Load("button");
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c, b);
 }
 
 // ------------------------------------------------------------------ bad files
@@ -100,19 +105,15 @@ class AudioClipFiles : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "sounds");
     eng::Application::SetDataPath(dir_.string());
-    AudioClip::ClearCache();
   }
-  void TearDown() override {
-    eng::Application::SetDataPath(SNIPER_DATA_DIR);
-    AudioClip::ClearCache();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& file, const std::vector<uint8_t>& bytes) {
     auto p = dir_ / "sounds" / file;
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
+  eng::Engine engine_;  // its data path points at dir_
   fs::path dir_;
 };
 

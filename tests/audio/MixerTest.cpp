@@ -59,7 +59,6 @@ class MixerDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    eng::Application::SetDataPath(SNIPER_DATA_DIR);
     std::string why;
     auto b = MixerBackend::Open(&why);
     if (!b) GTEST_SKIP() << "SDL's dummy audio driver is not available: " << why;

@@ -78,6 +78,7 @@ TEST(EngineClockTest, TimeScaleAndFixedSteps) {
 }
 
 TEST(ScriptCommandsTest, RegistryAndDumpSections) {
+  Engine engine;
   ScriptCommands::Register("probe", "probe X", [](const std::vector<std::string>& a) {
     return a.size() == 1 ? CommandResult::Ok() : CommandResult::Fail("probe: expected X");
   });

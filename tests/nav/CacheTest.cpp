@@ -107,16 +107,12 @@ TEST_F(NavCacheTest, AnUnwritableFolderStillGivesTheMesh) {
 }
 
 TEST_F(NavCacheTest, SystemLoadsThroughTheCacheOfTheApplication) {
-  const std::string saved = Application::cachePath();
+  NavWorld w;
   Application::SetCachePath(dir);
-  {
-    NavWorld w;
-    ASSERT_TRUE(w.nav->LoadFromCache(geometry, settings));
-    EXPECT_TRUE(fs::exists(cache.PathFor(w.nav->sourceHash())));
-    ASSERT_TRUE(w.nav->LoadFromCache(geometry, settings));
-    EXPECT_EQ(w.nav->sourceHash(), NavMeshBuilder::SourceHash(geometry, settings));
-  }
-  Application::SetCachePath(saved);
+  ASSERT_TRUE(w.nav->LoadFromCache(geometry, settings));
+  EXPECT_TRUE(fs::exists(cache.PathFor(w.nav->sourceHash())));
+  ASSERT_TRUE(w.nav->LoadFromCache(geometry, settings));
+  EXPECT_EQ(w.nav->sourceHash(), NavMeshBuilder::SourceHash(geometry, settings));
 }
 
 }  // namespace

@@ -15,12 +15,8 @@ namespace eng::test {
 
 class RenderFixture : public ::testing::Test {
  protected:
-  RenderFixture() {
-    RenderHooks::Clear();
-    RenderSettings::Reset();
-    renderer = engine.AddService<NullRenderer>(1280, 720);
-  }
-  ~RenderFixture() override { RenderHooks::Clear(); }
+  // The engine's overlay drawers and render settings start empty and at their defaults.
+  RenderFixture() { renderer = engine.AddService<NullRenderer>(1280, 720); }
 
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);

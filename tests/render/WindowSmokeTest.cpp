@@ -27,8 +27,6 @@ namespace {
 class WindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenderHooks::Clear();
-    RenderSettings::Reset();
     std::string error;
     WindowOptions o;
     o.title = "render window test";
@@ -37,10 +35,7 @@ class WindowFixture : public ::testing::Test {
     gl = engine->AddService<GLRenderer>(window);
     ASSERT_TRUE(gl->ok());
   }
-  void TearDown() override {
-    engine.reset();
-    RenderHooks::Clear();
-  }
+  void TearDown() override { engine.reset(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine->Step(1.0 / 60);
   }
@@ -75,14 +70,15 @@ class WindowFixture : public ::testing::Test {
 };
 
 TEST_F(WindowFixture, DrawsASmallSceneAndWritesAScreenshotOfIt) {
-  EXPECT_NE(SystemInfo::graphicsDeviceName(), "none");
-  EXPECT_GT(SystemInfo::graphicsMemorySize(), 0);
+  EXPECT_FALSE(window.rendererName().empty());
+  EXPECT_GT(window.graphicsMemoryMb(), 0);
   EXPECT_EQ(gl->screenSize(), Vec2(float(window.drawableWidth()), float(window.drawableHeight())));
 
-  RenderSettings::fog = true;
-  RenderSettings::fogMode = FogMode::Linear;
-  RenderSettings::fogStartDistance = 30.f;
-  RenderSettings::fogEndDistance = 200.f;
+  RenderSettings& look = RenderSettings::Current();
+  look.fog = true;
+  look.fogMode = FogMode::Linear;
+  look.fogStartDistance = 30.f;
+  look.fogEndDistance = 200.f;
   Camera* cam = MakeCamera({2, 1.7f, -9}, {0, 4, 8});
   cam->farClipPlane = 300.f;
   Add("ground", MeshFactory::Ground(200, 200, 4), Material::Create(Vec4(1), MeshFactory::GroundTexture()), {0, 0, 0},

@@ -399,11 +399,9 @@ TEST_F(SceneFixture, BrokenDataStillBuildsAPlayableSceneAndNamesTheFiles) {
   fs::remove_all(dir);
   fs::create_directories(dir / "cities");
   std::ofstream(dir / "cities/City02_Final.json") << "{ \"scene\": \"City02_Final\", \"ground\": ";
-  const std::string data = eng::Application::dataPath();
-  eng::Application::SetDataPath(dir.string());
+  eng::Application::SetDataPath(dir.string());  // this test's engine only
   eng::Log::Capture log;
   Play(2, 1, "City02_Final");
-  eng::Application::SetDataPath(data);
 
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "cities/City02_Final.json: not valid JSON"));
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "rifles.json: cannot read"));

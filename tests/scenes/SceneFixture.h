@@ -30,7 +30,7 @@ class SceneFixture : public ::testing::Test {
  protected:
   static constexpr double kDt = 1.0 / 60;
 
-  SceneFixture() : cachePath_(eng::Application::cachePath()) {
+  SceneFixture() {
     eng::Log::SetQuiet(true);
     eng::Preferences::OpenInMemory();
     ResetStatics();
@@ -51,7 +51,6 @@ class SceneFixture : public ::testing::Test {
     ResetGameplayStatics();
     ResetStatics();
     eng::Preferences::Close();
-    eng::Application::SetCachePath(cachePath_);
     eng::Log::SetQuiet(false);
   }
 
@@ -100,7 +99,4 @@ class SceneFixture : public ::testing::Test {
   eng::ui::UISystem* ui = nullptr;
   eng::NavMeshSystem* nav = nullptr;
   eng::GameHooks hooks;
-
- private:
-  std::string cachePath_;
 };

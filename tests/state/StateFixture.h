@@ -1,6 +1,6 @@
 #pragma once
-// A fresh world for each test: a new engine, an empty in-memory preferences store, every game
-// static back at its start value, and the device facts restored afterwards.
+// A fresh world for each test: a new engine (with its own device facts), an empty in-memory
+// preferences store, and every game static back at its start value.
 #include <gtest/gtest.h>
 
 #include "core/Engine.h"
@@ -15,9 +15,6 @@ class StateFixture : public ::testing::Test {
     ResetStatics();
   }
   ~StateFixture() override {
-    eng::SystemInfo::SetPlatform(platform_);
-    eng::SystemInfo::SetGraphicsMemorySize(memory_);
-    eng::QualitySettings::SetQualityLevel(quality_);
     ResetStatics();
     eng::Preferences::Close();
   }
@@ -26,9 +23,4 @@ class StateFixture : public ::testing::Test {
   }
 
   eng::Engine engine;
-
- private:
-  eng::RuntimePlatform platform_ = eng::SystemInfo::platform();
-  int memory_ = eng::SystemInfo::graphicsMemorySize();
-  int quality_ = eng::QualitySettings::GetQualityLevel();
 };

@@ -34,6 +34,7 @@ namespace eng {
 
 namespace {
 
+// process-wide: set by the signal handler, which can reach nothing else.
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
@@ -154,9 +155,6 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   Log::Info("data directory: " + paths.data);
   Log::Info("state directory: " + paths.state);
   Log::Info("cache directory: " + paths.cache);
-  Application::SetPersistentDataPath(paths.data);
-  Application::SetCachePath(paths.cache);
-  SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
 
   // The window comes first: it may report the graphics memory the game rates the device by.
   std::unique_ptr<Window> window;
@@ -165,6 +163,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
+    wo.graphicsMemoryMb = o.graphicsMemoryMb;
     std::string err;
     if (!window->Open(wo, &err)) {
       std::cerr << "sniper: " << err << "\n";
@@ -186,6 +185,10 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     EngineOptions eo;
     eo.seed = o.seed;
     Engine engine(eo);
+    engine.paths().persistentData = paths.data;
+    engine.paths().cache = paths.cache;
+    engine.device().graphicsMemoryMb = window ? window->graphicsMemoryMb() : o.graphicsMemoryMb;
+    if (window) engine.device().graphicsDeviceName = window->rendererName();
     // Services in the order their frame hooks must run: input before the UI that reads it,
     // rendering last.
     auto* input = engine.AddService<InputSystem>();

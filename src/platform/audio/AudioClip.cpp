@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "audio/AudioDecode.h"
+#include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 
@@ -14,10 +15,11 @@ namespace {
 // Larger files are not sounds of this game; refusing them keeps a bad path from eating memory.
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
 
-std::unordered_map<std::string, AudioClipPtr>& Cache() {
-  static std::unordered_map<std::string, AudioClipPtr> cache;
-  return cache;
-}
+// Per engine: a file changed between two runs is read again.
+struct ClipCache {
+  std::unordered_map<std::string, AudioClipPtr> clips;
+};
+std::unordered_map<std::string, AudioClipPtr>& Cache() { return Engine::Get().ModuleState<ClipCache>().clips; }
 
 std::string Basename(const std::string& path) {
   std::filesystem::path p(path);

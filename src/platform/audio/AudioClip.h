@@ -16,7 +16,8 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 class AudioClip {
  public:
   // Loads data/sounds/NAME (Application::dataPath() + "/sounds/"). NAME is a basename, tried as
-  // NAME.ogg then NAME.wav, or a file name with its extension. Loaded clips are cached by path.
+  // NAME.ogg then NAME.wav, or a file name with its extension. Loaded clips are cached by path,
+  // per engine.
   // A missing or undecodable file logs an error naming the file and returns null.
   static AudioClipPtr Load(std::string_view name);
   // Loads one file (WAV or Ogg Vorbis, told apart by content); not cached.
@@ -27,7 +28,7 @@ class AudioClip {
   static AudioClipPtr Create(std::string name, int channels, int frequency, std::vector<int16_t> samples);
   // A silent clip of `lengthSeconds`, for tests and placeholders.
   static AudioClipPtr Silent(std::string name, double lengthSeconds, int frequency = 22050, int channels = 1);
-  static void ClearCache();
+  static void ClearCache();  // the current engine's
 
   const std::string& name() const { return name_; }
   // Sample frames (one sample per channel each).

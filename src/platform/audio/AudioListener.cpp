@@ -4,18 +4,22 @@
 #include <cmath>
 
 #include "audio/AudioSystem.h"
+#include "core/Engine.h"
 #include "core/Log.h"
 
 namespace eng {
 namespace {
-// Kept while no audio system exists, so the game's settings still read back.
-float g_volume = 1.f;
-bool g_paused = false;
+// Kept by the engine while it has no audio system, so the game's settings still read back.
+struct Kept {
+  float volume = 1.f;
+  bool paused = false;
+};
+Kept& TheKept() { return Engine::Get().ModuleState<Kept>(); }
 }  // namespace
 
 float AudioListener::volume() {
   auto* sys = AudioSystem::Get();
-  return sys ? sys->listenerVolume() : g_volume;
+  return sys ? sys->listenerVolume() : TheKept().volume;
 }
 
 void AudioListener::SetVolume(float volume) {
@@ -26,24 +30,23 @@ void AudioListener::SetVolume(float volume) {
   if (auto* sys = AudioSystem::Get())
     sys->SetListenerVolume(volume);
   else
-    g_volume = std::clamp(volume, 0.f, 1.f);
+    TheKept().volume = std::clamp(volume, 0.f, 1.f);
 }
 
 bool AudioListener::pause() {
   auto* sys = AudioSystem::Get();
-  return sys ? sys->paused() : g_paused;
+  return sys ? sys->paused() : TheKept().paused;
 }
 
 void AudioListener::SetPause(bool paused) {
   if (auto* sys = AudioSystem::Get())
     sys->SetPaused(paused);
   else
-    g_paused = paused;
+    TheKept().paused = paused;
 }
 
 void AudioListener::Reset() {
-  g_volume = 1.f;
-  g_paused = false;
+  TheKept() = Kept{};
   if (auto* sys = AudioSystem::Get()) {
     sys->SetListenerVolume(1.f);
     sys->SetPaused(false);

@@ -20,7 +20,10 @@ bool AudioSource::CanPlay(const char* what) const {
     return false;
   }
   if (!AudioSystem::Get()) {
-    static bool warned = false;
+    struct Warned {
+      bool once = false;
+    };
+    bool& warned = Engine::Get().ModuleState<Warned>().once;
     if (!warned) Log::Warning(where + ": " + what + " ignored: there is no audio system");
     warned = true;
     return false;

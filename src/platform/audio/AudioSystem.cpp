@@ -12,16 +12,21 @@
 
 namespace eng {
 namespace {
-AudioSystem* g_system = nullptr;
+struct LiveSystem {
+  AudioSystem* system = nullptr;
+};
 constexpr const char* kDumpSection = "audio";
 constexpr size_t kDumpRecent = 10;
 }  // namespace
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
-  g_system = this;
+  if (Engine* e = Engine::Current()) e->ModuleState<LiveSystem>().system = this;
   AudioListener::Reset();
-  StateDump::Register(kDumpSection, [] { return g_system ? g_system->Dump() : nlohmann::json::object(); });
+  StateDump::Register(kDumpSection, [] {
+    AudioSystem* s = AudioSystem::Get();
+    return s ? s->Dump() : nlohmann::json::object();
+  });
   Log::Info(std::string("audio: ") + backend_->name() + " backend");
 }
 
@@ -29,13 +34,17 @@ AudioSystem::~AudioSystem() {
   for (auto& v : voices_)
     if (v.started) backend_->Stop(v.id);
   voices_.clear();
-  if (g_system == this) {
-    g_system = nullptr;
+  if (Get() == this) {
+    Engine::Current()->ModuleState<LiveSystem>().system = nullptr;
     StateDump::Unregister(kDumpSection);
   }
 }
 
-AudioSystem* AudioSystem::Get() { return g_system; }
+AudioSystem* AudioSystem::Get() {
+  Engine* e = Engine::Current();
+  LiveSystem* live = e ? e->FindModuleState<LiveSystem>() : nullptr;
+  return live ? live->system : nullptr;
+}
 
 std::unique_ptr<AudioBackend> AudioSystem::OpenDevice() {
   std::string why;

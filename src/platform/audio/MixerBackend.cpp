@@ -10,7 +10,8 @@
 
 namespace eng {
 namespace {
-bool g_open = false;  // SDL_mixer has one device per process
+// process-wide: SDL_mixer has one device per process.
+bool g_open = false;
 
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 int PitchStep(float pitch) { return static_cast<int>(std::lround(pitch * 100.f)); }

@@ -6,9 +6,14 @@
 
 #include "core/Log.h"
 
+#ifndef SNIPER_DATA_DIR
+#define SNIPER_DATA_DIR "data"
+#endif
+
 namespace eng {
 
 namespace {
+// process-wide: which engine is current; everything else a run sets up lives on that engine.
 Engine* g_current = nullptr;
 }
 
@@ -23,6 +28,7 @@ Engine::Engine(EngineOptions options)
       random_(options.seed),
       stepTime_(options.stepTime),
       maxFrameTime_(options.maxFrameTime) {
+  paths_.data = SNIPER_DATA_DIR;
   if (g_current) Log::Warning("a second engine replaces the current one");
   g_current = this;
 }
@@ -43,6 +49,10 @@ Engine::~Engine() {
   objects_.clear();
   for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->reset();
   services_.clear();
+  // Last, while still current: a state's destructor may look up another module's.
+  auto states = std::move(moduleState_);
+  moduleState_.clear();
+  states.clear();
   if (g_current == this) g_current = nullptr;
 }
 

@@ -6,7 +6,9 @@
 // owed) -> OnFrame -> systems' update (navigation, tweens) -> routines and delayed calls ->
 // OnAfterFrame -> systems' late update -> render -> end of frame (destruction, scene change).
 //
-// One Engine exists at a time; constructing one makes it current (tests make one per case).
+// One Engine exists at a time; constructing one makes it current (tests make one per case). All
+// that one run of the program sets up (device facts, paths, the modules' registries and settings)
+// belongs to its engine, so a later engine starts from the defaults.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "core/SceneObject.h"
 #include "core/MainThreadQueue.h"
 #include "core/Random.h"
+#include "core/SystemInfo.h"
 
 namespace eng {
 
@@ -72,6 +75,29 @@ class Engine {
   T* GetService() const {
     for (auto& s : services_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // --- What the program told this engine (facades in SystemInfo.h)
+  DeviceInfo& device() { return device_; }
+  const DeviceInfo& device() const { return device_; }
+  AppPaths& paths() { return paths_; }
+  const AppPaths& paths() const { return paths_; }
+
+  // --- Per-engine state of the engine's modules (their registries, scene settings and caches):
+  // made on first use, destroyed with the engine after its objects and services.
+  template <class T>
+  T& ModuleState() {
+    if (T* t = FindModuleState<T>()) return *t;
+    auto p = std::make_shared<T>();
+    T* raw = p.get();
+    moduleState_.emplace_back(std::type_index(typeid(T)), std::move(p));
+    return *raw;
+  }
+  template <class T>
+  T* FindModuleState() const {
+    for (auto& [type, p] : moduleState_)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(p.get());
     return nullptr;
   }
 
@@ -222,6 +248,9 @@ class Engine {
   void RefreshActiveTree(SceneObject* go, bool parentActive);
 
   EngineOptions options_;
+  DeviceInfo device_;
+  AppPaths paths_;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> moduleState_;
   std::vector<std::unique_ptr<EngineService>> services_;
   std::vector<std::shared_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;     // updated every frame

@@ -19,7 +19,9 @@ struct LogState {
 };
 
 LogState& State() {
-  static LogState* state = new LogState();  // never destroyed: logging may happen during exit
+  // process-wide: one log for the whole process, safe from any thread, open before the first engine
+  // and after the last; never destroyed because logging may happen during exit.
+  static LogState* state = new LogState();
   return *state;
 }
 

@@ -5,6 +5,7 @@
 namespace eng {
 
 namespace {
+// process-wide: an id names one object for the whole process, even across engines.
 std::atomic<uint64_t> g_nextId{1};
 }
 

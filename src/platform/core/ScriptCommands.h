@@ -1,6 +1,7 @@
 #pragma once
 // The automation driver's vocabulary. Modules register the script commands and dump sections
-// that belong to them; the driver (app) parses scripts and runs them.
+// that belong to them; the driver (app) parses scripts and runs them. Both lists belong to the
+// current engine: register them after creating it.
 #include <functional>
 #include <map>
 #include <string>

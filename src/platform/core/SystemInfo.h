@@ -1,10 +1,27 @@
 #pragma once
-// Facts about the device the game asks the engine for, and the quality level it applies.
+// Facts about the device the game asks the engine for, the quality level it applies, and where the
+// game's files go. Each engine keeps its own (Engine::device(), Engine::paths()); these facades
+// read and write the current engine's, so a second engine never sees what the first was told.
 #include <string>
 
 namespace eng {
 
 enum class RuntimePlatform { LinuxPlayer, Android, Headless };
+
+// What the program (or the window, from the GL driver) tells the engine about the device.
+struct DeviceInfo {
+  int graphicsMemoryMb = 1024;
+  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  std::string graphicsDeviceName = "none";
+  int qualityLevel = 3;  // 0..5
+};
+
+// Set by the program: the writable directories it resolved and the bundled data/ folder.
+struct AppPaths {
+  std::string persistentData;
+  std::string cache;
+  std::string data;  // the build's data/ folder unless told otherwise
+};
 
 class SystemInfo {
  public:
@@ -20,13 +37,12 @@ class SystemInfo {
 class QualitySettings {
  public:
   static int GetQualityLevel();
-  static void SetQualityLevel(int level);
+  static void SetQualityLevel(int level);  // outside 0..5: a warning, and the level stays
 };
 
 class Application {
  public:
   static RuntimePlatform platform() { return SystemInfo::platform(); }
-  // Set by the program: where the game's files go (see app).
   static const std::string& persistentDataPath();
   static void SetPersistentDataPath(std::string p);
   static const std::string& cachePath();

@@ -13,8 +13,10 @@
 namespace eng {
 
 namespace {
-PhysicsWorld* g_world = nullptr;
-Engine* g_worldEngine = nullptr;
+// The engine's world, found without searching its services on every query.
+struct LiveWorld {
+  PhysicsWorld* world = nullptr;
+};
 
 // Separation under which solid colliders count as touching, and triggers as overlapping.
 constexpr float kContactSlop = 0.01f;
@@ -26,13 +28,13 @@ constexpr int kTriggerGroup = 2;
 // ---------------------------------------------------------------- system
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>(this)) {
-  g_world = this;
-  g_worldEngine = Engine::Current();
+  Engine* engine = Engine::Current();
   // Colliders enabled before the world existed join it now.
-  if (g_worldEngine) {
-    for (auto* rb : g_worldEngine->FindAll<RigidBody>())
+  if (engine) {
+    engine->ModuleState<LiveWorld>().world = this;
+    for (auto* rb : engine->FindAll<RigidBody>())
       if (rb->enabledAndActive()) impl_->AddBody(rb);
-    for (auto* c : g_worldEngine->FindAll<Collider>())
+    for (auto* c : engine->FindAll<Collider>())
       if (c->enabledAndActive()) impl_->AddCollider(c);
   }
   StateDump::Register("physics", [this] {
@@ -44,16 +46,14 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>(this)) 
 PhysicsWorld::~PhysicsWorld() {
   StateDump::Unregister("physics");
   impl_.reset();
-  if (g_world == this) {
-    g_world = nullptr;
-    g_worldEngine = nullptr;
-  }
+  if (Engine* e = Engine::Current())
+    if (auto* live = e->FindModuleState<LiveWorld>(); live && live->world == this) live->world = nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::Get() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  if (g_world && g_worldEngine == e) return g_world;
+  if (auto* live = e->FindModuleState<LiveWorld>(); live && live->world) return live->world;
   return e->GetService<PhysicsWorld>();
 }
 

@@ -383,9 +383,12 @@ Bounds WorldImpl::ColliderBounds(const ColliderState& s) const {
 namespace {
 PhysicsWorld* WorldFor(const char* what) {
   PhysicsWorld* w = PhysicsWorld::Get();
-  static Engine* warned = nullptr;
-  if (!w && Engine::Current() != warned) {
-    warned = Engine::Current();
+  struct Warned {
+    bool once = false;
+  };
+  Engine* e = Engine::Current();
+  if (!w && e && !e->ModuleState<Warned>().once) {
+    e->ModuleState<Warned>().once = true;
     Log::Warning(std::string("Physics.") + what + ": no physics world in this engine; nothing is hit");
   }
   return w;

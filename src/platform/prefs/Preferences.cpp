@@ -15,7 +15,10 @@ struct Shared {
 };
 
 Shared& State() {
-  static Shared* shared = new Shared();  // never destroyed: game code may save during exit
+  // process-wide: the store is opened before the engine and closed after it, holds the one lock
+  // on the data directory, and is called from other threads; never destroyed because game code
+  // may save during exit.
+  static Shared* shared = new Shared();
   return *shared;
 }
 

@@ -10,9 +10,10 @@
 namespace eng {
 
 namespace detail {
-RenderRegistry& RenderRegistry::Get() {
-  static RenderRegistry r;
-  return r;
+RenderRegistry& RenderRegistry::Get() { return Engine::Get().ModuleState<RenderRegistry>(); }
+RenderRegistry* RenderRegistry::IfAny() {
+  Engine* e = Engine::Current();
+  return e ? e->FindModuleState<RenderRegistry>() : nullptr;
 }
 }  // namespace detail
 
@@ -27,7 +28,7 @@ const Mat4 kFlipZ = glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f));
 }  // namespace
 
 Camera::~Camera() {
-  if (registered_) detail::RenderRegistry::Remove(detail::RenderRegistry::Get().cameras, this);
+  if (registered_) detail::RenderRegistry::Remove(&detail::RenderRegistry::cameras, this);
 }
 
 void Camera::OnEnabled() {
@@ -36,7 +37,7 @@ void Camera::OnEnabled() {
 }
 
 void Camera::OnDisabled() {
-  detail::RenderRegistry::Remove(detail::RenderRegistry::Get().cameras, this);
+  detail::RenderRegistry::Remove(&detail::RenderRegistry::cameras, this);
   registered_ = false;
 }
 
@@ -117,11 +118,17 @@ CameraRay Camera::ScreenPointToRay(const Vec2& s) const {
 }
 
 Camera* Camera::main() {
-  for (Camera* c : detail::RenderRegistry::Get().cameras)
+  auto* reg = detail::RenderRegistry::IfAny();
+  if (!reg) return nullptr;
+  for (Camera* c : reg->cameras)
     if (c->enabledAndActive() && c->sceneObject().HasTag("MainCamera")) return c;
   return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return detail::RenderRegistry::Get().cameras; }
+const std::vector<Camera*>& Camera::allCameras() {
+  static const std::vector<Camera*> kNone;
+  auto* reg = detail::RenderRegistry::IfAny();
+  return reg ? reg->cameras : kNone;
+}
 
 }  // namespace eng

@@ -728,19 +728,19 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   glUseProgram(I.meshProg);
   glActiveTexture(GL_TEXTURE0);
   glUniformMatrix4fv(I.u.viewProj, 1, GL_FALSE, &v.viewProj[0][0]);
+  const RenderSettings& look = RenderSettings::Current();
   Vec3 sun = RenderSettings::EffectiveSunDirection(), sunColor = RenderSettings::EffectiveSunColor();
   glUniform3fv(I.u.sunDir, 1, &sun[0]);
   glUniform3fv(I.u.sunColor, 1, &sunColor[0]);
-  glUniform3fv(I.u.ambient, 1, &RenderSettings::ambientLight[0]);
+  glUniform3fv(I.u.ambient, 1, &look.ambientLight[0]);
   glUniform3fv(I.u.camPos, 1, &v.position[0]);
-  int fogMode = !RenderSettings::fog                                  ? 0
-                : RenderSettings::fogMode == FogMode::Linear      ? 1
-                : RenderSettings::fogMode == FogMode::Exponential ? 2
-                                                                  : 3;
+  int fogMode = !look.fog                               ? 0
+                : look.fogMode == FogMode::Linear      ? 1
+                : look.fogMode == FogMode::Exponential ? 2
+                                                       : 3;
   glUniform1i(I.u.fogMode, fogMode);
-  glUniform3f(I.u.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
-              RenderSettings::fogDensity);
-  glUniform3fv(I.u.fogColor, 1, &RenderSettings::fogColor[0]);
+  glUniform3f(I.u.fogParams, look.fogStartDistance, look.fogEndDistance, look.fogDensity);
+  glUniform3fv(I.u.fogColor, 1, &look.fogColor[0]);
 
   // Sort the visible into merged statics, instanced opaque and blended.
   for (auto& b : I.batches) b.members.clear();
@@ -847,9 +847,10 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
     glUseProgram(I.skyProg);
     Mat4 inv = glm::inverse(v.viewProj);
     glUniformMatrix4fv(I.skyInv, 1, GL_FALSE, &inv[0][0]);
-    glUniform3fv(I.skySky, 1, &RenderSettings::skyColor[0]);
-    glUniform3fv(I.skyHorizon, 1, &RenderSettings::horizonColor[0]);
-    glUniform3fv(I.skyGround, 1, &RenderSettings::groundColor[0]);
+    const RenderSettings& look = RenderSettings::Current();
+    glUniform3fv(I.skySky, 1, &look.skyColor[0]);
+    glUniform3fv(I.skyHorizon, 1, &look.horizonColor[0]);
+    glUniform3fv(I.skyGround, 1, &look.groundColor[0]);
     glBindVertexArray(I.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++I.drawCalls;

@@ -39,8 +39,9 @@ void Put(std::vector<uint8_t>& px, int w, int x, int y, const Vec4& c) {
 
 // ---------------------------------------------------------------- textures
 
+// Both textures are made once and never changed, so every engine may share them.
 std::shared_ptr<Texture> MeshFactory::WindowTexture() {
-  static std::shared_ptr<Texture> tex = [] {
+  static const std::shared_ptr<Texture> tex = [] {
     const int cell = 64, n = 4, size = cell * n;
     std::vector<uint8_t> px(size_t(size) * size * 4);
     for (int cy = 0; cy < n; ++cy)
@@ -75,7 +76,7 @@ std::shared_ptr<Texture> MeshFactory::WindowTexture() {
 }
 
 std::shared_ptr<Texture> MeshFactory::GroundTexture() {
-  static std::shared_ptr<Texture> tex = [] {
+  static const std::shared_ptr<Texture> tex = [] {
     const int size = 128;
     std::vector<uint8_t> px(size_t(size) * size * 4);
     for (int y = 0; y < size; ++y)

@@ -1,5 +1,6 @@
 #include "render/MeshRenderer.h"
 
+#include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "render/RenderRegistry.h"
 
@@ -7,7 +8,9 @@ namespace eng {
 
 namespace {
 void Unregister(MeshRenderer* r) {
-  auto& v = detail::RenderRegistry::Get().renderers;
+  auto* reg = detail::RenderRegistry::IfAny();
+  if (!reg) return;
+  auto& v = reg->renderers;
   size_t i = r->registryIndex;
   if (i >= v.size() || v[i] != r) return;
   // Swap with the last: order does not matter and removal stays cheap for big scenes.
@@ -40,17 +43,17 @@ void Light::OnEnabled() {
 }
 
 void Light::OnDisabled() {
-  detail::RenderRegistry::Remove(detail::RenderRegistry::Get().lights, this);
+  detail::RenderRegistry::Remove(&detail::RenderRegistry::lights, this);
   registered_ = false;
 }
 
 Light::~Light() {
-  if (registered_) detail::RenderRegistry::Remove(detail::RenderRegistry::Get().lights, this);
+  if (registered_) detail::RenderRegistry::Remove(&detail::RenderRegistry::lights, this);
 }
 
 Light* Light::sun() {
-  auto& v = detail::RenderRegistry::Get().lights;
-  return v.empty() ? nullptr : v.front();
+  auto* reg = detail::RenderRegistry::IfAny();
+  return !reg || reg->lights.empty() ? nullptr : reg->lights.front();
 }
 
 }  // namespace eng

@@ -91,12 +91,12 @@ void ParticleSystem::OnEnabled() {
 }
 
 void ParticleSystem::OnDisabled() {
-  detail::RenderRegistry::Remove(detail::RenderRegistry::Get().particles, this);
+  detail::RenderRegistry::Remove(&detail::RenderRegistry::particles, this);
   registered_ = false;
 }
 
 ParticleSystem::~ParticleSystem() {
-  if (registered_) detail::RenderRegistry::Remove(detail::RenderRegistry::Get().particles, this);
+  if (registered_) detail::RenderRegistry::Remove(&detail::RenderRegistry::particles, this);
 }
 
 void ParticleSystem::Play() {

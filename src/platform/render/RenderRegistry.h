@@ -1,6 +1,6 @@
 #pragma once
 // Private: the enabled cameras, renderers, lights and particle systems, kept by their own
-// enable and disable hooks so a frame never searches the world for them.
+// enable and disable hooks so a frame never searches the world for them. One per engine.
 #include <algorithm>
 #include <vector>
 
@@ -18,7 +18,8 @@ struct RenderRegistry {
   std::vector<Light*> lights;
   std::vector<ParticleSystem*> particles;
 
-  static RenderRegistry& Get();
+  static RenderRegistry& Get();      // the current engine's (there must be one)
+  static RenderRegistry* IfAny();    // null without an engine or before anything registered
 
   template <class T>
   static void Add(std::vector<T*>& v, T* p) {
@@ -27,6 +28,11 @@ struct RenderRegistry {
   template <class T>
   static void Remove(std::vector<T*>& v, T* p) {
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
+  }
+  // Removes `p` from the current engine's list, if there is one (objects may outlive it).
+  template <class T>
+  static void Remove(std::vector<T*> RenderRegistry::*list, T* p) {
+    if (RenderRegistry* r = IfAny()) Remove(r->*list, p);
   }
 };
 

@@ -25,10 +25,7 @@ struct Drawers {
   int nextId = 1;
   bool drawing = false;
 };
-Drawers& TheDrawers() {
-  static Drawers d;
-  return d;
-}
+Drawers& TheDrawers() { return Engine::Get().ModuleState<Drawers>(); }
 void InsertSorted(std::vector<DrawerEntry>& list, DrawerEntry e) {
   auto it = std::upper_bound(list.begin(), list.end(), e.order,
                              [](int order, const DrawerEntry& x) { return order < x.order; });
@@ -52,7 +49,11 @@ int RenderHooks::AddOverlayDrawer(OverlayDrawer drawer, int order) {
 }
 
 void RenderHooks::RemoveOverlayDrawer(int id) {
-  Drawers& d = TheDrawers();
+  // Services remove theirs while the engine goes away; there may be none by then.
+  Engine* engine = Engine::Current();
+  Drawers* found = engine ? engine->FindModuleState<Drawers>() : nullptr;
+  if (!found) return;
+  Drawers& d = *found;
   for (auto* v : {&d.list, &d.pending})
     for (auto& e : *v)
       if (e.id == id) e.removed = true;

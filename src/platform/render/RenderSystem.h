@@ -21,6 +21,7 @@ class ParticleSystem;
 
 // The 2D layers drawn each frame after the 3D cameras, lowest order first (equal orders in the
 // order they were added). Drawers added or removed while drawing take effect the next frame.
+// The list belongs to the current engine.
 class RenderHooks {
  public:
   using OverlayDrawer = std::function<void(Renderer2D&)>;

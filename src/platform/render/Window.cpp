@@ -8,12 +8,11 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/SystemInfo.h"
 
 namespace eng {
 
 namespace {
-const char* kNoDisplay = "no display available: run with --headless, or under a virtual display (xvfb-run ./play.sh)";
+constexpr const char* kNoDisplay = "no display available: run with --headless, or under a virtual display (xvfb-run ./play.sh)";
 
 bool HasDisplay() {
   auto set = [](const char* v) {
@@ -80,10 +79,10 @@ bool Window::Open(const WindowOptions& opt, std::string* error) {
   const char* rn = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   renderer_ = rn ? rn : "unknown";
-  SystemInfo::SetGraphicsDeviceName(renderer_);
+  graphicsMemoryMb_ = opt.graphicsMemoryMb;
   QueryGraphicsMemory();
   Log::Info("window " + std::to_string(drawableWidth()) + "x" + std::to_string(drawableHeight()) + " pixels, " +
-            renderer_ + ", OpenGL " + (ver ? ver : "?") + ", " + std::to_string(SystemInfo::graphicsMemorySize()) +
+            renderer_ + ", OpenGL " + (ver ? ver : "?") + ", " + std::to_string(graphicsMemoryMb_) +
             " MB");
   return true;
 }
@@ -102,7 +101,7 @@ void Window::QueryGraphicsMemory() {
     GLint kb = 0;
     glGetIntegerv(0x9048 /* GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX */, &kb);
     if (kb > 0) {
-      SystemInfo::SetGraphicsMemorySize(kb / 1024);
+      graphicsMemoryMb_ = kb / 1024;
       return;
     }
   }
@@ -110,7 +109,7 @@ void Window::QueryGraphicsMemory() {
     GLint v[4] = {0, 0, 0, 0};
     glGetIntegerv(0x87FC /* GL_TEXTURE_FREE_MEMORY_ATI */, v);
     if (v[0] > 0) {
-      SystemInfo::SetGraphicsMemorySize(v[0] / 1024);
+      graphicsMemoryMb_ = v[0] / 1024;
       return;
     }
   }
@@ -128,7 +127,7 @@ void Window::QueryGraphicsMemory() {
   auto query = reinterpret_cast<QueryInt>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
   unsigned int mb = 0;
   if (query && query(0x8187 /* GLX_RENDERER_VIDEO_MEMORY_MESA */, &mb) && mb > 0)
-    SystemInfo::SetGraphicsMemorySize(static_cast<int>(mb));
+    graphicsMemoryMb_ = static_cast<int>(mb);
 }
 
 void Window::Close() {

@@ -19,6 +19,7 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = false;  // off, so frame times can be measured
   bool hidden = false;
+  int graphicsMemoryMb = 1024;  // reported when the driver tells none
 };
 
 struct WindowEvent {
@@ -75,7 +76,10 @@ class Window {
   int drawableHeight() const;
   int windowWidth() const;
   int windowHeight() const;
+  // What the GL driver says about the device, for the engine's DeviceInfo (the window is opened
+  // before the engine, and the engine is told by the program).
   std::string rendererName() const { return renderer_; }
+  int graphicsMemoryMb() const { return graphicsMemoryMb_; }
   SDL_Window* sdlWindow() const { return window_; }
 
   // Names SDL gives keys, turned into the engine's ("Left Ctrl" -> "LeftControl", "AC Back" ->
@@ -90,6 +94,7 @@ class Window {
   bool fullscreen_ = false;
   bool videoInit_ = false;
   std::string renderer_;
+  int graphicsMemoryMb_ = 0;
 };
 
 }  // namespace eng

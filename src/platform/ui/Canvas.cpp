@@ -12,11 +12,15 @@
 namespace eng::ui {
 
 namespace {
-std::vector<Canvas*>& Registry() {
-  static std::vector<Canvas*> r;
-  return r;
+// The current engine's enabled canvases.
+struct Enabled {
+  std::vector<Canvas*> canvases;
+};
+std::vector<Canvas*>& Registry() { return Engine::Get().ModuleState<Enabled>().canvases; }
+void Unregister(Canvas* c) {
+  if (Engine* e = Engine::Current())
+    if (auto* enabled = e->FindModuleState<Enabled>()) std::erase(enabled->canvases, c);
 }
-void Unregister(Canvas* c) { std::erase(Registry(), c); }
 }  // namespace
 
 Vec2 CurrentScreenSize() {
@@ -42,7 +46,12 @@ bool Canvas::isRootCanvas() const {
   return true;
 }
 
-const std::vector<Canvas*>& Canvas::ActiveCanvases() { return Registry(); }
+const std::vector<Canvas*>& Canvas::ActiveCanvases() {
+  static const std::vector<Canvas*> kNone;
+  Engine* e = Engine::Current();
+  Enabled* enabled = e ? e->FindModuleState<Enabled>() : nullptr;
+  return enabled ? enabled->canvases : kNone;
+}
 
 void Canvas::LayOutAllCanvases() {
   Engine* e = Engine::Current();
@@ -54,7 +63,8 @@ void Canvas::LayOutAllCanvases() {
 }
 
 void Canvas::OnEnabled() {
-  if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+  auto& r = Registry();
+  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 void Canvas::OnDisabled() { Unregister(this); }
 void Canvas::OnDestroyed() { Unregister(this); }

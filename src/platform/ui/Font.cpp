@@ -64,18 +64,17 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path) {
 }
 
 std::shared_ptr<Font> Font::Default() {
-  static std::shared_ptr<Font> font;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+  // Read once from fixed places: the same font for every engine of the process.
+  static const std::shared_ptr<Font> font = [] {
     const std::string paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                  std::string(SNIPER_DATA_DIR) + "/fonts/DejaVuSans.ttf"};
     for (auto& p : paths) {
       if (!std::ifstream(p)) continue;
-      if ((font = LoadFile(p))) break;
+      if (auto f = LoadFile(p)) return f;
     }
-    if (!font) Log::Error("no UI font: DejaVuSans.ttf is in neither /usr/share/fonts/truetype/dejavu nor data/fonts; texts will not show");
-  }
+    Log::Error("no UI font: DejaVuSans.ttf is in neither /usr/share/fonts/truetype/dejavu nor data/fonts; texts will not show");
+    return std::shared_ptr<Font>();
+  }();
   return font;
 }
 

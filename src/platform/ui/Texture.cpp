@@ -12,6 +12,7 @@
 namespace eng::ui {
 
 namespace {
+// process-wide: renderers key their GPU copies by id, and textures may outlive an engine.
 std::atomic<uint64_t> g_nextTextureId{1};
 
 bool IsPng(std::span<const uint8_t> b) {
