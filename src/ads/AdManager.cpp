@@ -7,10 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "prefs/Preferences.h"
+#include "state/GameStatics.h"
+
+AdManager* AdManager::instance = GameStatic(&instance, "AdManager::instance", nullptr);
 
 using eng::Log;
 using eng::Preferences;

@@ -62,7 +62,7 @@ struct AdServiceLinks {
 
 class AdManager : public eng::Component {
  public:
-  static inline AdManager* instance = nullptr;
+  static AdManager* instance;
 
   // --- Pacing settings (built-in values; the remote configuration overwrites them)
   // Interstitial switch by page: slot k is on when it holds k + 1 (0 menu, 1 level selection,

@@ -5,6 +5,9 @@
 
 #include "core/Engine.h"
 #include "render/ScreenOverlays.h"
+#include "state/GameStatics.h"
+
+float BleedBehavior::BloodAmount = GameStatic(&BloodAmount, "BleedBehavior::BloodAmount", 0.f);
 
 float BleedBehavior::Faded(float amount, float dt) {
   if (amount <= 0.f) return 0.f;

@@ -6,7 +6,7 @@
 
 class BleedBehavior : public eng::Component {
  public:
-  static inline float BloodAmount = 0.f;
+  static float BloodAmount;
 
   static constexpr float kLinearFadePerSecond = 0.05f;
   static constexpr float kHalvingPerSecond = 0.5f;

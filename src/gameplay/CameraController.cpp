@@ -3,17 +3,23 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
 #include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
 #include "input/Input.h"
 #include "render/Camera.h"
+#include "state/GameStatics.h"
 #include "state/GameVar.h"
 #include "state/StaticVariables.h"
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
+
+CameraController* CameraController::myScript = GameStatic(&myScript, "CameraController::myScript", nullptr);
+float CameraController::_targetFieldOfView =
+    GameStatic(&_targetFieldOfView, "CameraController::_targetFieldOfView", 60.f);
+float CameraController::speed = GameStatic(&speed, "CameraController::speed", 20.f);
 
 void CameraController::OnCreated() { myScript = this; }
 

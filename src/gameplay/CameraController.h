@@ -19,9 +19,10 @@ struct Sprite;
 
 class CameraController : public eng::Component {
  public:
-  static inline CameraController* myScript = nullptr;
-  static inline float _targetFieldOfView = 60.f;
-  static inline float speed = 20.f;  // degrees per second of the field-of-view move
+  static CameraController* myScript;
+  static float _targetFieldOfView;
+  // Degrees per second of the field-of-view move.
+  static float speed;
 
   float _minXAngle = -100.f, _maxXAngle = 80.f;
   float _minYAngle = -45.f, _maxYAngle = 25.f;

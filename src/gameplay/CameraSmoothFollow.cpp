@@ -3,6 +3,9 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "render/Camera.h"
+#include "state/GameStatics.h"
+
+CameraSmoothFollow* CameraSmoothFollow::_instance = GameStatic(&_instance, "CameraSmoothFollow::_instance", nullptr);
 
 void CameraSmoothFollow::OnCreated() { _instance = this; }
 

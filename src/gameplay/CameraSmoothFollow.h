@@ -21,7 +21,7 @@ enum class eCameraMode : int32_t {
 
 class CameraSmoothFollow : public eng::Component {
  public:
-  static inline CameraSmoothFollow* _instance = nullptr;
+  static CameraSmoothFollow* _instance;
 
   eCameraMode mMode = eCameraMode::MoveCamera;
   eng::Ref<eng::SceneObject> target;

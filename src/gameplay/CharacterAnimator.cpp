@@ -1,7 +1,10 @@
 #include "gameplay/CharacterAnimator.h"
 
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
+#include "state/GameStatics.h"
+
+CharacterAnimator* CharacterAnimator::_self = GameStatic(&_self, "CharacterAnimator::_self", nullptr);
 
 void CharacterAnimator::OnEnabled() {
   if (!_self) _self = this;

@@ -8,7 +8,7 @@
 class CharacterAnimator : public eng::Component {
  public:
   // Taken when enabled if empty; cleared when disabled.
-  static inline CharacterAnimator* _self = nullptr;
+  static CharacterAnimator* _self;
 
   bool walk = false, idle = false, run = false, sit = false, drive = false;
   bool changeState = false;

@@ -2,11 +2,15 @@
 
 #include <string>
 
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/genericShooter.h"
+#include "state/GameStatics.h"
 #include "state/StaticVariables.h"
+
+GameManager* GameManager::_instance = GameStatic(&_instance, "GameManager::_instance", nullptr);
+std::function<void()> GameManager::fadeOverlayOut = GameStatic(&fadeOverlayOut, "GameManager::fadeOverlayOut", nullptr);
 
 void GameManager::OnCreated() {
   EnemyHealthCalculation();

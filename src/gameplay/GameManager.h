@@ -12,9 +12,9 @@
 
 class GameManager : public eng::Component {
  public:
-  static inline GameManager* _instance = nullptr;
+  static GameManager* _instance;
   // Starts the shared fade overlay's fade-out; set by whoever owns the overlay, empty without one.
-  static inline std::function<void()> fadeOverlayOut;
+  static std::function<void()> fadeOverlayOut;
 
   std::vector<eng::SceneObject*> mg_PlayerGuns;        // by rifle number - 1
   std::vector<eng::SceneObject*> mg_PlayerGunsParent;  // the rigs, by rifle number - 1

@@ -1,4 +1,5 @@
 #pragma once
-// Puts every static field of the mission gameplay components back to its value at process start.
-// ResetStatics() calls it; test fixtures may call it directly.
+// Puts every static of the mission gameplay components (those declared under src/gameplay) back
+// to its value at process start. ResetStatics() resets them with the rest; test fixtures may
+// call this alone.
 void ResetGameplayStatics();

@@ -1,4 +1,7 @@
 #include "gameplay/LevelData.h"
+#include "state/GameStatics.h"
+
+LevelData* LevelData::Instance = GameStatic(&Instance, "LevelData::Instance", nullptr);
 
 void LevelData::OnCreated() { Instance = this; }
 

@@ -9,7 +9,7 @@
 
 class LevelData : public eng::Component {
  public:
-  static inline LevelData* Instance = nullptr;
+  static LevelData* Instance;
 
   eng::Transform* _playerPoint = nullptr;  // position and heading of the firing point
   std::string _targetText;

@@ -8,14 +8,15 @@
 
 #include "ads/AdManager.h"
 #include "core/Engine.h"
-#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Object.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "gameplay/BleedBehavior.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "prefs/Preferences.h"
+#include "state/GameStatics.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 #include "tween/Tween.h"
@@ -23,6 +24,10 @@
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
 #include "ui/Text.h"
+
+UIHandler* UIHandler::Instance = GameStatic(&Instance, "UIHandler::Instance", nullptr);
+std::function<std::string()> UIHandler::levelDifficulty =
+    GameStatic(&levelDifficulty, "UIHandler::levelDifficulty", nullptr);
 
 
 using eng::Log;

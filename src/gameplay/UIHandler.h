@@ -31,10 +31,10 @@ class Text;
 
 class UIHandler : public eng::Component {
  public:
-  static inline UIHandler* Instance = nullptr;
+  static UIHandler* Instance;
   // The difficulty word last chosen on the level page ("Easy", "Medium" or "Difficult"), set by
   // the menu; empty reads "Easy".
-  static inline std::function<std::string()> levelDifficulty;
+  static std::function<std::string()> levelDifficulty;
 
   // --- Scene objects
   eng::SceneObject* Helpimage = nullptr;

@@ -1,10 +1,13 @@
 #include "gameplay/ZoomScript.h"
 
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
 #include "gameplay/CameraController.h"
 #include "input/Input.h"
 #include "render/Camera.h"
+#include "state/GameStatics.h"
+
+ZoomScript* ZoomScript::myScript = GameStatic(&myScript, "ZoomScript::myScript", nullptr);
 
 namespace {
 constexpr float kHandleDepth = 10.f;

@@ -9,7 +9,7 @@
 
 class ZoomScript : public eng::Component {
  public:
-  static inline ZoomScript* myScript = nullptr;
+  static ZoomScript* myScript;
 
   eng::Transform* SliderObj = nullptr;  // the bar's handle
   float Height_Min = 0.f, Height_Max = 1.f;

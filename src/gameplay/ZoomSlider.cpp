@@ -1,9 +1,12 @@
 #include "gameplay/ZoomSlider.h"
 
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
 #include "gameplay/genericShooter.h"
+#include "state/GameStatics.h"
 #include "ui/Slider.h"
+
+ZoomSlider* ZoomSlider::myScript = GameStatic(&myScript, "ZoomSlider::myScript", nullptr);
 
 void ZoomSlider::OnCreated() { myScript = this; }
 

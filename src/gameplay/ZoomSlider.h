@@ -9,7 +9,7 @@ class Slider;
 
 class ZoomSlider : public eng::Component {
  public:
-  static inline ZoomSlider* myScript = nullptr;
+  static ZoomSlider* myScript;
 
   eng::ui::Slider* MySlider = nullptr;
   bool Is_AtSlider = false;

@@ -5,9 +5,9 @@
 #include "anim/Animation.h"
 #include "anim/Animator.h"
 #include "audio/AudioSource.h"
-#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "core/SceneObject.h"
 #include "gameplay/BulletControl.h"
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/UIHandler.h"
@@ -20,6 +20,9 @@
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "state/GameStatics.h"
+
+genericShooter* genericShooter::myScript = GameStatic(&myScript, "genericShooter::myScript", nullptr);
 
 genericShooter::genericShooter() {
   DefineOperation("OnShoot", [this] { OnShoot(); });

@@ -27,7 +27,7 @@ class raycastfire;
 
 class genericShooter : public eng::Component {
  public:
-  static inline genericShooter* myScript = nullptr;
+  static genericShooter* myScript;
 
   eng::Vec3 normalposition{0.f}, aimposition{0.f};
   float aimFOV = 45.f;

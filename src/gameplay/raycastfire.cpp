@@ -5,9 +5,9 @@
 #include <string>
 
 #include "anim/Animator.h"
-#include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "core/SceneObject.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PoliceController.h"
@@ -16,9 +16,12 @@
 #include "gameplay/genericShooter.h"
 #include "nav/NavAgent.h"
 #include "physics/Physics.h"
+#include "state/GameStatics.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
 #include "waypoints/PathMover.h"
+
+raycastfire* raycastfire::_instance = GameStatic(&_instance, "raycastfire::_instance", nullptr);
 
 namespace {
 eng::SceneObject* HitObjectOf(const eng::RayHit& hit) {

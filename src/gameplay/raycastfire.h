@@ -17,7 +17,7 @@ class Collider;
 
 class raycastfire : public eng::Component {
  public:
-  static inline raycastfire* _instance = nullptr;
+  static raycastfire* _instance;
 
   float range = 100.f;
   int32_t projectilecount = 1;

@@ -15,6 +15,7 @@
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "state/GameStatics.h"
 
 namespace scenes {
 
@@ -52,8 +53,14 @@ std::vector<eng::Template> CharacterTemplates() {
   return templates;
 }
 
+namespace {
+// One template per vehicle look and role, made when a level first asks for it.
+std::map<std::tuple<int, bool, bool, bool>, eng::Template> g_vehicleTemplates =
+    GameStatic(&g_vehicleTemplates, "scenes::g_vehicleTemplates", {});
+}  // namespace
+
 eng::Template LevelVehicleTemplate(int style, bool isTarget, bool isPolice, bool loop) {
-  static std::map<std::tuple<int, bool, bool, bool>, eng::Template> cache;
+  auto& cache = g_vehicleTemplates;
   const auto key = std::tuple{isPolice ? assets::kPoliceCarStyle : style % assets::kVehicleStyles, isTarget, isPolice, loop};
   auto it = cache.find(key);
   if (it == cache.end()) {

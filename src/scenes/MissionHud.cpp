@@ -10,9 +10,9 @@
 #include "scenes/ScenePieces.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
-#include "ui/PointerCallbacks.h"
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
+#include "ui/PointerCallbacks.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/Texture.h"
@@ -28,7 +28,7 @@ namespace {
 
 // A soft-edged white disc, tinted by the image colour: the round controls.
 std::shared_ptr<ui::Sprite> Disc() {
-  static std::shared_ptr<ui::Sprite> sprite = [] {
+  static const std::shared_ptr<ui::Sprite> sprite = [] {
     const int n = 128;
     std::vector<uint8_t> px(size_t(n) * n * 4, 255);
     for (int y = 0; y < n; ++y)

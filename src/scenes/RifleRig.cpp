@@ -22,6 +22,7 @@
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "state/GameStatics.h"
 
 namespace scenes {
 
@@ -59,10 +60,11 @@ eng::RifleStyle StyleOf(const RifleModel& m) {
 }
 
 // Rifle meshes are the same for every load of a scene: made once per rifle number.
+std::map<int, eng::RifleMeshes> g_rifleMeshes = GameStatic(&g_rifleMeshes, "scenes::g_rifleMeshes", {});
+
 const eng::RifleMeshes& RifleMeshesFor(const RifleSpec& r) {
-  static std::map<int, eng::RifleMeshes> cache;
-  auto it = cache.find(r.number);
-  if (it == cache.end()) it = cache.emplace(r.number, eng::MeshFactory::Rifle(StyleOf(r.model))).first;
+  auto it = g_rifleMeshes.find(r.number);
+  if (it == g_rifleMeshes.end()) it = g_rifleMeshes.emplace(r.number, eng::MeshFactory::Rifle(StyleOf(r.model))).first;
   return it->second;
 }
 
@@ -97,7 +99,7 @@ eng::AudioClipPtr Sound(const std::string& name, const RifleSpec& r) {
 
 // The arms holding the rifle, as one mesh so that the weapon can hide them with one renderer.
 std::shared_ptr<eng::Mesh> HandsMesh() {
-  static std::shared_ptr<eng::Mesh> mesh = [] {
+  static const std::shared_ptr<eng::Mesh> mesh = [] {
     const Vec4 skin = Rgb255(214, 170, 140), sleeve = Rgb255(52, 58, 48);
     eng::MeshBuilder b;
     auto box = [&](const Vec3& at, const Vec3& euler, const Vec3& size, const Vec4& c) {

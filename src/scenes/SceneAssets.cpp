@@ -1,11 +1,11 @@
 #include "scenes/SceneAssets.h"
 
 #include <map>
-#include <mutex>
 #include <tuple>
 
 #include "render/Mesh.h"
 #include "scenes/CityLayout.h"
+#include "state/GameStatics.h"
 
 namespace scenes::assets {
 
@@ -18,15 +18,9 @@ using eng::Vec4;
 
 namespace {
 
-// Scenes are built on the main thread only; the lock is cheap insurance for tools that are not.
-std::mutex& Lock() {
-  static std::mutex m;
-  return m;
-}
-
+// Scenes are built on the main thread only.
 template <class Key, class Value, class Make>
 const Value& Cached(std::map<Key, Value>& cache, const Key& key, Make make) {
-  std::lock_guard<std::mutex> lock(Lock());
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, make()).first;
   return it->second;
@@ -37,33 +31,39 @@ using V4 = std::tuple<float, float, float, float>;
 V3 Key(const Vec3& v) { return {v.x, v.y, v.z}; }
 V4 Key(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
 
+// Made once per run and shared by every scene that asks for the same look; a reset empties them.
+std::map<V4, std::shared_ptr<Material>> g_plainMaterials =
+    GameStatic(&g_plainMaterials, "scenes::assets::g_plainMaterials", {});
+std::map<V4, std::shared_ptr<Material>> g_buildingMaterials =
+    GameStatic(&g_buildingMaterials, "scenes::assets::g_buildingMaterials", {});
+std::map<V3, std::shared_ptr<Mesh>> g_boxes = GameStatic(&g_boxes, "scenes::assets::g_boxes", {});
+std::map<std::pair<float, float>, std::shared_ptr<Mesh>> g_roads = GameStatic(&g_roads, "scenes::assets::g_roads", {});
+std::map<std::tuple<float, float, float, float>, std::shared_ptr<Mesh>> g_buildings =
+    GameStatic(&g_buildings, "scenes::assets::g_buildings", {});
+std::map<std::pair<int, float>, std::shared_ptr<Mesh>> g_props = GameStatic(&g_props, "scenes::assets::g_props", {});
+
 }  // namespace
 
 std::shared_ptr<Material> Plain(const Vec4& color) {
-  static std::map<V4, std::shared_ptr<Material>> cache;
-  return Cached(cache, Key(color), [&] { return Material::Create(color); });
+  return Cached(g_plainMaterials, Key(color), [&] { return Material::Create(color); });
 }
 
 std::shared_ptr<Material> White() { return Plain(Vec4(1.f)); }
 
 std::shared_ptr<Material> Building(const Vec4& wall) {
-  static std::map<V4, std::shared_ptr<Material>> cache;
-  return Cached(cache, Key(wall), [&] { return MeshFactory::BuildingMaterial(wall); });
+  return Cached(g_buildingMaterials, Key(wall), [&] { return MeshFactory::BuildingMaterial(wall); });
 }
 
 std::shared_ptr<Mesh> Box(const Vec3& size) {
-  static std::map<V3, std::shared_ptr<Mesh>> cache;
-  return Cached(cache, Key(size), [&] { return MeshFactory::Box(size); });
+  return Cached(g_boxes, Key(size), [&] { return MeshFactory::Box(size); });
 }
 
 std::shared_ptr<Mesh> Road(float length, float width) {
-  static std::map<std::pair<float, float>, std::shared_ptr<Mesh>> cache;
-  return Cached(cache, std::pair{length, width}, [&] { return MeshFactory::Road(length, width, true); });
+  return Cached(g_roads, std::pair{length, width}, [&] { return MeshFactory::Road(length, width, true); });
 }
 
 std::shared_ptr<Mesh> BuildingMesh(const Vec3& size, float floorHeight) {
-  static std::map<std::tuple<float, float, float, float>, std::shared_ptr<Mesh>> cache;
-  return Cached(cache, std::tuple{size.x, size.y, size.z, floorHeight}, [&] {
+  return Cached(g_buildings, std::tuple{size.x, size.y, size.z, floorHeight}, [&] {
     eng::BuildingStyle style;
     style.floorHeight = floorHeight;
     return MeshFactory::Building(size, style);
@@ -71,8 +71,7 @@ std::shared_ptr<Mesh> BuildingMesh(const Vec3& size, float floorHeight) {
 }
 
 std::shared_ptr<Mesh> Prop(int kind, float height) {
-  static std::map<std::pair<int, float>, std::shared_ptr<Mesh>> cache;
-  return Cached(cache, std::pair{kind, height}, [&] {
+  return Cached(g_props, std::pair{kind, height}, [&] {
     switch (PropKind(kind)) {
       case PropKind::Lamp: return MeshFactory::LampPost(height > 0 ? height : 5.f);
       case PropKind::Tree: return MeshFactory::Tree(height > 0 ? height : 5.f, uint32_t(height * 100.f) + 1);
@@ -83,8 +82,9 @@ std::shared_ptr<Mesh> Prop(int kind, float height) {
   });
 }
 
+// Built once and never changed: constants for the whole process.
 std::shared_ptr<Mesh> BulletHole() {
-  static std::shared_ptr<Mesh> mesh = [] {
+  static const std::shared_ptr<Mesh> mesh = [] {
     eng::MeshBuilder b;
     b.color = Vec4(0.05f, 0.05f, 0.05f, 1.f);
     // A flat cylinder 2.5 cm across (the impact is scaled by 4), lifted against depth fighting.
@@ -95,12 +95,12 @@ std::shared_ptr<Mesh> BulletHole() {
 }
 
 std::shared_ptr<Mesh> Bullet() {
-  static std::shared_ptr<Mesh> mesh = MeshFactory::Bullet(0.06f, 0.006f);
+  static const std::shared_ptr<Mesh> mesh = MeshFactory::Bullet(0.06f, 0.006f);
   return mesh;
 }
 
 std::shared_ptr<Mesh> Cartridge() {
-  static std::shared_ptr<Mesh> mesh = MeshFactory::CartridgeCase();
+  static const std::shared_ptr<Mesh> mesh = MeshFactory::CartridgeCase();
   return mesh;
 }
 

@@ -5,19 +5,21 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
-#include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "scenes/StartUpScenes.h"
+#include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 
 namespace scenes {
 
 namespace {
 
-long g_sceneLoads = 0;
+// Scene loads seen by the handler WatchSceneLoads adds, so `level` knows when its city is in.
+long g_sceneLoads = GameStatic(&g_sceneLoads, "scenes::g_sceneLoads", 0L);
 
 constexpr const char* kFireButton = "MissionCanvas/HUD/FireButton";
 

@@ -1,6 +1,10 @@
 #include "state/GameVar.h"
 
 #include "core/SystemInfo.h"
+#include "state/GameStatics.h"
+
+GameVar* GameVar::myScript = GameStatic(&myScript, "GameVar::myScript", nullptr);
+int32_t GameVar::GameControlles = GameStatic(&GameControlles, "GameVar::GameControlles", 0);
 
 void GameVar::OnCreated() { myScript = this; }
 

@@ -9,9 +9,9 @@ class GameVar : public eng::Component {
  public:
   // The instance, set when its object is created; cleared when that object is destroyed so that
   // no caller reaches a dead one.
-  static inline GameVar* myScript = nullptr;
+  static GameVar* myScript;
   // 0 before OnFirstFrame: touches are read but the camera does not turn.
-  static inline int32_t GameControlles = 0;
+  static int32_t GameControlles;
 
   static constexpr int32_t kMouseDrag = 1;
   static constexpr int32_t kTouchDrag = 3;

@@ -5,6 +5,7 @@
 #include "audio/AudioListener.h"
 #include "core/ScriptCommands.h"
 #include "prefs/Preferences.h"
+#include "state/GameStatics.h"
 #include "state/GameVar.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
@@ -63,4 +64,5 @@ nlohmann::json DumpSoundsHandler() {
 void RegisterStateDump() {
   eng::StateDump::Register("StaticVariables", DumpStaticVariables);
   eng::StateDump::Register("SoundsHandler", DumpSoundsHandler);
+  eng::StateDump::Register("statics", [] { return GameStatics::Describe(); });
 }

@@ -7,7 +7,10 @@
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "state/GameStatics.h"
 #include "state/StaticVariables.h"
+
+SoundsHandler* SoundsHandler::Instance = GameStatic(&Instance, "SoundsHandler::Instance", nullptr);
 
 std::string_view eBGSoundSourceName(eBGSoundSource s) {
   switch (s) {

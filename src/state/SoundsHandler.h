@@ -31,7 +31,7 @@ enum class eEffectSoundSource : int32_t {
 class SoundsHandler : public eng::Component {
  public:
   // The sound manager; set when created, cleared when that object is destroyed.
-  static inline SoundsHandler* Instance = nullptr;
+  static SoundsHandler* Instance;
 
   static constexpr float kFadeSeconds = 3.f;
   static constexpr float kMenuVolumeCap = 0.5f;

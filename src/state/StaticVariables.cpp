@@ -4,6 +4,17 @@
 
 #include "core/Log.h"
 #include "prefs/Preferences.h"
+#include "state/GameStatics.h"
+
+eGameState StaticVariables::mGameState =
+    GameStatic(&mGameState, "StaticVariables::mGameState", eGameState::None, ByName(&eGameStateName));
+eDEVICEQUALITY StaticVariables::mDeviceQuality =
+    GameStatic(&mDeviceQuality, "StaticVariables::mDeviceQuality", eDEVICEQUALITY::Low, ByName(&eDEVICEQUALITYName));
+std::string StaticVariables::str_SceneToLoad =
+    GameStatic(&str_SceneToLoad, "StaticVariables::str_SceneToLoad", "MenuSceneNew");
+int32_t StaticVariables::i_EnemyHealth = GameStatic(&i_EnemyHealth, "StaticVariables::i_EnemyHealth", 7);
+bool StaticVariables::isShowGuns = GameStatic(&isShowGuns, "StaticVariables::isShowGuns", false);
+std::string StaticVariables::str_DeathReason = GameStatic(&str_DeathReason, "StaticVariables::str_DeathReason", "");
 
 using eng::Preferences;
 

@@ -4,11 +4,12 @@
 // Stored properties read and write eng::Preferences on every access (no caching), so two readers
 // never disagree and a killed process loses nothing. Each is a pair of static functions under the
 // property's name: `StaticVariables::iTotalCoins()` reads, `StaticVariables::iTotalCoins(v)` writes.
-// In-memory values live for the process; GameStatics.h resets them for tests.
+// In-memory values live for the process; they are game statics (GameStatics.h).
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
 
 // The page or phase that owns the input. Values are fixed; some members are never set.
 enum class eGameState : int32_t {
@@ -106,11 +107,12 @@ class StaticVariables {
   // The level's position in that list; 0 when no list holds it.
   static int32_t LevelIndexInScene(int32_t level);
 
-  // --- In-memory values (process lifetime)
-  static inline eGameState mGameState = eGameState::None;
-  static inline eDEVICEQUALITY mDeviceQuality = eDEVICEQUALITY::Low;
-  static inline std::string str_SceneToLoad = "MenuSceneNew";
-  static inline int32_t i_EnemyHealth = 7;
-  static inline bool isShowGuns = false;
-  static inline std::string str_DeathReason;
+  // --- In-memory values (process lifetime): game statics, defined with their start values in
+  // StaticVariables.cpp.
+  static eGameState mGameState;
+  static eDEVICEQUALITY mDeviceQuality;
+  static std::string str_SceneToLoad;
+  static int32_t i_EnemyHealth;
+  static bool isShowGuns;
+  static std::string str_DeathReason;
 };

@@ -20,7 +20,7 @@ namespace {
 
 // Lighting and fog are worked out per vertex: faces are flat, meshes are fine enough (the ground
 // is a grid), and on a software rasteriser the per-pixel work is what a frame costs.
-const char* kMeshVS = R"(#version 330 core
+constexpr const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -64,7 +64,7 @@ void main() {
 }
 )";
 
-const char* kMeshFS = R"(#version 330 core
+constexpr const char* kMeshFS = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 in float vFog;
@@ -83,7 +83,7 @@ void main() {
 // Drawn after the opaque geometry at the far plane, so only the pixels left uncovered are shaded.
 // Points on the near and far planes are affine in screen position, so the ray between them
 // interpolates exactly.
-const char* kSkyVS = R"(#version 330 core
+constexpr const char* kSkyVS = R"(#version 330 core
 uniform mat4 uInvViewProj;
 out vec3 vDir;
 void main() {
@@ -95,7 +95,7 @@ void main() {
 }
 )";
 
-const char* kSkyFS = R"(#version 330 core
+constexpr const char* kSkyFS = R"(#version 330 core
 in vec3 vDir;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
@@ -108,7 +108,7 @@ void main() {
 }
 )";
 
-const char* k2DVS = R"(#version 330 core
+constexpr const char* k2DVS = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -122,7 +122,7 @@ void main() {
 }
 )";
 
-const char* k2DFS = R"(#version 330 core
+constexpr const char* k2DFS = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
