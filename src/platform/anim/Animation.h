@@ -1,5 +1,5 @@
 #pragma once
-// A clip player by name: the rifles' fire, reload and ready motions. Sampled by AnimationSystem
+// A clip player by name, for one-off motions started from code. Sampled by AnimationSystem
 // after the frame's updates.
 #include <string>
 #include <vector>

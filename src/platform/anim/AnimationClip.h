@@ -1,7 +1,7 @@
 #pragma once
 // Keyframed motion of an object tree: tracks that drive the local pose of a child (found by path
 // below the animated object) and events that call a named operation at a time. Clips are made in
-// code or data (the game's procedural walk cycles, a rifle's recoil and reload).
+// code or data (procedural walk cycles, a kick and a reload).
 #include <memory>
 #include <string>
 #include <vector>

@@ -109,7 +109,8 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   AppOptions o;
   std::string size;
   std::vector<std::string> shot;
-  CLI::App cli{"A 3D sniper game. Without --headless it opens a window."};
+  const std::string& program = hooks.name;
+  CLI::App cli{hooks.description.empty() ? program : hooks.description};
   cli.set_help_flag("-h,--help", "Show the flags and exit");
   AddEngineOptions(cli, o, size, shot);
   if (hooks.addOptions) hooks.addOptions(cli);
@@ -131,14 +132,14 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     std::cout << cli.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "sniper: " << e.what() << " (see --help)\n";
+    std::cerr << program << ": " << e.what() << " (see --help)\n";
     return 2;
   }
 
   if (!o.logFile.empty()) {
     std::string err;
     if (!Log::SetFile(o.logFile, &err)) {
-      std::cerr << "sniper: " << err << "\n";
+      std::cerr << program << ": " << err << "\n";
       return 2;
     }
   }
@@ -147,7 +148,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   for (const std::string* dir : {&paths.data, &paths.state, &paths.cache}) {
     std::string why = PrepareWritableDir(*dir);
     if (!why.empty()) {
-      std::cerr << "sniper: " << why << "\n";
+      std::cerr << program << ": " << why << "\n";
       return 1;
     }
   }
@@ -163,11 +164,12 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   if (!o.headless) {
     window = std::make_unique<Window>();
     WindowOptions wo;
+    wo.title = hooks.windowTitle.empty() ? program : hooks.windowTitle;
     wo.width = o.width;
     wo.height = o.height;
     std::string err;
     if (!window->Open(wo, &err)) {
-      std::cerr << "sniper: " << err << "\n";
+      std::cerr << program << ": " << err << "\n";
       return 1;
     }
     Log::Info("renderer: " + window->rendererName());
@@ -175,7 +177,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
 
   auto opened = Preferences::Open(paths.data);
   if (!opened) {
-    std::cerr << "sniper: " << opened.error << "\n";
+    std::cerr << program << ": " << opened.error << "\n";
     return 1;
   }
 
@@ -219,7 +221,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       if (o.script != "-") {
         scriptFile = std::make_unique<std::ifstream>(o.script);
         if (!*scriptFile) {
-          std::cerr << "sniper: cannot read script " << o.script << "\n";
+          std::cerr << program << ": cannot read script " << o.script << "\n";
           bad = true;
           status = 2;
         }
@@ -228,7 +230,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       if (!bad) {
         driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script);
         if (driver->status() == ScriptDriver::Status::BadScript) {
-          std::cerr << "sniper: " << driver->message() << "\n";
+          std::cerr << program << ": " << driver->message() << "\n";
           bad = true;
           status = 2;
         }
@@ -261,7 +263,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
         if (gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
           std::string err;
           if (!gl->Screenshot(o.screenshotFile, &err)) {
-            std::cerr << "sniper: " << err << "\n";
+            std::cerr << program << ": " << err << "\n";
             status = 1;
           } else {
             Log::Info("screenshot written to " + o.screenshotFile);
@@ -271,7 +273,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       }
       if (driver && driver->status() != ScriptDriver::Status::Finished &&
           driver->status() != ScriptDriver::Status::Running) {
-        std::cerr << "sniper: " << driver->message() << "\n";
+        std::cerr << program << ": " << driver->message() << "\n";
         if (!o.logFile.empty()) Log::Error(driver->message());
         status = driver->exitCode();
       }

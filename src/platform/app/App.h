@@ -1,6 +1,6 @@
 #pragma once
-// The `sniper` program's frame loop: command line, files, engine services, and either the window
-// or the headless runner, optionally driven by an automation script.
+// The program's frame loop: command line, files, engine services, and either the window or the
+// headless runner, optionally driven by an automation script. The game names the program.
 #include <functional>
 #include <string>
 
@@ -28,7 +28,9 @@ struct AppOptions {
 
 // What the game adds to the engine-layer program.
 struct GameHooks {
-  std::string name = "sniper";                          // folder name under the XDG directories
+  std::string name = "game";                            // folder name under the XDG directories; prefixes errors
+  std::string description;                              // the first line of --help
+  std::string windowTitle;                              // empty: the name
   std::function<void(CLI::App&)> addOptions;            // game flags
   std::function<void(Engine&)> registerScenes;          // scenes by name and index
   std::function<void()> registerCommands;               // script commands and dump sections

@@ -23,7 +23,7 @@ struct ScriptLine {
 // Splits a line into words; false with a reason on an unterminated quote.
 bool SplitScriptWords(const std::string& line, std::vector<std::string>& words, std::string& error);
 
-// Finds FIELD in a dump: dotted ("StaticVariables.iTotalCoins") or a JSON pointer ("/prefs/").
+// Finds FIELD in a dump: dotted ("render.cameras.0.object") or a JSON pointer ("/prefs/").
 const nlohmann::json* LookupField(const nlohmann::json& dump, const std::string& field);
 
 // Compares a dumped value with a script value by OP (== != < <= > >= contains).

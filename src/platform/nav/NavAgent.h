@@ -1,5 +1,5 @@
 #pragma once
-// A person or thing that walks the navigation mesh. While enabled on an active object it is a member
+// Anything that walks the navigation mesh. While enabled on an active object it is a member
 // of the crowd of the engine's NavMeshSystem (placed at the mesh point nearest its transform), and
 // its transform follows the crowd's position each frame; disabling, deactivating or destroying it
 // takes it out of the crowd.

@@ -13,7 +13,7 @@ namespace eng {
 
 // World-space triangles. Every triangle is solid; a triangle may be walked on when its slope allows
 // and its flag (if flags are given) is not zero. Blocked volumes are space no agent may stand in:
-// Recast sees only surfaces, so without them the ground inside a building would become an island.
+// Recast sees only surfaces, so without them the ground inside a closed box would become an island.
 struct NavMeshGeometry {
   struct Volume {
     Vec3 min, max;

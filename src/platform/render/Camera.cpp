@@ -48,7 +48,6 @@ PixelRect Camera::pixelRect() const {
 }
 
 float Camera::aspect() const {
-  if (aspectOverride_ > 0) return aspectOverride_;
   PixelRect r = pixelRect();
   return r.height > 0 && r.width > 0 ? r.width / r.height : 1.f;
 }
@@ -84,18 +83,6 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
   return {nx * 0.5f + 0.5f, ny * 0.5f + 0.5f, local.z};
 }
 
-Vec3 Camera::ViewportToScreenPoint(const Vec3& v) const {
-  PixelRect r = pixelRect();
-  return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
-}
-
-Vec3 Camera::ScreenToViewportPoint(const Vec3& s) const {
-  PixelRect r = pixelRect();
-  return {r.width > 0 ? (s.x - r.x) / r.width : 0.f, r.height > 0 ? (s.y - r.y) / r.height : 0.f, s.z};
-}
-
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
-
 Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
   float t = std::tan(Clamp(fieldOfView, 0.01f, 179.f) * 0.5f * kDeg2Rad);
   Vec3 local((v.x * 2.f - 1.f) * t * aspect() * v.z, (v.y * 2.f - 1.f) * t * v.z, v.z);
@@ -103,25 +90,10 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
   return tr.position() + tr.rotation() * local;
 }
 
-Vec3 Camera::ScreenToWorldPoint(const Vec3& s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
-
-CameraRay Camera::ViewportPointToRay(const Vec2& v) const {
-  float n = std::max(nearClipPlane, 1e-4f);
-  Vec3 onNear = ViewportToWorldPoint(Vec3(v, n));
-  Vec3 onFar = ViewportToWorldPoint(Vec3(v, n * 2.f));
-  return {onNear, Normalized(onFar - onNear)};
-}
-
-CameraRay Camera::ScreenPointToRay(const Vec2& s) const {
-  return ViewportPointToRay(Vec2(ScreenToViewportPoint(Vec3(s, 0.f))));
-}
-
 Camera* Camera::main() {
   for (Camera* c : detail::RenderRegistry::Get().cameras)
     if (c->enabledAndActive() && c->sceneObject().HasTag("MainCamera")) return c;
   return nullptr;
 }
-
-const std::vector<Camera*>& Camera::allCameras() { return detail::RenderRegistry::Get().cameras; }
 
 }  // namespace eng

@@ -1,6 +1,6 @@
 #pragma once
 // A camera component: what one view of the world draws, where on screen, and the conversions
-// between world, viewport (0..1, origin bottom left) and screen pixels (origin bottom left).
+// between world and viewport (0..1, origin bottom left).
 // Cameras of a frame are drawn in order of `depth`, lowest first.
 #include <array>
 #include <cstdint>
@@ -47,10 +47,8 @@ class Camera : public Component {
   Vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.f};
   ViewportRect rect;
 
-  // Width over height of the camera's pixels, unless set.
+  // Width over height of the camera's pixels.
   float aspect() const;
-  void SetAspect(float a) { aspectOverride_ = a; }
-  void ResetAspect() { aspectOverride_ = 0.f; }
 
   PixelRect pixelRect() const;
   int pixelWidth() const { return static_cast<int>(pixelRect().width); }
@@ -62,19 +60,9 @@ class Camera : public Component {
   Mat4 projectionMatrix() const;
   Mat4 viewProjectionMatrix() const;  // projection * flip * worldToCamera
 
-  // x, y in screen pixels; z the distance ahead of the camera along its view direction
-  // (negative behind it).
-  Vec3 WorldToScreenPoint(const Vec3& world) const;
+  // z is the distance ahead of the camera along its view direction (negative behind it).
   Vec3 WorldToViewportPoint(const Vec3& world) const;
-  // z is the distance ahead of the camera.
   Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
-  Vec3 ScreenToWorldPoint(const Vec3& screen) const;
-  Vec3 ScreenToViewportPoint(const Vec3& screen) const;
-  Vec3 ViewportToScreenPoint(const Vec3& viewport) const;
-  // A ray from the near plane through the point.
-  CameraRay ScreenPointToRay(const Vec2& screen) const;
-  CameraRay ScreenPointToRay(const Vec3& screen) const { return ScreenPointToRay(Vec2(screen)); }
-  CameraRay ViewportPointToRay(const Vec2& viewport) const;
 
   // True when the culling mask draws the layer; CullDistanceFor gives how far.
   bool DrawsLayer(int layer) const { return layer >= 0 && layer < kLayerCount && (cullingMask >> layer) & 1u; }
@@ -82,15 +70,12 @@ class Camera : public Component {
 
   // The first enabled camera on an active object tagged "MainCamera", or null.
   static Camera* main();
-  // Enabled cameras on active objects, in the order they were enabled.
-  static const std::vector<Camera*>& allCameras();
 
   void OnEnabled() override;
   void OnDisabled() override;
   ~Camera() override;
 
  private:
-  float aspectOverride_ = 0.f;
   bool registered_ = false;
 };
 

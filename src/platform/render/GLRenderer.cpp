@@ -226,26 +226,6 @@ std::vector<uint8_t> SoftDisc(int n) {
   return px;
 }
 
-std::vector<uint8_t> BulletHole(int n) {
-  std::vector<uint8_t> px(size_t(n) * n * 4);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      float dx = (x + 0.5f) / n * 2.f - 1.f, dy = (y + 0.5f) / n * 2.f - 1.f;
-      float r = std::sqrt(dx * dx + dy * dy);
-      float ang = std::atan2(dy, dx);
-      // A dark core, a grey rim and a few cracks that fade out.
-      float crack = std::pow(std::abs(std::sin(ang * 3.5f + 1.f)), 24.f) * Clamp01(1.f - r);
-      float core = r < 0.32f ? 1.f : 0.f;
-      float rim = Clamp01(1.f - std::abs(r - 0.38f) / 0.12f) * 0.8f;
-      float a = std::max({core, rim, crack * 0.7f});
-      float shade = core > 0 ? 0.f : 0.35f;
-      uint8_t* p = &px[(size_t(y) * n + x) * 4];
-      p[0] = p[1] = p[2] = ToByte(shade);
-      p[3] = ToByte(a);
-    }
-  return px;
-}
-
 }  // namespace
 
 struct GLRenderer::Impl {
@@ -261,7 +241,7 @@ struct GLRenderer::Impl {
   GLuint instanceVbo = 0;
   GLuint streamVao = 0, streamVbo = 0;
   GLuint vao2D = 0, vbo2D = 0;
-  GLuint white = 0, disc = 0, hole = 0;
+  GLuint white = 0, disc = 0;
 
   struct MeshEntry {
     std::weak_ptr<Mesh> ref;
@@ -273,7 +253,6 @@ struct GLRenderer::Impl {
   std::unordered_map<const Mesh*, MeshEntry> meshes;
   struct TexEntry {
     std::weak_ptr<Texture> ref;
-    uint64_t version = 0;
     GLuint id = 0;
   };
   std::unordered_map<const Texture*, TexEntry> textures;
@@ -365,9 +344,8 @@ GLRenderer::Impl::MeshEntry* GLRenderer::Impl::MeshFor(const std::shared_ptr<Mes
 GLuint GLRenderer::Impl::TextureFor(const std::shared_ptr<Texture>& t) {
   TexEntry& e = textures[t.get()];
   auto held = e.ref.lock();
-  if (held.get() == t.get() && e.version == t->version()) return e.id;
+  if (held.get() == t.get()) return e.id;
   e.ref = t;
-  e.version = t->version();
   if (t->pixels().size() != size_t(t->width()) * t->height() * 4 || t->width() <= 0) {
     Log::Error("texture '" + t->name + "' not drawn: its pixels do not match its size");
     return e.id = 0;
@@ -499,7 +477,6 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
   };
   I.white = makeTex(std::vector<uint8_t>(4, 255), 1, false);
   I.disc = makeTex(SoftDisc(64), 64, true);
-  I.hole = makeTex(BulletHole(64), 64, true);
   I.ok = true;
 }
 
@@ -517,8 +494,8 @@ GLRenderer::~GLRenderer() {
     GLuint g = id;
     glDeleteTextures(1, &g);
   }
-  GLuint texs[] = {I.white, I.disc, I.hole};
-  glDeleteTextures(3, texs);
+  GLuint texs[] = {I.white, I.disc};
+  glDeleteTextures(2, texs);
   GLuint vaos[] = {I.emptyVao, I.streamVao, I.vao2D};
   glDeleteVertexArrays(3, vaos);
   GLuint bufs[] = {I.instanceVbo, I.streamVbo, I.vbo2D};
@@ -857,25 +834,8 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
     glEnable(GL_CULL_FACE);
   }
 
-  // Bullet holes lie on opaque surfaces: blended, no depth writes, pulled toward the camera.
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  if (cam.DrawsLayer(0) && decals().count() > 0) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.f, -2.f);
-    Vec3 c[4];
-    for (const Decal& d : decals().decals()) {
-      DecalSystem::Corners(d, c);
-      Vec4 col = d.color;
-      col.w = d.alpha();
-      Vertex3D q[4] = {MakeVertex(c[0], d.normal, {0, 0}, col), MakeVertex(c[1], d.normal, {1, 0}, col),
-                       MakeVertex(c[2], d.normal, {1, 1}, col), MakeVertex(c[3], d.normal, {0, 1}, col)};
-      I.stream.insert(I.stream.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    }
-    I.DrawStream(I.hole, false);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
-
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   std::sort(blended.begin(), blended.end(), [](const Dyn& a, const Dyn& b) { return a.distance > b.distance; });
   glUseProgram(I.meshProg);

@@ -53,20 +53,6 @@ void Mesh::RecalculateBounds() {
   for (const Vec3& p : positions) bounds_.Encapsulate(p);
 }
 
-void Mesh::RecalculateNormals() {
-  normals.assign(positions.size(), Vec3(0.f));
-  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
-    if (a >= positions.size() || b >= positions.size() || c >= positions.size()) continue;
-    Vec3 n = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
-    normals[a] += n;
-    normals[b] += n;
-    normals[c] += n;
-  }
-  for (Vec3& n : normals) n = Normalized(n);
-  ++version_;
-}
-
 bool Mesh::Validate(std::string* error) const {
   auto fail = [&](const std::string& why) {
     if (error) *error = "mesh '" + name + "': " + why;

@@ -27,8 +27,6 @@ class Mesh {
   // Call after editing the arrays: bounds follow and renderers upload the new contents.
   void MarkChanged();
   void RecalculateBounds();
-  // Smooth normals from the triangles (area weighted).
-  void RecalculateNormals();
   uint64_t version() const { return version_; }
   // False with the reason when the arrays disagree in size or an index is out of range.
   bool Validate(std::string* error = nullptr) const;
@@ -44,15 +42,6 @@ class MeshBuilder {
  public:
   Mat4 transform{1.f};
   Vec4 color{1.f};
-
-  MeshBuilder& SetColor(const Vec4& c) {
-    color = c;
-    return *this;
-  }
-  MeshBuilder& SetTransform(const Mat4& m) {
-    transform = m;
-    return *this;
-  }
 
   // Box centred on `center`. `uvScale` > 0 maps uvs in world units / uvScale on each face.
   void AddBox(const Vec3& center, const Vec3& size, float uvScale = 0.f);

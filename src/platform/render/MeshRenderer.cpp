@@ -29,11 +29,6 @@ void MeshRenderer::OnDisabled() { Unregister(this); }
 
 MeshRenderer::~MeshRenderer() { Unregister(this); }
 
-Aabb MeshRenderer::worldBounds() const {
-  if (!mesh) return {};
-  return mesh->bounds().Transformed(transform().localToWorldMatrix());
-}
-
 void Light::OnEnabled() {
   detail::RenderRegistry::Add(detail::RenderRegistry::Get().lights, this);
   registered_ = true;

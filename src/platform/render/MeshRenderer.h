@@ -24,9 +24,6 @@ class MeshRenderer : public Component {
     material = std::move(mat);
   }
 
-  // The mesh's bounds in world space (empty without a mesh).
-  Aabb worldBounds() const;
-
   void OnEnabled() override;
   void OnDisabled() override;
   ~MeshRenderer() override;

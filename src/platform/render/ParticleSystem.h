@@ -11,7 +11,6 @@
 
 namespace eng {
 
-enum class ParticlePreset { MuzzleFlash, ImpactDust, Blood };
 enum class ParticleSpace { World, Local };
 enum class ParticleBlend { Alpha, Additive };
 
@@ -25,8 +24,9 @@ struct Particle {
   Vec4 color{1.f};       // at birth
 };
 
-class ParticleSystem : public Component {
- public:
+// How a particle system emits, moves and draws its particles. A plain value, so a look can be
+// kept in data and given to any number of systems.
+struct ParticleSettings {
   // Emission
   float duration = 1.f;       // seconds of timed emission per cycle
   bool loop = false;
@@ -50,9 +50,14 @@ class ParticleSystem : public Component {
   ParticleBlend blend = ParticleBlend::Alpha;
   // Destroy the object once it has stopped and its last particle died.
   bool destroyWhenDone = false;
+};
+
+class ParticleSystem : public Component, public ParticleSettings {
+ public:
   uint32_t randomSeed = 0;  // 0: derived from the object's id
 
-  void ApplyPreset(ParticlePreset preset);
+  // Takes every setting at once; live particles keep what they were born with.
+  void ApplySettings(const ParticleSettings& settings) { ParticleSettings::operator=(settings); }
 
   void Play();
   void Stop();   // no more emission; live particles go on

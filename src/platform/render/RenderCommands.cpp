@@ -27,15 +27,11 @@ void RegisterRenderCommands() {
     nlohmann::json cams = nlohmann::json::array();
     for (const auto& c : r->lastFrame().cameras)
       cams.push_back({{"object", c.objectName}, {"depth", c.depth}, {"renderers", c.renderers},
-                      {"particles", c.particles}, {"decals", c.decals}});
+                      {"particles", c.particles}});
     j["cameras"] = cams;
     Camera* main = Camera::main();
     j["mainCamera"] = main ? nlohmann::json(main->sceneObject().name) : nlohmann::json(nullptr);
     if (main) j["fieldOfView"] = main->fieldOfView;
-    j["scope"] = r->overlays().scopeVisible();
-    j["aimIndicator"] = r->overlays().aimIndicatorVisible();
-    j["blood"] = r->overlays().bloodStrength();
-    j["decals"] = r->decals().count();
     return j;
   });
 }

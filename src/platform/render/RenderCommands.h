@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's automation-driver vocabulary: `screenshot FILE` and the "render" dump section
-// (cameras drawn last frame, scope and blood overlay state).
+// (the cameras drawn last frame).
 namespace eng {
 void RegisterRenderCommands();
 }  // namespace eng

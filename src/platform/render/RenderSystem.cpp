@@ -97,28 +97,19 @@ void RenderHooks::DrawOverlays(Renderer2D& r) {
 
 // ---------------------------------------------------------------- RenderSystem
 
-RenderSystem::RenderSystem() {
-  overlayDrawer_ = RenderHooks::AddOverlayDrawer([this](Renderer2D& r) { overlays_.Draw(r); },
-                                                 RenderHooks::kScreenEffectsOrder);
-}
+RenderSystem::RenderSystem() = default;
 
-RenderSystem::~RenderSystem() { RenderHooks::RemoveOverlayDrawer(overlayDrawer_); }
+RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Current() {
   Engine* e = Engine::Current();
   return e ? e->GetService<RenderSystem>() : nullptr;
 }
 
-Renderer2D* GetRenderer2D() { return RenderSystem::Current(); }
-
 const CameraFrameStats* RenderSystem::StatsFor(const Camera* c) const {
   for (auto& s : stats_.cameras)
     if (s.camera == c) return &s;
   return nullptr;
-}
-
-void RenderSystem::OnAfterFrame() {
-  if (Engine* e = Engine::Current()) decals_.Update(e->frameTime());
 }
 
 void RenderSystem::OnRender() { RenderFrame(); }
@@ -241,7 +232,6 @@ void RenderSystem::RenderFrame() {
     cs.depth = c->depth;
     cs.renderers = static_cast<int>(visible.size());
     cs.particles = particles;
-    cs.decals = c->DrawsLayer(0) ? static_cast<int>(decals_.count()) : 0;
     cs.drawn.reserve(visible.size());
     for (const Item* it : visible) cs.drawn.push_back(it->renderer);
     stats_.cameras.push_back(std::move(cs));

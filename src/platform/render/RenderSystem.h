@@ -10,10 +10,8 @@
 
 #include "core/Engine.h"
 #include "render/Camera.h"
-#include "render/DecalSystem.h"
 #include "render/MeshRenderer.h"
 #include "render/Renderer2D.h"
-#include "render/ScreenOverlays.h"
 
 namespace eng {
 
@@ -24,7 +22,7 @@ class ParticleSystem;
 class RenderHooks {
  public:
   using OverlayDrawer = std::function<void(Renderer2D&)>;
-  static constexpr int kScreenEffectsOrder = -100;  // scope, blood: under the UI
+  static constexpr int kScreenEffectsOrder = -100;  // full-screen pictures under the UI
   static constexpr int kUIOrder = 0;                // the canvas
   static constexpr int kTopOrder = 100;             // toasts, test pages
 
@@ -49,7 +47,6 @@ struct CameraFrameStats {
   float depth = 0.f;
   int renderers = 0;  // mesh renderers drawn after culling
   int particles = 0;  // live particles drawn
-  int decals = 0;
   std::vector<const MeshRenderer*> drawn;
 };
 
@@ -72,7 +69,6 @@ class RenderSystem : public EngineService, public Renderer2D {
   // The current engine's renderer, or null.
   static RenderSystem* Current();
 
-  void OnAfterFrame() override;
   void OnRender() override;
 
   // Renderer2D: submissions are kept until the frame's 2D layer is drawn.
@@ -81,8 +77,6 @@ class RenderSystem : public EngineService, public Renderer2D {
 
   const RenderFrameStats& lastFrame() const { return stats_; }
   const CameraFrameStats* StatsFor(const Camera* c) const;
-  DecalSystem& decals() { return decals_; }
-  ScreenOverlays& overlays() { return overlays_; }
 
   // What one camera sees this frame (used by the renderers).
   struct View {
@@ -121,12 +115,7 @@ class RenderSystem : public EngineService, public Renderer2D {
  private:
   void Cull(const View& v, std::vector<const Item*>& out) const;
   std::vector<Item> items_;
-  DecalSystem decals_;
-  ScreenOverlays overlays_;
-  int overlayDrawer_ = 0;
 };
 
-// The current engine's 2D renderer, or null (no renderer added).
-Renderer2D* GetRenderer2D();
 
 }  // namespace eng

@@ -16,7 +16,6 @@ struct Aabb {
 
   Aabb() = default;
   Aabb(const Vec3& mn, const Vec3& mx) : min(mn), max(mx) {}
-  static Aabb FromCenterSize(const Vec3& c, const Vec3& size) { return {c - size * 0.5f, c + size * 0.5f}; }
 
   bool empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
   Vec3 center() const { return (min + max) * 0.5f; }
@@ -38,15 +37,8 @@ struct Aabb {
   Aabb Transformed(const Mat4& m) const;
 };
 
-// A ray from a camera through a screen or viewport point.
-struct CameraRay {
-  Vec3 origin{0.f};
-  Vec3 direction{0.f, 0.f, 1.f};  // unit length
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
-// RGBA8 pixels on the CPU (rows top to bottom). Renderers upload it on first use and again
-// after MarkChanged, so one texture may be shared by many materials and outlive a renderer.
+// RGBA8 pixels on the CPU (rows top to bottom), fixed once made. Renderers upload it on first use,
+// so one texture may be shared by many materials and outlive a renderer.
 class Texture {
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba);
@@ -60,15 +52,11 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  std::vector<uint8_t>& mutablePixels() { return pixels_; }
-  void MarkChanged() { ++version_; }
-  uint64_t version() const { return version_; }
 
  private:
   int width_;
   int height_;
   std::vector<uint8_t> pixels_;
-  uint64_t version_ = 1;
 };
 
 // How a surface looks: colour (times vertex colours, times the texture), lit by the sun or not.
@@ -85,7 +73,6 @@ struct Material {
 };
 
 // Colour helpers (components 0..1).
-inline Vec4 Rgb(float r, float g, float b, float a = 1.f) { return {r, g, b, a}; }
 inline Vec4 Rgb255(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
 }  // namespace eng

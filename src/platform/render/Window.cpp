@@ -158,10 +158,6 @@ void Window::SetVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) Log::Warning(std::string("vsync unavailable: ") + SDL_GetError());
 }
 
-void Window::SetTitle(const std::string& title) {
-  if (window_) SDL_SetWindowTitle(window_, title.c_str());
-}
-
 int Window::drawableWidth() const {
   int w = 0, h = 0;
   if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -12,7 +12,7 @@ struct SDL_Window;
 namespace eng {
 
 struct WindowOptions {
-  std::string title = "Sniper";
+  std::string title = "Window";
   int width = 1280;  // window units; a portrait size is turned to landscape
   int height = 720;
   bool fullscreen = false;
@@ -68,7 +68,6 @@ class Window {
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   bool fullscreen() const { return fullscreen_; }
   void SetVsync(bool on);
-  void SetTitle(const std::string& title);
 
   // Drawable size in pixels and window size in window units (they differ on high-DPI screens).
   int drawableWidth() const;
@@ -76,7 +75,6 @@ class Window {
   int windowWidth() const;
   int windowHeight() const;
   std::string rendererName() const { return renderer_; }
-  SDL_Window* sdlWindow() const { return window_; }
 
   // Names SDL gives keys, turned into the engine's ("Left Ctrl" -> "LeftControl", "AC Back" ->
   // "back"); others pass through.

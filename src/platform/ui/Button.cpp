@@ -26,7 +26,7 @@ void Button::OnPointerClick(PointerEventData&) { Press(); }
 
 void Button::OnDisabled() {
   Control::OnDisabled();
-  // A held fire button hidden mid-press must not stay held.
+  // A held button hidden mid-press must not stay held.
   if (downReported_) {
     downReported_ = false;
     PointerEventData d;

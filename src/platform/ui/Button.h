@@ -1,6 +1,6 @@
 #pragma once
 // A push button: onClick runs when a press is released over it, while it is active and
-// interactable. onPointerDown and onPointerUp report the press itself (a fire button held down);
+// interactable. onPointerDown and onPointerUp report the press itself (a button held down);
 // an up always follows a reported down, even if the button stopped being interactable meanwhile
 // or was hidden (then the up comes when it is disabled).
 #include "ui/Event.h"

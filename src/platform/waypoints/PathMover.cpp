@@ -57,7 +57,7 @@ void PathMover::OnFrame() {
       switch (loopType) {
         case PathLoop::None:
           moving_ = false;
-          sceneObject().DeliverMessage("VehicleReachedendPoint");
+          if (!endMessage.empty()) sceneObject().DeliverMessage(endMessage);
           return;
         case PathLoop::Loop: next = 0; break;
         case PathLoop::PingPong:

@@ -1,7 +1,7 @@
 #pragma once
 // Carries its object along a PathContainer at a speed (units per second), turning it to face its
-// way. At the end of a route that does not loop it stops and sends its object the message
-// "VehicleReachedendPoint".
+// way. At the end of a route that does not loop it stops and sends its object `endMessage`.
+#include <string>
 #include <vector>
 
 #include "core/Component.h"
@@ -21,6 +21,7 @@ class PathMover : public Component {
   PathLoop loopType = PathLoop::None;
   bool orientToPath = true;
   bool onStart = false;  // start moving when first started
+  std::string endMessage;  // delivered to the object at the end of a route that does not loop; none when empty
 
   void SetPath(PathContainer* path);
   // Starts from the first waypoint (placing the object there).
