@@ -1,12 +1,17 @@
 #include "app/ScriptDriver.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <set>
 
 #include "core/Engine.h"
 #include "core/Log.h"
+#include "core/SceneObject.h"
+#include "core/Transform.h"
 #include "prefs/Preferences.h"
 
 namespace eng {
@@ -171,6 +176,45 @@ bool CompareField(const nlohmann::json& actual, const std::string& op, const std
   return false;
 }
 
+nlohmann::json DumpWorld(const Engine& engine) {
+  // FNV-1a over the values' bytes taken low byte first, so the hash does not depend on the machine.
+  uint64_t hash = 14695981039346656037ull;
+  auto mixByte = [&](uint8_t b) {
+    hash ^= b;
+    hash *= 1099511628211ull;
+  };
+  auto mixFloat = [&](float f) {
+    if (f == 0.f) f = 0.f;  // -0 and +0 are the same place
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int i = 0; i < 4; ++i) mixByte(static_cast<uint8_t>(bits >> (8 * i)));
+  };
+  size_t count = 0, active = 0;
+  std::vector<const Transform*> stack;
+  auto visit = [&](const Transform& root) {
+    stack.assign(1, &root);
+    while (!stack.empty()) {
+      const Transform* t = stack.back();
+      stack.pop_back();
+      const SceneObject& o = t->sceneObject();
+      ++count;
+      active += o.selfActive();
+      for (char c : o.name) mixByte(static_cast<uint8_t>(c));
+      mixByte(0);
+      mixByte(o.selfActive() ? 1 : 0);
+      const Vec3 p = t->position(), s = t->lossyScale();
+      const Quat r = t->rotation();
+      for (float f : {p.x, p.y, p.z, r.w, r.x, r.y, r.z, s.x, s.y, s.z}) mixFloat(f);
+      for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+  };
+  for (auto& o : engine.objects())
+    if (!o->transform().parent()) visit(o->transform());
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return {{"objects", count}, {"active", active}, {"hash", text}};
+}
+
 nlohmann::json BuildDump(Engine& engine) {
   nlohmann::json j = StateDump::Build();
   j["scene"] = {{"name", engine.activeScene().name}, {"buildIndex", engine.activeScene().buildIndex}};
@@ -179,6 +223,7 @@ nlohmann::json BuildDump(Engine& engine) {
                 {"realTime", engine.realTime()},
                 {"frameTime", engine.frameTime()},
                 {"frame", engine.frameCount()}};
+  j["world"] = DumpWorld(engine);
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& e : Preferences::All()) {
     std::visit([&](auto&& v) { prefs[e.key] = v; }, e.value);

@@ -29,7 +29,12 @@ const nlohmann::json* LookupField(const nlohmann::json& dump, const std::string&
 // Compares a dumped value with a script value by OP (== != < <= > >= contains).
 bool CompareField(const nlohmann::json& actual, const std::string& op, const std::string& expected, std::string& error);
 
-// The whole dump: the registered sections plus scene, clock, prefs and recent log lines.
+// The `world` section: how many scene objects there are and one hash over every object's name,
+// active flag and world position, rotation and scale, taken roots first in creation order and
+// each one's children in order, so that two runs that did the same give the same hash.
+nlohmann::json DumpWorld(const Engine& engine);
+
+// The whole dump: the registered sections plus scene, clock, world, prefs and recent log lines.
 nlohmann::json BuildDump(Engine& engine);
 
 class ScriptDriver {

@@ -34,11 +34,17 @@ const char* Log::LevelName(LogLevel level) {
   return "info";
 }
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view text) { WriteLine(level, text, true); }
+
+void Log::Timing(std::string_view text) { WriteLine(LogLevel::Info, text, false); }
+
+void Log::WriteLine(LogLevel level, std::string_view text, bool recent) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
-  s.ring.push_back({level, std::string(text)});
-  if (s.ring.size() > kRingSize) s.ring.pop_front();
+  if (recent) {
+    s.ring.push_back({level, std::string(text)});
+    if (s.ring.size() > kRingSize) s.ring.pop_front();
+  }
   for (Capture* c : s.captures) c->lines_.push_back({level, std::string(text)});
   if (s.quiet) return;
   std::FILE* out = s.file ? s.file : stderr;

@@ -22,6 +22,9 @@ class Log {
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, std::string_view text);
+  // A plain line that reports a wall-clock duration: written and captured like Info, but kept out
+  // of the recent lines, so that the same script dumps the same state however fast the machine is.
+  static void Timing(std::string_view text);
 
   // Sends output to a file (appending); returns false with the reason when it cannot be opened.
   static bool SetFile(const std::string& path, std::string* error = nullptr);
@@ -53,6 +56,9 @@ class Log {
     friend class Log;
     std::vector<LogLine> lines_;
   };
+
+ private:
+  static void WriteLine(LogLevel level, std::string_view text, bool recent);
 };
 
 }  // namespace eng
