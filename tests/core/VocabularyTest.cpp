@@ -79,6 +79,10 @@ constexpr Retired kRetired[] = {
     {"GetMouseButtonDown", "MousePressed"},
     {"KeyCode", "KeyId"},
     {"EngineSystem", "EngineService"},
+    {"startLifetime", "lifetime"},
+    {"rateOverTime", "emissionRate"},
+    {"gravityModifier", "gravityScale"},
+    {"simulationSpace", "emitSpace"},
 };
 
 // The public headers: every include/ folder of the engine's modules.

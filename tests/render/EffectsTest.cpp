@@ -15,7 +15,7 @@ class EffectsTest : public RenderFixture {
     go->transform().SetPosition({0, 0, 5});
     auto* ps = go->AddComponent<ParticleSystem>();
     ps->randomSeed = 7;
-    ps->startLifetimeMin = ps->startLifetimeMax = 0.5f;
+    ps->lifetimeMin = ps->lifetimeMax = 0.5f;
     return ps;
   }
 };
@@ -40,7 +40,7 @@ TEST_F(EffectsTest, EmittedParticlesLiveTheirLifetimeThenDie) {
 
 TEST_F(EffectsTest, PausedClockFreezesParticles) {
   ParticleSystem* ps = MakeSystem();
-  ps->startSpeedMin = ps->startSpeedMax = 2.f;
+  ps->speedMin = ps->speedMax = 2.f;
   ps->Emit(1);
   Vec3 before = ps->particles()[0].position;
   engine.SetClockScale(0.f);
@@ -54,9 +54,9 @@ TEST_F(EffectsTest, PausedClockFreezesParticles) {
 
 TEST_F(EffectsTest, PlayEmitsItsBurstAndRateUntilItsDurationEnds) {
   ParticleSystem* ps = MakeSystem();
-  ps->startLifetimeMin = ps->startLifetimeMax = 10.f;
+  ps->lifetimeMin = ps->lifetimeMax = 10.f;
   ps->burstCount = 4;
-  ps->rateOverTime = 30.f;
+  ps->emissionRate = 30.f;
   ps->duration = 1.f;
   ps->Play();
   EXPECT_TRUE(ps->isPlaying());
@@ -79,7 +79,7 @@ TEST_F(EffectsTest, OneShotSettingsPlayOnEnableAndRemoveTheirObject) {
   oneShot.destroyWhenDone = true;
   oneShot.duration = 0.2f;
   oneShot.burstCount = 10;
-  oneShot.startLifetimeMin = 0.3f, oneShot.startLifetimeMax = 0.6f;
+  oneShot.lifetimeMin = 0.3f, oneShot.lifetimeMax = 0.6f;
   SceneObject* go = engine.SpawnTemplate(
       [oneShot](SceneObject& root) { root.AddComponent<ParticleSystem>()->ApplySettings(oneShot); }, {0, 0, 5},
       QuatIdentity());
@@ -93,12 +93,12 @@ TEST_F(EffectsTest, OneShotSettingsPlayOnEnableAndRemoveTheirObject) {
 
 TEST_F(EffectsTest, AppliedSettingsReplaceEveryFieldAndSpareLiveParticles) {
   ParticleSystem* ps = MakeSystem();
-  ps->startColor = Vec4(0, 1, 0, 1);
+  ps->birthColor = Vec4(0, 1, 0, 1);
   ps->coneAngle = 90.f;
   ps->Emit(2);
   ParticleSettings look;
   look.maxParticles = 3;
-  look.startColor = Vec4(1, 0, 0, 1);
+  look.birthColor = Vec4(1, 0, 0, 1);
   look.blend = ParticleBlend::Additive;
   ps->ApplySettings(look);
   EXPECT_EQ(ps->maxParticles, 3);

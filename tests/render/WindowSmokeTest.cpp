@@ -128,8 +128,8 @@ TEST_F(WindowFixture, DrawsASmallSceneAndWritesAScreenshotOfIt) {
   ParticleSettings puff;
   puff.loop = true;
   puff.burstCount = 14;
-  puff.rateOverTime = 20.f;
-  puff.startColor = {0.55f, 0.5f, 0.44f, 0.85f};
+  puff.emissionRate = 20.f;
+  puff.birthColor = {0.55f, 0.5f, 0.44f, 0.85f};
   puff.coneAngle = 35.f;
   ps->ApplySettings(puff);
   ps->Play();

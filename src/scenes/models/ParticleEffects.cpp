@@ -51,27 +51,27 @@ E ReadChoice(const DataNode& n, E def, std::initializer_list<std::pair<const cha
 eng::ParticleSettings ReadEffect(const DataNode& n) {
   eng::ParticleSettings s;
   if (!n.ExpectObject(true)) return s;
-  n.AllowOnly({"duration", "loop", "playWhenCreated", "rateOverTime", "burstCount", "maxParticles", "startLifetime",
-               "startSpeed", "startSize", "startColor", "endColor", "endSizeMultiplier", "coneAngle", "shapeRadius",
-               "gravityModifier", "drag", "simulationSpace", "blend", "destroyWhenDone"});
+  n.AllowOnly({"duration", "loop", "playWhenCreated", "emissionRate", "burstCount", "maxParticles", "lifetime",
+               "speed", "size", "birthColor", "endColor", "endSizeMultiplier", "coneAngle", "shapeRadius",
+               "gravityScale", "drag", "emitSpace", "blend", "destroyWhenDone"});
   const eng::ParticleSettings d;
   s.duration = n["duration"].Float(d.duration, false, 0.f, 60.f);
   s.loop = n["loop"].Bool(d.loop);
   s.playWhenCreated = n["playWhenCreated"].Bool(d.playWhenCreated);
-  s.rateOverTime = n["rateOverTime"].Float(d.rateOverTime, false, 0.f, 10000.f);
+  s.emissionRate = n["emissionRate"].Float(d.emissionRate, false, 0.f, 10000.f);
   s.burstCount = n["burstCount"].Int(d.burstCount, false, 0, 10000);
   s.maxParticles = n["maxParticles"].Int(d.maxParticles, false, 0, 100000);
-  ReadRange(n["startLifetime"], s.startLifetimeMin, s.startLifetimeMax, 0.001f, 60.f);
-  ReadRange(n["startSpeed"], s.startSpeedMin, s.startSpeedMax, -1000.f, 1000.f);
-  ReadRange(n["startSize"], s.startSizeMin, s.startSizeMax, 0.f, 100.f);
-  s.startColor = n["startColor"].Color(d.startColor);
+  ReadRange(n["lifetime"], s.lifetimeMin, s.lifetimeMax, 0.001f, 60.f);
+  ReadRange(n["speed"], s.speedMin, s.speedMax, -1000.f, 1000.f);
+  ReadRange(n["size"], s.sizeMin, s.sizeMax, 0.f, 100.f);
+  s.birthColor = n["birthColor"].Color(d.birthColor);
   s.endColor = n["endColor"].Color(d.endColor);
   s.endSizeMultiplier = n["endSizeMultiplier"].Float(d.endSizeMultiplier, false, 0.f, 100.f);
   s.coneAngle = n["coneAngle"].Float(d.coneAngle, false, 0.f, 180.f);
   s.shapeRadius = n["shapeRadius"].Float(d.shapeRadius, false, 0.f, 100.f);
-  s.gravityModifier = n["gravityModifier"].Float(d.gravityModifier, false, -100.f, 100.f);
+  s.gravityScale = n["gravityScale"].Float(d.gravityScale, false, -100.f, 100.f);
   s.drag = n["drag"].Float(d.drag, false, 0.f, 100.f);
-  s.simulationSpace = ReadChoice(n["simulationSpace"], d.simulationSpace,
+  s.emitSpace = ReadChoice(n["emitSpace"], d.emitSpace,
                                  {{"world", eng::ParticleSpace::World}, {"local", eng::ParticleSpace::Local}});
   s.blend = ReadChoice(n["blend"], d.blend, {{"alpha", eng::ParticleBlend::Alpha}, {"additive", eng::ParticleBlend::Additive}});
   s.destroyWhenDone = n["destroyWhenDone"].Bool(d.destroyWhenDone);

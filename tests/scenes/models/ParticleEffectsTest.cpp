@@ -31,12 +31,12 @@ TEST(ParticleEffectsData, TheShippedFileReadsWithoutProblems) {
   models::ParticleEffects e = models::LoadParticleEffects(kShipped, &problems);
   EXPECT_TRUE(problems.empty()) << scenes::JoinProblems(problems);
   EXPECT_EQ(e.muzzleFlash.blend, ParticleBlend::Additive);
-  EXPECT_EQ(e.muzzleFlash.startLifetimeMin, 0.05f);
-  EXPECT_EQ(e.muzzleFlash.startLifetimeMax, 0.08f);
+  EXPECT_EQ(e.muzzleFlash.lifetimeMin, 0.05f);
+  EXPECT_EQ(e.muzzleFlash.lifetimeMax, 0.08f);
   EXPECT_EQ(e.blood.burstCount, 18);
-  EXPECT_EQ(e.blood.startColor, eng::Vec4(0.55f, 0.02f, 0.02f, 1.f));
+  EXPECT_EQ(e.blood.birthColor, eng::Vec4(0.55f, 0.02f, 0.02f, 1.f));
   EXPECT_TRUE(e.vehicleFire.loop);
-  EXPECT_EQ(e.bulletTrail.rateOverTime, 60.f);
+  EXPECT_EQ(e.bulletTrail.emissionRate, 60.f);
   EXPECT_EQ(e.impactDust.coneAngle, 35.f);
 }
 
@@ -50,13 +50,13 @@ TEST(ParticleEffectsData, EachProblemNamesTheFileAndTheFieldAndKeepsTheDefault) 
   const Case cases[] = {
       {"missing effect", [](json& j) { j.erase("blood"); }, "blood", "missing"},
       {"effect not an object", [](json& j) { j["blood"] = 3; }, "blood", "expected an object"},
-      {"range of one number", [](json& j) { j["blood"]["startSize"] = {0.1}; }, "blood.startSize", "list of 2 numbers"},
-      {"range the wrong way round", [](json& j) { j["blood"]["startSize"] = {0.2, 0.1}; }, "blood.startSize",
+      {"range of one number", [](json& j) { j["blood"]["size"] = {0.1}; }, "blood.size", "list of 2 numbers"},
+      {"range the wrong way round", [](json& j) { j["blood"]["size"] = {0.2, 0.1}; }, "blood.size",
        "greater than"},
-      {"negative lifetime", [](json& j) { j["blood"]["startLifetime"] = {-1, 1}; }, "blood.startLifetime",
+      {"negative lifetime", [](json& j) { j["blood"]["lifetime"] = {-1, 1}; }, "blood.lifetime",
        "between"},
       {"cone past a sphere", [](json& j) { j["blood"]["coneAngle"] = 200; }, "blood.coneAngle", ""},
-      {"colour out of range", [](json& j) { j["blood"]["startColor"] = {2, 0, 0}; }, "blood.startColor",
+      {"colour out of range", [](json& j) { j["blood"]["birthColor"] = {2, 0, 0}; }, "blood.birthColor",
        "between 0 and 1"},
       {"unknown blend", [](json& j) { j["blood"]["blend"] = "glow"; }, "blood.blend", "\"alpha\" or \"additive\""},
       {"burst not a number", [](json& j) { j["blood"]["burstCount"] = "many"; }, "blood.burstCount", ""},
@@ -79,8 +79,8 @@ TEST(ParticleEffectsData, EachProblemNamesTheFileAndTheFieldAndKeepsTheDefault) 
     // The other effects are untouched.
     EXPECT_EQ(e.muzzleFlash.maxParticles, 16);
     std::string field = c.field;
-    if (field == "blood.startSize") {
-      EXPECT_EQ(e.blood.startSizeMin, defaults.startSizeMin);
+    if (field == "blood.size") {
+      EXPECT_EQ(e.blood.sizeMin, defaults.sizeMin);
       EXPECT_EQ(e.blood.burstCount, 18) << "the rest of the effect is read";
     }
     if (field == "blood.blend") EXPECT_EQ(e.blood.blend, defaults.blend);

@@ -71,13 +71,13 @@ void ParticleSystem::EmitOne() {
     float d = shapeRadius * std::sqrt(random_.value());
     offset = Vec3(std::cos(a) * d, std::sin(a) * d, 0.f);
   }
-  float speed = random_.Range(std::min(startSpeedMin, startSpeedMax), std::max(startSpeedMin, startSpeedMax));
-  p.lifetime = std::max(1e-3f, random_.Range(std::min(startLifetimeMin, startLifetimeMax),
-                                             std::max(startLifetimeMin, startLifetimeMax)));
-  p.size = random_.Range(std::min(startSizeMin, startSizeMax), std::max(startSizeMin, startSizeMax));
+  float speed = random_.Range(std::min(speedMin, speedMax), std::max(speedMin, speedMax));
+  p.lifetime = std::max(1e-3f, random_.Range(std::min(lifetimeMin, lifetimeMax),
+                                             std::max(lifetimeMin, lifetimeMax)));
+  p.size = random_.Range(std::min(sizeMin, sizeMax), std::max(sizeMin, sizeMax));
   p.rotation = random_.Range(0.f, 360.f);
-  p.color = startColor;
-  if (simulationSpace == ParticleSpace::World) {
+  p.color = birthColor;
+  if (emitSpace == ParticleSpace::World) {
     const Transform& t = transform();
     Quat q = t.rotation();
     p.position = t.position() + q * offset;
@@ -93,8 +93,8 @@ void ParticleSystem::EmitOne() {
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0) dt = 0;
   // Age and move; the dead are removed without keeping order.
-  Vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
-  if (simulationSpace == ParticleSpace::Local) gravity = transform().InverseTransformDirection(gravity);
+  Vec3 gravity(0.f, -9.81f * gravityScale, 0.f);
+  if (emitSpace == ParticleSpace::Local) gravity = transform().InverseTransformDirection(gravity);
   float keep = drag > 0 ? std::max(0.f, 1.f - drag * dt) : 1.f;
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
@@ -111,9 +111,9 @@ void ParticleSystem::Simulate(float dt) {
   if (playing_) {
     bool wasEmitting = loop || cycleTime_ < duration;
     cycleTime_ += dt;
-    if (wasEmitting && rateOverTime > 0) {
+    if (wasEmitting && emissionRate > 0) {
       float span = loop ? dt : std::max(0.f, dt - std::max(0.f, cycleTime_ - duration));
-      emitCarry_ += rateOverTime * span;
+      emitCarry_ += emissionRate * span;
       int n = static_cast<int>(emitCarry_);
       emitCarry_ -= n;
       Emit(n);
@@ -130,7 +130,7 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::OnFrame() { Simulate(Engine::Get().frameTime()); }
 
 Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
-  return simulationSpace == ParticleSpace::World ? p.position : transform().TransformPoint(p.position);
+  return emitSpace == ParticleSpace::World ? p.position : transform().TransformPoint(p.position);
 }
 
 Vec4 ParticleSystem::CurrentColor(const Particle& p) const {

@@ -31,22 +31,22 @@ struct ParticleSettings {
   float duration = 1.f;       // seconds of timed emission per cycle
   bool loop = false;
   bool playWhenCreated = false;   // plays when enabled
-  float rateOverTime = 0.f;   // particles per second while playing
+  float emissionRate = 0.f;   // particles per second while playing
   int burstCount = 0;         // emitted when Play starts a cycle
   int maxParticles = 200;
   // Initial values (uniform between min and max)
-  float startLifetimeMin = 0.5f, startLifetimeMax = 1.f;
-  float startSpeedMin = 1.f, startSpeedMax = 2.f;
-  float startSizeMin = 0.1f, startSizeMax = 0.2f;
-  Vec4 startColor{1.f};
+  float lifetimeMin = 0.5f, lifetimeMax = 1.f;
+  float speedMin = 1.f, speedMax = 2.f;
+  float sizeMin = 0.1f, sizeMax = 0.2f;
+  Vec4 birthColor{1.f};
   Vec4 endColor{1.f, 1.f, 1.f, 0.f};  // colour at the end of life (linear blend)
   float endSizeMultiplier = 1.f;
   // Shape: directions within a cone about the object's forward axis (180 = sphere)
   float coneAngle = 25.f;
   float shapeRadius = 0.f;    // start positions within this radius of the origin
-  float gravityModifier = 0.f;
+  float gravityScale = 0.f;
   float drag = 0.f;           // velocity lost per second, as a fraction
-  ParticleSpace simulationSpace = ParticleSpace::World;
+  ParticleSpace emitSpace = ParticleSpace::World;
   ParticleBlend blend = ParticleBlend::Alpha;
   // Destroy the object once it has stopped and its last particle died.
   bool destroyWhenDone = false;
