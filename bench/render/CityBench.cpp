@@ -25,6 +25,7 @@
 #include "render/NullRenderer.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
+#include "services/StandardServices.h"
 
 using namespace eng;
 
@@ -261,7 +262,9 @@ void BM_CityFrameGL(benchmark::State& state) {
     return;
   }
   auto engine = std::make_unique<Engine>();
-  auto* gl = engine->AddService<GLRenderer>(g_window);
+  StandardServiceOptions so;
+  so.window = &g_window;
+  GLRenderer* gl = AddStandardServices(*engine, std::move(so)).gl;
   RunCity(state, *engine, *gl, true, [&] {
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) gl->Screenshot(shot);
   });
@@ -271,7 +274,7 @@ void BM_CityFrameGL(benchmark::State& state) {
 
 void BM_CityFrameNull(benchmark::State& state) {
   Engine engine;
-  auto* r = engine.AddService<NullRenderer>(1280, 720);
+  NullRenderer* r = AddStandardServices(engine).nullRenderer;
   RunCity(state, engine, *r, false);
 }
 

@@ -263,7 +263,6 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
 }
 
 TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
-  engine->AddService<eng::NullRenderer>();
   engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
   StartMission();
   ClosePopup();
@@ -300,7 +299,6 @@ SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
 }
 
 TEST_F(MissionFlowTest, SoundButtonTogglesTheSettingAndRelabelsAfterATenthOfASecond) {
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // The start switched to the gameplay track and left the setting on.
@@ -327,7 +325,6 @@ TEST_F(MissionFlowTest, WithoutASoundManagerTheSettingIsLeftAlone) {
   EXPECT_EQ(SV::iSoundStatus(), 1);
   NewWorld();
   SV::iSoundStatus(0);
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // Off: the track is not switched.

@@ -9,7 +9,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "anim/AnimationSystem.h"
 #include "app/Paths.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
@@ -19,15 +18,12 @@
 #include "core/SystemInfo.h"
 #include "input/Input.h"
 #include "input/InputCommands.h"
-#include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
 #include "render/GLRenderer.h"
-#include "render/NullRenderer.h"
 #include "render/RenderCommands.h"
 #include "render/RenderSystem.h"
 #include "render/Window.h"
-#include "tween/Tween.h"
+#include "services/StandardServices.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 
@@ -183,31 +179,13 @@ bool OpenStore(const GamePaths& paths) {
   return false;
 }
 
-// The services the loop talks to directly.
-struct LoopServices {
-  InputSystem* input = nullptr;
-  GLRenderer* gl = nullptr;  // null headless
-};
-
-LoopServices AddServices(Engine& engine, const AppOptions& o, Window* window) {
-  LoopServices s;
-  // Services in the order their frame hooks must run: input before the UI that reads it,
-  // rendering last.
-  s.input = engine.AddService<InputSystem>();
-  engine.AddService<ui::UISystem>();
-  engine.AddService<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
-  engine.AddService<PhysicsWorld>();
-  engine.AddService<NavMeshSystem>();
-  engine.AddService<TweenSystem>();
-  engine.AddService<AnimationSystem>();
-  if (window) {
-    s.gl = engine.AddService<GLRenderer>(*window);
-    Screen::SetSize(window->drawableWidth(), window->drawableHeight());
-  } else {
-    engine.AddService<NullRenderer>(o.width, o.height);
-    Screen::SetSize(o.width, o.height);
-  }
-  return s;
+StandardServices AddServices(Engine& engine, const AppOptions& o, Window* window) {
+  StandardServiceOptions so;
+  so.window = window;
+  so.width = o.width;
+  so.height = o.height;
+  so.audioBackend = o.headless ? nullptr : AudioSystem::OpenDevice();
+  return AddStandardServices(engine, std::move(so));
 }
 
 void RegisterCommands(const GameHooks& hooks) {
@@ -263,7 +241,7 @@ int TakeScreenshot(GLRenderer& gl, const AppOptions& o) {
 }
 
 // Runs frames until quit, an interrupt, the script's end or the screenshot. Returns the exit status.
-int RunFrames(Engine& engine, const AppOptions& o, Window* window, const LoopServices& s, ScriptDriver* driver) {
+int RunFrames(Engine& engine, const AppOptions& o, Window* window, const StandardServices& s, ScriptDriver* driver) {
   int status = 0;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -305,7 +283,7 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, Window* window, Scrip
   EngineOptions eo;
   eo.seed = o.seed;
   Engine engine(eo);
-  LoopServices services = AddServices(engine, o, window);
+  StandardServices services = AddServices(engine, o, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
         if (auto* u = ui::UISystem::Current()) u->Draw(r);

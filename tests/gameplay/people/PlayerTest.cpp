@@ -115,11 +115,7 @@ TEST_F(PlayerTest, ABodyWithoutAControllerStillTakesHits) {
 
 class BleedTest : public PeopleFixture {
  protected:
-  BleedTest() {
-    renderer = engine.AddService<eng::NullRenderer>();
-    engine.CreateObject("Camera")->AddComponent<BleedBehavior>();
-  }
-  eng::NullRenderer* renderer;
+  BleedTest() { engine.CreateObject("Camera")->AddComponent<BleedBehavior>(); }
 };
 
 TEST_F(BleedTest, TheOverlayFadesBelowATenthInAboutTwoSeconds) {
