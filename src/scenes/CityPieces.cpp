@@ -180,7 +180,7 @@ bool LoadCityNavMesh(const CityLayout& city) {
     eng::Log::Error("scene \"" + city.scene + "\": the navigation mesh could not be baked");
     return false;
   }
-  eng::Log::Info("scene \"" + city.scene + "\": navigation mesh ready in " + std::to_string(int(ms)) + " ms");
+  eng::Log::Timing("scene \"" + city.scene + "\": navigation mesh ready in " + std::to_string(int(ms)) + " ms");
   return true;
 }
 

@@ -1,0 +1,213 @@
+#include "render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Engine.h"
+#include "core/SceneObject.h"
+#include "core/Log.h"
+#include "RenderRegistry.h"
+
+namespace eng {
+
+void ParticleSystem::ApplyPreset(ParticlePreset preset) {
+  switch (preset) {
+    case ParticlePreset::MuzzleFlash:
+      // A short, bright, additive puff ahead of the muzzle; the rifle emits one per shot.
+      duration = 0.1f;
+      loop = false;
+      playWhenCreated = false;
+      rateOverTime = 0.f;
+      burstCount = 0;
+      maxParticles = 16;
+      startLifetimeMin = 0.05f, startLifetimeMax = 0.08f;
+      startSpeedMin = 0.5f, startSpeedMax = 1.f;
+      startSizeMin = 0.25f, startSizeMax = 0.35f;
+      startColor = {1.f, 0.85f, 0.45f, 1.f};
+      endColor = {1.f, 0.4f, 0.1f, 0.f};
+      endSizeMultiplier = 1.6f;
+      coneAngle = 5.f;
+      shapeRadius = 0.f;
+      gravityModifier = 0.f;
+      drag = 0.f;
+      blend = ParticleBlend::Additive;
+      destroyWhenDone = false;
+      break;
+    case ParticlePreset::ImpactDust:
+      // Grey-brown dust thrown out of the surface (the system's forward axis is the normal).
+      duration = 0.2f;
+      loop = false;
+      playWhenCreated = true;
+      rateOverTime = 0.f;
+      burstCount = 14;
+      maxParticles = 40;
+      startLifetimeMin = 0.4f, startLifetimeMax = 0.9f;
+      startSpeedMin = 0.8f, startSpeedMax = 2.5f;
+      startSizeMin = 0.08f, startSizeMax = 0.2f;
+      startColor = {0.55f, 0.5f, 0.44f, 0.85f};
+      endColor = {0.6f, 0.57f, 0.52f, 0.f};
+      endSizeMultiplier = 2.5f;
+      coneAngle = 35.f;
+      shapeRadius = 0.02f;
+      gravityModifier = 0.3f;
+      drag = 1.5f;
+      blend = ParticleBlend::Alpha;
+      destroyWhenDone = true;
+      break;
+    case ParticlePreset::Blood:
+      duration = 0.15f;
+      loop = false;
+      playWhenCreated = true;
+      rateOverTime = 0.f;
+      burstCount = 18;
+      maxParticles = 40;
+      startLifetimeMin = 0.3f, startLifetimeMax = 0.7f;
+      startSpeedMin = 1.f, startSpeedMax = 3.f;
+      startSizeMin = 0.04f, startSizeMax = 0.1f;
+      startColor = {0.55f, 0.02f, 0.02f, 1.f};
+      endColor = {0.3f, 0.f, 0.f, 0.f};
+      endSizeMultiplier = 1.5f;
+      coneAngle = 60.f;
+      shapeRadius = 0.03f;
+      gravityModifier = 1.f;
+      drag = 0.5f;
+      blend = ParticleBlend::Alpha;
+      destroyWhenDone = true;
+      break;
+  }
+}
+
+void ParticleSystem::OnCreated() {
+  if (!seeded_) {
+    random_.InitState(randomSeed ? randomSeed : 0x9E3779B9u ^ instanceId());
+    seeded_ = true;
+  }
+}
+
+void ParticleSystem::OnEnabled() {
+  detail::RenderRegistry::Add(detail::RenderRegistry::Get().particles, this);
+  registered_ = true;
+  if (playWhenCreated) Play();
+}
+
+void ParticleSystem::OnDisabled() {
+  detail::RenderRegistry::Remove(detail::RenderRegistry::Get().particles, this);
+  registered_ = false;
+}
+
+ParticleSystem::~ParticleSystem() {
+  if (registered_) detail::RenderRegistry::Remove(detail::RenderRegistry::Get().particles, this);
+}
+
+void ParticleSystem::Play() {
+  if (!seeded_) OnCreated();
+  playing_ = true;
+  hasRun_ = true;
+  cycleTime_ = 0.f;
+  emitCarry_ = 0.f;
+  Emit(burstCount);
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+bool ParticleSystem::isEmitting() const { return playing_ && (loop || cycleTime_ < duration); }
+
+void ParticleSystem::Emit(int count) {
+  if (count < 0) {
+    Log::Warning("particle system '" + sceneObject().name + "': cannot emit " + std::to_string(count) + " particles");
+    return;
+  }
+  if (!seeded_) OnCreated();
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+  Particle p;
+  // A direction within the cone about +Z, uniform over the cap of the sphere.
+  float half = Clamp(coneAngle, 0.f, 180.f) * kDeg2Rad;
+  float cosMin = std::cos(half);
+  float z = random_.Range(cosMin, 1.f);
+  float phi = random_.Range(0.f, 2.f * kPi);
+  float r = std::sqrt(std::max(0.f, 1.f - z * z));
+  Vec3 dir(r * std::cos(phi), r * std::sin(phi), z);
+  Vec3 offset(0.f);
+  if (shapeRadius > 0) {
+    float a = random_.Range(0.f, 2.f * kPi);
+    float d = shapeRadius * std::sqrt(random_.value());
+    offset = Vec3(std::cos(a) * d, std::sin(a) * d, 0.f);
+  }
+  float speed = random_.Range(std::min(startSpeedMin, startSpeedMax), std::max(startSpeedMin, startSpeedMax));
+  p.lifetime = std::max(1e-3f, random_.Range(std::min(startLifetimeMin, startLifetimeMax),
+                                             std::max(startLifetimeMin, startLifetimeMax)));
+  p.size = random_.Range(std::min(startSizeMin, startSizeMax), std::max(startSizeMin, startSizeMax));
+  p.rotation = random_.Range(0.f, 360.f);
+  p.color = startColor;
+  if (simulationSpace == ParticleSpace::World) {
+    const Transform& t = transform();
+    Quat q = t.rotation();
+    p.position = t.position() + q * offset;
+    p.velocity = q * dir * speed;
+  } else {
+    p.position = offset;
+    p.velocity = dir * speed;
+  }
+  particles_.push_back(p);
+  hasRun_ = true;
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (dt < 0) dt = 0;
+  // Age and move; the dead are removed without keeping order.
+  Vec3 gravity(0.f, -9.81f * gravityModifier, 0.f);
+  if (simulationSpace == ParticleSpace::Local) gravity = transform().InverseTransformDirection(gravity);
+  float keep = drag > 0 ? std::max(0.f, 1.f - drag * dt) : 1.f;
+  for (size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.age += dt;
+    if (p.age >= p.lifetime) {
+      particles_[i] = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    p.velocity = (p.velocity + gravity * dt) * keep;
+    p.position += p.velocity * dt;
+    ++i;
+  }
+  if (playing_) {
+    bool wasEmitting = loop || cycleTime_ < duration;
+    cycleTime_ += dt;
+    if (wasEmitting && rateOverTime > 0) {
+      float span = loop ? dt : std::max(0.f, dt - std::max(0.f, cycleTime_ - duration));
+      emitCarry_ += rateOverTime * span;
+      int n = static_cast<int>(emitCarry_);
+      emitCarry_ -= n;
+      Emit(n);
+    }
+    if (loop && duration > 0 && cycleTime_ >= duration) {
+      cycleTime_ = std::fmod(cycleTime_, duration);
+      Emit(burstCount);
+    }
+    if (!loop && cycleTime_ >= duration && particles_.empty()) playing_ = false;
+  }
+  if (destroyWhenDone && !playing_ && particles_.empty() && hasRun_) Engine::Get().Destroy(&sceneObject());
+}
+
+void ParticleSystem::OnFrame() { Simulate(Engine::Get().frameTime()); }
+
+Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
+  return simulationSpace == ParticleSpace::World ? p.position : transform().TransformPoint(p.position);
+}
+
+Vec4 ParticleSystem::CurrentColor(const Particle& p) const {
+  float t = Clamp01(p.age / p.lifetime);
+  return p.color + (endColor - p.color) * t;
+}
+
+float ParticleSystem::CurrentSize(const Particle& p) const {
+  float t = Clamp01(p.age / p.lifetime);
+  return p.size * (1.f + (endSizeMultiplier - 1.f) * t);
+}
+
+}  // namespace eng
