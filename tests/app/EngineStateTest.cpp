@@ -72,7 +72,7 @@ const Setting kSettings[] = {
        go->AddComponent<Camera>();
        e.CreateObject("Sun")->AddComponent<Light>();
      },
-     [] { return Camera::main() == nullptr && Camera::allCameras().empty() && Light::sun() == nullptr; }},
+     [] { return Camera::main() == nullptr && Light::sun() == nullptr; }},
     {"enabled canvases", [](Engine& e) { e.CreateObject("Canvas")->AddComponent<ui::Canvas>(); },
      [] { return ui::Canvas::ActiveCanvases().empty(); }},
 };

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a null-backend audio system, and helpers to run frames and make sources.
+// A fresh engine with the standard services (audio on the null backend), and helpers to run frames and make sources.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/SystemInfo.h"
+#include "services/StandardServices.h"
 
 namespace audio_test {
 
@@ -18,7 +19,7 @@ constexpr double kDt = 1.0 / 60;
 
 class AudioFixture : public ::testing::Test {
  protected:
-  AudioFixture() { audio = engine.AddService<eng::AudioSystem>(); }
+  AudioFixture() { audio = eng::AddStandardServices(engine).audio; }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(kDt);

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a headless renderer, and helpers to place cameras and boxes.
+// A fresh engine with the standard services (the null renderer), and helpers to place cameras and boxes.
 #include <gtest/gtest.h>
 
 #include "core/Engine.h"
@@ -10,13 +10,14 @@
 #include "render/NullRenderer.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
+#include "services/StandardServices.h"
 
 namespace eng::test {
 
 class RenderFixture : public ::testing::Test {
  protected:
   // The engine's overlay drawers and render settings start empty and at their defaults.
-  RenderFixture() { renderer = engine.AddService<NullRenderer>(1280, 720); }
+  RenderFixture() { renderer = AddStandardServices(engine).nullRenderer; }
 
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);

@@ -3,38 +3,27 @@
 // script whose first line dumps them before any frame runs.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
+#include "ProgramRunner.h"
 #include "SceneFixture.h"
 #include "app/ScriptDriver.h"
 #include "input/InputCommands.h"
 #include "render/RenderCommands.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // The "statics" dump section of a sniper that has not run a frame yet.
 nlohmann::json FreshStatics() {
-  const fs::path dir = fs::temp_directory_path() / ("sniper-fresh-statics-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path dump = dir / "fresh.json";
-  std::ofstream(dir / "s.script") << "dump " << dump.string() << "\n";
-  const std::string cmd = std::string(SNIPER_BINARY_DIR) + "/sniper --headless --data-dir " + (dir / "data").string() +
-                          " --script " + (dir / "s.script").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  const int status = std::system(cmd.c_str());
+  support::ProgramRunner sniper;
+  const std::filesystem::path dump = sniper.folder() / "fresh.json";
+  support::ProgramResult r = sniper.RunScript("dump " + dump.string() + "\n");
   nlohmann::json j = nlohmann::json::parse(std::ifstream(dump), nullptr, false);
-  fs::remove_all(dir);
-  if (status != 0 || j.is_discarded() || !j.contains("statics")) {
-    ADD_FAILURE() << "no fresh dump from " << cmd << " (status " << status << ")";
+  if (r.exitCode != 0 || j.is_discarded() || !j.contains("statics")) {
+    ADD_FAILURE() << "no fresh dump from sniper (exit " << r.exitCode << "): " << r.output;
     return nlohmann::json::object();
   }
   return j["statics"];
