@@ -21,6 +21,7 @@
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
+#include "prefs/PrefsCommands.h"
 #include "render/GLRenderer.h"
 #include "render/NullRenderer.h"
 #include "render/RenderCommands.h"
@@ -33,6 +34,8 @@
 namespace eng {
 
 namespace {
+
+constexpr double kSaveRetrySeconds = 5.0;
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -209,6 +212,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
         },
         RenderHooks::kUIOrder);
     RegisterInputCommands();
+    RegisterPrefsCommands();
     ui::RegisterUiCommands();
     RegisterRenderCommands();
     if (hooks.registerCommands) hooks.registerCommands();
@@ -243,6 +247,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
 
       using Clock = std::chrono::steady_clock;
       auto last = Clock::now();
+      double nextSaveRetry = 0;
       bool quit = false;
       while (!g_stop && !quit && !engine.quitRequested()) {
         double dt = o.dt;
@@ -258,6 +263,12 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
           if (driver->status() != ScriptDriver::Status::Running) break;
         }
         engine.Step(dt);
+        Log::WriteDueSummaries();
+        // Changes that could not be saved are tried again now and then, not only with the next write.
+        if (engine.realTime() >= nextSaveRetry) {
+          nextSaveRetry = engine.realTime() + kSaveRetrySeconds;
+          if (Preferences::unsavedCount() > 0) Preferences::SaveUnsaved();
+        }
         if (gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
           std::string err;
           if (!gl->Screenshot(o.screenshotFile, &err)) {
@@ -279,6 +290,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     RenderHooks::RemoveOverlayDrawer(uiDrawer);
   }
   Preferences::Close();
+  Log::FlushRepeats();
   return status;
 }
 
