@@ -204,6 +204,8 @@ bool NavMeshSystem::Load(const NavMeshData& data) {
     Log::Error("navigation mesh refused: " + why);
     return false;
   };
+  // Detour trusts tile data completely: a count that is off makes it write outside the tile.
+  if (std::string why; !data.Validate(&why)) return refuse(why);
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
   if (!mesh) return refuse("out of memory");
   dtNavMeshParams params{};
@@ -271,6 +273,14 @@ bool NavMeshSystem::LoadFromCache(const NavMeshGeometry& geometry, const NavMesh
   }
   NavMeshCache cache(dir);
   auto result = cache.LoadOrBake(geometry, settings);
+  if (!result) {
+    Clear();
+    return false;
+  }
+  if (Load(result->data) || result->source != NavMeshCache::Source::Cache) return loaded();
+  // Read and checked, yet refused: the file is not to be trusted, the geometry is.
+  Log::Warning("navigation mesh cache " + result->path + " was refused when loaded; baking again");
+  result = cache.Bake(geometry, settings);
   if (!result) {
     Clear();
     return false;
