@@ -1,5 +1,5 @@
 // UI costs per frame: layout and drawing of a menu-sized canvas, hit testing, text reshaping, and
-// baking a glyph atlas for a new size, checking a font file.
+// baking a glyph atlas for a new size, loading a font file.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,7 +15,6 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
-#include "ui/TrueTypeCheck.h"
 #include "ui/UISystem.h"
 
 namespace {
@@ -144,17 +143,18 @@ void BM_BakeAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeAtlas)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
 
-// Checking the default font's tables before stb_truetype may read them (once per font loaded).
-void BM_CheckFont(benchmark::State& state) {
+// Loading the default font from its bytes: its tables checked before stb_truetype may read them,
+// then opened (once per run).
+void BM_LoadFont(benchmark::State& state) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) {
     state.SkipWithError("DejaVuSans.ttf not found");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(CheckTrueType(bytes).ok);
+  for (auto _ : state) benchmark::DoNotOptimize(Font::FromBytes(bytes, "DejaVuSans"));
 }
-BENCHMARK(BM_CheckFont)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 #include "core/Log.h"
 #include "ui/Font.h"
 #include "ui/Text.h"
-#include "ui/TrueTypeCheck.h"
+#include "TrueTypeCheck.h"
 
 namespace uitest {
 namespace {
