@@ -191,6 +191,9 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     EngineOptions eo;
     eo.seed = o.seed;
     Engine engine(eo);
+    // Repeated lines are folded over the engine's real time: headless, that is the frame steps, so
+    // the same script logs (and dumps) the same lines however fast the machine is.
+    Log::SetClock([&engine] { return engine.realTime(); });
     // Services in the order their frame hooks must run: input before the UI that reads it,
     // rendering last.
     auto* input = engine.AddService<InputSystem>();
@@ -290,6 +293,8 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       }
     }
     RenderHooks::RemoveOverlayDrawer(uiDrawer);
+    Log::FlushRepeats();
+    Log::SetClock(nullptr);
   }
   Preferences::Close();
   Log::FlushRepeats();

@@ -43,7 +43,8 @@ class Log {
   static void WriteDueSummaries();
   // Writes every pending summary now, whatever its window (at exit).
   static void FlushRepeats();
-  // Seconds on a monotonic clock; null restores the steady clock. For tests.
+  // Seconds on a monotonic clock for the repeat window; null restores the steady clock. The
+  // program sets the engine's real time (frame steps when headless); tests set their own.
   static void SetClock(std::function<double()> now);
 
   // The most recent lines, oldest first (at most `max`).
