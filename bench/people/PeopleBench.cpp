@@ -15,7 +15,7 @@
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
 #include "prefs/Preferences.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 

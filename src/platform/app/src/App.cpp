@@ -23,7 +23,7 @@
 #include "render/RenderCommands.h"
 #include "render/RenderSystem.h"
 #include "render/Window.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 
