@@ -74,7 +74,7 @@ std::function<nlohmann::json(const E&)> ByName(std::string_view (*nameOf)(E)) {
 // Registers `*field` and returns `initial`, the value to initialise it with.
 template <class T>
 T GameStatic(T* field, std::string_view name, std::type_identity_t<T> initial,
-             std::function<nlohmann::json(const T&)> describe = nullptr,
+             std::type_identity_t<std::function<nlohmann::json(const T&)>> describe = nullptr,
              std::source_location where = std::source_location::current()) {
   if (!describe) describe = [](const T& v) { return DescribeStatic(v); };
   GameStatics::Register({std::string(name), where.file_name(), static_cast<unsigned>(where.line()),

@@ -19,17 +19,20 @@
 #include "input/Input.h"
 #include "input/InputCommands.h"
 #include "prefs/Preferences.h"
+#include "prefs/PrefsCommands.h"
 #include "render/GLRenderer.h"
 #include "render/RenderCommands.h"
 #include "render/RenderSystem.h"
 #include "render/Window.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 
 namespace eng {
 
 namespace {
+
+constexpr double kSaveRetrySeconds = 5.0;
 
 // process-wide: set by the signal handler, which can reach nothing else.
 volatile std::sig_atomic_t g_stop = 0;
@@ -193,6 +196,7 @@ StandardServices AddServices(Engine& engine, const AppOptions& o, Window* window
 
 void RegisterCommands(const GameHooks& hooks) {
   RegisterInputCommands();
+  RegisterPrefsCommands();
   ui::RegisterUiCommands();
   RegisterRenderCommands();
   if (hooks.registerCommands) hooks.registerCommands();
@@ -248,6 +252,7 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
   int status = 0;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  double nextSaveRetry = 0;
   bool quit = false;
   while (!g_stop && !quit && !engine.quitRequested()) {
     double dt = o.dt;
@@ -263,6 +268,12 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
       if (driver->status() != ScriptDriver::Status::Running) break;
     }
     engine.Step(dt);
+    Log::WriteDueSummaries();
+    // Changes that could not be saved are tried again now and then, not only with the next write.
+    if (engine.realTime() >= nextSaveRetry) {
+      nextSaveRetry = engine.realTime() + kSaveRetrySeconds;
+      if (Preferences::unsavedCount() > 0) Preferences::SaveUnsaved();
+    }
     if (s.gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
       status = TakeScreenshot(*s.gl, o);
       break;
@@ -290,6 +301,9 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   engine.paths().cache = paths.cache;
   engine.device().graphicsMemoryMb = window ? window->graphicsMemoryMb() : o.graphicsMemoryMb;
   if (window) engine.device().graphicsDeviceName = window->rendererName();
+  // Repeated lines are folded over the engine's real time: headless, that is the frame steps, so
+  // the same script logs (and dumps) the same lines however fast the machine is.
+  Log::SetClock([&engine] { return engine.realTime(); });
   StandardServices services = AddServices(engine, o, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
@@ -304,6 +318,8 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
     status = ScriptOutcome(o, script.driver.get(), status);
   }
   RenderHooks::RemoveOverlayDrawer(uiDrawer);
+  Log::FlushRepeats();
+  Log::SetClock(nullptr);
   return status;
 }
 
@@ -322,6 +338,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   Script script;
   int status = RunEngine(o, hooks, *paths, window.get(), script);
   Preferences::Close();
+  Log::FlushRepeats();
   return status;
 }
 
