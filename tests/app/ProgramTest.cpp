@@ -7,11 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace std::string_literals;
 
 struct Result {
   int status;
@@ -53,12 +57,84 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
-  for (const char* args : {"--bogus", "--dt 0", "--dt nope", "--seed -x", "--size 12", "--size 100x100",
-                           "--screenshot-after 1 shot.png", "--screenshot-after soon shot.png"}) {
-    Result r = RunSniper(std::string(args) + " --headless --data-dir " + dir.string());
-    EXPECT_EQ(r.status, 2) << args;
+  fs::create_directories(dir / "adir");
+  const std::string adir = (dir / "adir").string();
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"--bogus", "--bogus"},
+           Case{"--dt 0", "--dt: '0' is out of range (0.0001 to 1)"},
+           Case{"--dt nope", "--dt: 'nope' is not a number"},
+           Case{"--dt nan", "--dt: 'nan' is not a number"},
+           Case{"--dt ' 0.01'", "--dt: ' 0.01' is not a number"},
+           Case{"--seed -x", "--seed: '-x' is not a whole number"},
+           Case{"--seed 18446744073709551616", "--seed: '18446744073709551616' is out of range"},
+           Case{"--seed -1", "--seed: '-1' is out of range"},
+           Case{"--seed ''", "--seed: expected a number, got an empty word"},
+           Case{"--seed 0x10", "--seed: '0x10' is not a whole number"},
+           Case{"--graphics-memory 1e3", "--graphics-memory: '1e3' is not a whole number"},
+           Case{"--graphics-memory ''", "--graphics-memory: expected a number"},
+           Case{"--size 12", "--size: expected WxH"},
+           Case{"--size 100x100", "--size: expected WxH"},
+           Case{"--size ' 1280x720'", "--size: expected WxH"},
+           Case{"--size +1280x+720", "--size: expected WxH"},
+           Case{"--script " + adir, "--script: '" + adir + "' is a directory, not a file"},
+           Case{"--script ''", "--script: expected a path, got an empty word"},
+           Case{"--log " + adir, "--log: '" + adir + "' is a directory, not a file"},
+           Case{"--log ''", "--log: expected a path"},
+           Case{"--screenshot-after 1 shot.png", "--screenshot-after: needs a window"},
+           Case{"--screenshot-after soon shot.png", "--screenshot-after: SECONDS: 'soon' is not a number"},
+           Case{"--screenshot-after nan shot.png", "--screenshot-after: SECONDS: 'nan' is not a number"},
+           Case{"--screenshot-after 1junk shot.png", "--screenshot-after: SECONDS: '1junk' is not a number"},
+       }) {
+    Result r = RunSniper(c.args + " --headless --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
     EXPECT_NE(r.output.find("see --help"), std::string::npos) << r.output;
   }
+  // An empty data directory would mean the player's own; it is refused before anything is opened.
+  Result r = RunSniper("--headless --data-dir '' --script -", "quit\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("--data-dir: expected a path, got an empty word"), std::string::npos) << r.output;
+}
+
+TEST_F(Program, ABadNumberInAScriptFailsItsLineWithStatusTwo) {
+  for (const std::string& line : {"pref float K 1e39"s, "wait 1e-310"s, "wait 1e20"s, "wait 1\0junk"s}) {
+    Result r = RunSniper(Base() + " --script -", line + "\nquit\n");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("sniper: stdin:1: "), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(Program, AnEndlessScriptWithoutLinesIsRefused) {
+  Result r = RunSniper(Base() + " --script /dev/zero");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("sniper: /dev/zero:1: line is longer than 65536 bytes"), std::string::npos) << r.output;
+}
+
+TEST_F(Program, StoreRowsThatAreNotUtf8StillDumpAsJson) {
+  // Another writer (or a damaged page) left text that is not UTF-8 in a key and a value.
+  Result first = RunSniper(Base() + " --script -", "pref int AS_TotalCoins 5\nquit\n");
+  ASSERT_EQ(first.status, 0) << first.output;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES (CAST(X'6B6579FF' AS TEXT), 'string', CAST(X'76C0AF' AS TEXT))",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  fs::path out = dir / "dump.json";
+  Result r = RunSniper(Base() + " --script -", "dump " + out.string() + "\nexpect prefs.AS_TotalCoins == 5\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("dump: prefs.key\\xFF is not valid UTF-8"), std::string::npos) << r.output;
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json d = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(d.is_discarded()) << text.substr(0, 300);
+  EXPECT_EQ(d["prefs"]["key\\xFF"], "v\\xC0\\xAF");
+  EXPECT_EQ(d["prefs"]["AS_TotalCoins"], 5);
 }
 
 TEST_F(Program, ScriptRunsAndProgressSurvivesARestart) {
