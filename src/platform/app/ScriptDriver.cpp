@@ -112,16 +112,23 @@ void EscapeInvalidText(nlohmann::json& j, const PathStep* path, std::vector<std:
   }
 }
 
-// Escapes what a JSON writer would refuse and says so, once a process for each place. Recent log
-// lines move along the list, so they are named together.
+// Escapes what a JSON writer would refuse and says so, once a process for each place (up to a
+// limit, so that a store full of such keys neither floods the log nor grows the set without end).
+// Recent log lines move along the list, so they are named together.
 void EscapeInvalidText(nlohmann::json& j, bool logLines = false) {
+  constexpr size_t kMaxWarned = 256;
   static std::set<std::string> warned;
   std::vector<std::string> changed;
   EscapeInvalidText(j, nullptr, changed);
   if (logLines && !changed.empty()) changed = {"a line of log"};
-  for (const std::string& path : changed)
-    if (warned.insert(path).second)
+  for (const std::string& path : changed) {
+    if (warned.size() >= kMaxWarned) break;
+    if (!warned.insert(path).second) continue;
+    if (warned.size() == kMaxWarned)
+      Log::Warning("dump: more text that is not valid UTF-8; escaped as \\xNN without further warnings");
+    else
       Log::Warning("dump: " + path + " is not valid UTF-8; its bad bytes are written as \\xNN");
+  }
 }
 
 bool WriteDump(const std::string& file, const std::string& text) {
