@@ -20,6 +20,8 @@ eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
   eng::GameHooks h;
   h.name = "sniper";
+  h.description = "A 3D sniper game. Without --headless it opens a window.";
+  h.windowTitle = "Sniper";
   h.addOptions = [level](CLI::App& cli) {
     // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
     cli.add_option_function<std::string>(

@@ -4,9 +4,9 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/MissionPages.h"
+#include "gameplay/ScopeView.h"
 #include "gameplay/UIHandler.h"
 #include "gameplay/ZoomSlider.h"
-#include "render/ScreenOverlays.h"
 #include "scenes/ScenePieces.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -73,7 +73,7 @@ SceneObject* BuildScope(eng::Transform* canvas) {
   // The overlay draws the mask and crosshair; the second child is the aim indicator.
   Stretch("Reticle", &scope->transform());
   Stretch("AimIndicator", &scope->transform());
-  scope->AddComponent<eng::ScopeView>();
+  scope->AddComponent<ScopeView>();
   scope->SetActive(false);
   return scope;
 }

@@ -210,6 +210,7 @@ class MissionFixture : public ::testing::Test {
     v.root = engine.CreateObject(name);
     v.root->transform().SetPosition(Vec3(sideways, 0.f, distance));
     v.mover = v.root->AddComponent<eng::PathMover>();
+    v.mover->endMessage = VehicleMovementHandler::kEndOfRouteMessage;
     v.handler = v.root->AddComponent<VehicleMovementHandler>();
     v.handler->isTarget = target;
     v.targetPart = engine.CreateObject(name + "_CarTarget", &v.root->transform());

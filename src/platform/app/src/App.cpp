@@ -1,0 +1,317 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "anim/AnimationSystem.h"
+#include "Paths.h"
+#include "app/ScriptDriver.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSystem.h"
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "core/ParseNumber.h"
+#include "core/SystemInfo.h"
+#include "input/Input.h"
+#include "input/InputCommands.h"
+#include "nav/NavMeshSystem.h"
+#include "physics/PhysicsWorld.h"
+#include "prefs/Preferences.h"
+#include "render/GLRenderer.h"
+#include "render/NullRenderer.h"
+#include "render/RenderCommands.h"
+#include "render/RenderSystem.h"
+#include "render/Window.h"
+#include "tween/Tween.h"
+#include "ui/UISystem.h"
+#include "ui/UiCommands.h"
+
+namespace eng {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  return ParseNumber(std::string_view(text).substr(0, x), 320, 16384, w).empty() &&
+         ParseNumber(std::string_view(text).substr(x + 1), 240, 16384, h).empty();
+}
+
+// A number flag converted once, strictly: CLI11's own conversion takes -1 or 2^64 for an unsigned,
+// hex and octal, leading spaces, and NaN within any range.
+template <class T>
+CLI::Option* AddNumber(CLI::App& cli, const std::string& flag, T& target, T lo, T hi, const std::string& help) {
+  return cli.add_option_function<std::string>(
+      flag,
+      [&target, lo, hi, flag](const std::string& text) {
+        std::string why = ParseNumber(text, lo, hi, target);
+        if (!why.empty()) throw CLI::ValidationError(flag, why);
+      },
+      help);
+}
+
+// A path flag: an empty word would otherwise mean "not given" (for --data-dir: the player's own
+// data); a directory where a file is meant would read as an empty script or fail late.
+CLI::Validator PathWord(bool file) {
+  return CLI::Validator(
+      [file](std::string& s) -> std::string {
+        if (s.empty()) return "expected a path, got an empty word";
+        std::error_code ec;
+        if (file && s != "-" && std::filesystem::is_directory(s, ec))
+          return "'" + s + "' is a directory, not a file";
+        return "";
+      },
+      "");
+}
+
+void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vector<std::string>& shot) {
+  cli.add_flag("--headless", o.headless, "Run without a window (fixed frame step)");
+  cli.add_option("--data-dir", o.dataDir, "Keep progress, logs and caches under DIR")
+      ->type_name("DIR")
+      ->check(PathWord(false));
+  AddNumber(cli, "--seed", o.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max(),
+            "Seed of the random generator (0 to 2^64-1, default 1)")
+      ->type_name("N");
+  AddNumber(cli, "--dt", o.dt, 1e-4, 1.0, "Frame step of headless runs in seconds, 0.0001 to 1 (default 1/60)")
+      ->type_name("SECONDS");
+  cli.add_option("--script", o.script, "Run an automation script (- for standard input)")
+      ->type_name("FILE|-")
+      ->check(PathWord(true));
+  cli.add_option("--log", o.logFile, "Write the log to FILE instead of standard error")
+      ->type_name("FILE")
+      ->check(PathWord(true));
+  AddNumber(cli, "--graphics-memory", o.graphicsMemoryMb, 0, 1 << 20,
+            "Graphics memory in MB (0 to 1048576) when no driver reports it")
+      ->type_name("MB");
+  cli.add_option("--size", size, "Window size (default 1280x720)")->type_name("WxH");
+  cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
+      ->type_name("SECONDS FILE")
+      ->expected(2);
+}
+
+// Forwards window events to input and the application hooks.
+void HandleWindowEvent(const WindowEvent& e, Engine& engine, Window& window, InputSystem& input, bool& quit) {
+  switch (e.type) {
+    case WindowEvent::Type::Quit: quit = true; break;
+    case WindowEvent::Type::Resized: Screen::SetSize(e.width, e.height); break;
+    case WindowEvent::Type::FocusGained: engine.BroadcastFocus(true); break;
+    case WindowEvent::Type::FocusLost: engine.BroadcastFocus(false); break;
+    case WindowEvent::Type::Minimized:
+      AudioListener::SetPause(true);
+      engine.BroadcastPause(true);
+      break;
+    case WindowEvent::Type::Restored:
+      AudioListener::SetPause(false);
+      engine.BroadcastPause(false);
+      break;
+    case WindowEvent::Type::MouseDown: input.MouseDown(e.position.x, e.position.y, e.button); break;
+    case WindowEvent::Type::MouseUp: input.MouseUp(e.position.x, e.position.y, e.button); break;
+    case WindowEvent::Type::MouseMove: input.MouseMove(e.position.x, e.position.y); break;
+    case WindowEvent::Type::TouchDown: input.TouchDown(static_cast<int>(e.fingerId), e.position.x, e.position.y); break;
+    case WindowEvent::Type::TouchMove: input.TouchMove(static_cast<int>(e.fingerId), e.position.x, e.position.y); break;
+    case WindowEvent::Type::TouchUp: input.TouchUp(static_cast<int>(e.fingerId), e.position.x, e.position.y); break;
+    case WindowEvent::Type::KeyDown:
+      if (e.repeat) break;
+      if (e.key == "F11") {
+        window.ToggleFullscreen();
+        break;
+      }
+      if (KeyId k = KeyIdFromName(e.key); k != KeyId::None) input.KeyDown(k);
+      break;
+    case WindowEvent::Type::KeyUp:
+      if (KeyId k = KeyIdFromName(e.key); k != KeyId::None) input.KeyUp(k);
+      break;
+  }
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv, const GameHooks& hooks) {
+  AppOptions o;
+  std::string size;
+  std::vector<std::string> shot;
+  const std::string& program = hooks.name;
+  CLI::App cli{hooks.description.empty() ? program : hooks.description};
+  cli.set_help_flag("-h,--help", "Show the flags and exit");
+  AddEngineOptions(cli, o, size, shot);
+  if (hooks.addOptions) hooks.addOptions(cli);
+  try {
+    cli.parse(argc, argv);
+    if (!size.empty() && !ParseSize(size, o.width, o.height))
+      throw CLI::ValidationError("--size",
+                                 "expected WxH such as 1280x720 (320x240 to 16384x16384), got '" + size + "'");
+    if (!shot.empty()) {
+      std::string why = ParseNumber(shot[0], 0.0, ScriptDriver::kMaxWaitSeconds, o.screenshotAfter);
+      if (!why.empty()) throw CLI::ValidationError("--screenshot-after", "SECONDS: " + why);
+      o.screenshotFile = shot[1];
+      if (o.headless) throw CLI::ValidationError("--screenshot-after", "needs a window (not available with --headless)");
+    }
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << program << ": " << e.what() << " (see --help)\n";
+    return 2;
+  }
+
+  if (!o.logFile.empty()) {
+    std::string err;
+    if (!Log::SetFile(o.logFile, &err)) {
+      std::cerr << program << ": " << err << "\n";
+      return 2;
+    }
+  }
+
+  GamePaths paths = ResolveGamePaths(hooks.name, o.dataDir);
+  for (const std::string* dir : {&paths.data, &paths.state, &paths.cache}) {
+    std::string why = PrepareWritableDir(*dir);
+    if (!why.empty()) {
+      std::cerr << program << ": " << why << "\n";
+      return 1;
+    }
+  }
+  Log::Info("data directory: " + paths.data);
+  Log::Info("state directory: " + paths.state);
+  Log::Info("cache directory: " + paths.cache);
+  Application::SetPersistentDataPath(paths.data);
+  Application::SetCachePath(paths.cache);
+  SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
+
+  // The window comes first: it may report the graphics memory the game rates the device by.
+  std::unique_ptr<Window> window;
+  if (!o.headless) {
+    window = std::make_unique<Window>();
+    WindowOptions wo;
+    wo.title = hooks.windowTitle.empty() ? program : hooks.windowTitle;
+    wo.width = o.width;
+    wo.height = o.height;
+    std::string err;
+    if (!window->Open(wo, &err)) {
+      std::cerr << program << ": " << err << "\n";
+      return 1;
+    }
+    Log::Info("renderer: " + window->rendererName());
+  }
+
+  auto opened = Preferences::Open(paths.data);
+  if (!opened) {
+    std::cerr << program << ": " << opened.error << "\n";
+    return 1;
+  }
+
+  std::unique_ptr<std::istream> scriptFile;
+  std::unique_ptr<ScriptDriver> driver;
+  int status = 0;
+  {
+    EngineOptions eo;
+    eo.seed = o.seed;
+    Engine engine(eo);
+    // Services in the order their frame hooks must run: input before the UI that reads it,
+    // rendering last.
+    auto* input = engine.AddService<InputSystem>();
+    engine.AddService<ui::UISystem>();
+    engine.AddService<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
+    engine.AddService<PhysicsWorld>();
+    engine.AddService<NavMeshSystem>();
+    engine.AddService<TweenSystem>();
+    engine.AddService<AnimationSystem>();
+    GLRenderer* gl = nullptr;
+    if (window) {
+      gl = engine.AddService<GLRenderer>(*window);
+      Screen::SetSize(window->drawableWidth(), window->drawableHeight());
+    } else {
+      engine.AddService<NullRenderer>(o.width, o.height);
+      Screen::SetSize(o.width, o.height);
+    }
+    int uiDrawer = RenderHooks::AddOverlayDrawer(
+        [](Renderer2D& r) {
+          if (auto* u = ui::UISystem::Current()) u->Draw(r);
+        },
+        RenderHooks::kUIOrder);
+    RegisterInputCommands();
+    ui::RegisterUiCommands();
+    RegisterRenderCommands();
+    if (hooks.registerCommands) hooks.registerCommands();
+
+    bool bad = false;
+    if (!o.script.empty()) {
+      std::istream* in = &std::cin;
+      if (o.script != "-") {
+        scriptFile = std::make_unique<std::ifstream>(o.script);
+        if (!*scriptFile) {
+          std::cerr << program << ": cannot read script " << o.script << "\n";
+          bad = true;
+          status = 2;
+        }
+        in = scriptFile.get();
+      }
+      if (!bad) {
+        std::error_code ec;
+        const bool file = o.script != "-" && std::filesystem::is_regular_file(o.script, ec);
+        driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script, file);
+        if (driver->status() == ScriptDriver::Status::BadScript) {
+          std::cerr << program << ": " << driver->message() << "\n";
+          bad = true;
+          status = 2;
+        }
+      }
+    }
+    if (!bad) {
+      if (hooks.registerScenes) hooks.registerScenes(engine);
+      if (hooks.start) hooks.start(engine);
+      std::signal(SIGINT, OnSignal);
+      std::signal(SIGTERM, OnSignal);
+      if (o.headless && !driver) Log::Info("running headless until interrupted (Ctrl+C)");
+
+      using Clock = std::chrono::steady_clock;
+      auto last = Clock::now();
+      bool quit = false;
+      while (!g_stop && !quit && !engine.quitRequested()) {
+        double dt = o.dt;
+        if (window) {
+          window->PollEvents([&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *input, quit); });
+          auto now = Clock::now();
+          // A stall (a dragged window, a breakpoint) must not fast-forward the game.
+          dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
+          last = now;
+        }
+        if (driver) {
+          driver->BeforeFrame(engine, dt);
+          if (driver->status() != ScriptDriver::Status::Running) break;
+        }
+        engine.Step(dt);
+        if (gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
+          std::string err;
+          if (!gl->Screenshot(o.screenshotFile, &err)) {
+            std::cerr << program << ": " << err << "\n";
+            status = 1;
+          } else {
+            Log::Info("screenshot written to " + o.screenshotFile);
+          }
+          break;
+        }
+      }
+      if (driver && driver->status() != ScriptDriver::Status::Finished &&
+          driver->status() != ScriptDriver::Status::Running) {
+        std::cerr << program << ": " << driver->message() << "\n";
+        if (!o.logFile.empty()) Log::Error(driver->message());
+        status = driver->exitCode();
+      }
+    }
+    RenderHooks::RemoveOverlayDrawer(uiDrawer);
+  }
+  Preferences::Close();
+  return status;
+}
+
+}  // namespace eng
