@@ -31,6 +31,7 @@
 #include "scenes/models/StreetProps.h"
 #include "scenes/models/Streets.h"
 #include "scenes/models/Vehicles.h"
+#include "services/StandardServices.h"
 
 using namespace eng;
 
@@ -267,7 +268,9 @@ void BM_CityFrameGL(benchmark::State& state) {
     return;
   }
   auto engine = std::make_unique<Engine>();
-  auto* gl = engine->AddService<GLRenderer>(g_window);
+  StandardServiceOptions so;
+  so.window = &g_window;
+  GLRenderer* gl = AddStandardServices(*engine, std::move(so)).gl;
   RunCity(state, *engine, *gl, true, [&] {
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) gl->Screenshot(shot);
   });
@@ -277,7 +280,7 @@ void BM_CityFrameGL(benchmark::State& state) {
 
 void BM_CityFrameNull(benchmark::State& state) {
   Engine engine;
-  auto* r = engine.AddService<NullRenderer>(1280, 720);
+  NullRenderer* r = AddStandardServices(engine).nullRenderer;
   RunCity(state, engine, *r, false);
 }
 

@@ -35,6 +35,7 @@
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
+#include "services/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 #include "ui/Slider.h"
@@ -90,10 +91,11 @@ class MissionFixture : public ::testing::Test {
     eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    input = engine.AddService<eng::InputSystem>();
-    physics = engine.AddService<eng::PhysicsWorld>();
-    engine.AddService<eng::AnimationSystem>();
-    audio = engine.AddService<eng::AudioSystem>();
+    eng::StandardServices services = eng::AddStandardServices(engine);
+    input = services.input;
+    physics = services.physics;
+    audio = services.audio;
+    nav = services.navigation;
   }
   ~MissionFixture() override {
     ResetGameplayStatics();
@@ -241,6 +243,7 @@ class MissionFixture : public ::testing::Test {
   eng::InputSystem* input = nullptr;
   eng::PhysicsWorld* physics = nullptr;
   eng::AudioSystem* audio = nullptr;
+  eng::NavMeshSystem* nav = nullptr;
 
   std::vector<SceneObject*> levels, rigs, guns;
   GameManager* manager = nullptr;

@@ -262,7 +262,6 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
 }
 
 TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
-  engine->AddService<eng::NullRenderer>();
   auto* bleed = engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
   StartMission();
   ClosePopup();
@@ -299,7 +298,6 @@ SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
 }
 
 TEST_F(MissionFlowTest, SoundButtonTogglesTheSettingAndRelabelsAfterATenthOfASecond) {
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // The start switched to the gameplay track and left the setting on.
@@ -326,7 +324,6 @@ TEST_F(MissionFlowTest, WithoutASoundManagerTheSettingIsLeftAlone) {
   EXPECT_EQ(SV::iSoundStatus(), 1);
   NewWorld();
   SV::iSoundStatus(0);
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // Off: the track is not switched.

@@ -18,6 +18,7 @@
 #include "render/RenderCommands.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
+#include "services/StandardServices.h"
 
 using namespace eng;
 
@@ -33,7 +34,9 @@ class WindowFixture : public ::testing::Test {
     o.title = "render window test";
     if (!window.Open(o, &error)) GTEST_SKIP() << error;
     engine = std::make_unique<Engine>();
-    gl = engine->AddService<GLRenderer>(window);
+    StandardServiceOptions so;
+    so.window = &window;
+    gl = AddStandardServices(*engine, std::move(so)).gl;
     ASSERT_TRUE(gl->ok());
   }
   void TearDown() override {

@@ -117,7 +117,7 @@ class BleedTest : public PeopleFixture {
  protected:
   BleedTest() {
     eng::RenderHooks::Clear();
-    renderer = engine.AddService<eng::NullRenderer>();
+    renderer = engine.GetService<eng::NullRenderer>();
     bleed = engine.CreateObject("Camera")->AddComponent<BleedBehavior>();
   }
   ~BleedTest() override { eng::RenderHooks::Clear(); }

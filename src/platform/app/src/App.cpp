@@ -7,10 +7,10 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
-#include "anim/AnimationSystem.h"
 #include "Paths.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
@@ -21,15 +21,12 @@
 #include "core/SystemInfo.h"
 #include "input/Input.h"
 #include "input/InputCommands.h"
-#include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
 #include "render/GLRenderer.h"
-#include "render/NullRenderer.h"
 #include "render/RenderCommands.h"
 #include "render/RenderSystem.h"
 #include "render/Window.h"
-#include "tween/Tween.h"
+#include "services/StandardServices.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 
@@ -134,14 +131,13 @@ void HandleWindowEvent(const WindowEvent& e, Engine& engine, Window& window, Inp
   }
 }
 
-}  // namespace
-
-int RunApp(int argc, char** argv, const GameHooks& hooks) {
-  AppOptions o;
+// Reads the flags into `o`. Returns the exit status when the program ends here (help, a bad flag).
+std::optional<int> ParseCommandLine(int argc, char** argv, const GameHooks& hooks, AppOptions& o) {
   std::string size;
   std::vector<std::string> shot;
-  const std::string& program = hooks.name;
-  CLI::App cli{hooks.description.empty() ? program : hooks.description};
+  o.program = hooks.name;
+  o.windowTitle = hooks.windowTitle.empty() ? hooks.name : hooks.windowTitle;
+  CLI::App cli{hooks.description.empty() ? hooks.name : hooks.description};
   cli.set_help_flag("-h,--help", "Show the flags and exit");
   AddEngineOptions(cli, o, size, shot);
   if (hooks.addOptions) hooks.addOptions(cli);
@@ -160,24 +156,28 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     std::cout << cli.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << program << ": " << e.what() << " (see --help)\n";
+    std::cerr << o.program << ": " << e.what() << " (see --help)\n";
     return 2;
   }
+  return std::nullopt;
+}
 
-  if (!o.logFile.empty()) {
-    std::string err;
-    if (!Log::SetFile(o.logFile, &err)) {
-      std::cerr << program << ": " << err << "\n";
-      return 2;
-    }
-  }
+bool OpenLogFile(const AppOptions& o) {
+  if (o.logFile.empty()) return true;
+  std::string err;
+  if (Log::SetFile(o.logFile, &err)) return true;
+  std::cerr << o.program << ": " << err << "\n";
+  return false;
+}
 
+// Resolves the data, state and cache directories, creates them and tells the engine where they are.
+std::optional<GamePaths> PrepareDirectories(const GameHooks& hooks, const AppOptions& o) {
   GamePaths paths = ResolveGamePaths(hooks.name, o.dataDir);
   for (const std::string* dir : {&paths.data, &paths.state, &paths.cache}) {
     std::string why = PrepareWritableDir(*dir);
     if (!why.empty()) {
-      std::cerr << program << ": " << why << "\n";
-      return 1;
+      std::cerr << o.program << ": " << why << "\n";
+      return std::nullopt;
     }
   }
   Log::Info("data directory: " + paths.data);
@@ -185,131 +185,169 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   Log::Info("cache directory: " + paths.cache);
   Application::SetPersistentDataPath(paths.data);
   Application::SetCachePath(paths.cache);
-  SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
+  return paths;
+}
 
-  // The window comes first: it may report the graphics memory the game rates the device by.
-  std::unique_ptr<Window> window;
-  if (!o.headless) {
-    window = std::make_unique<Window>();
-    WindowOptions wo;
-    wo.title = hooks.windowTitle.empty() ? program : hooks.windowTitle;
-    wo.width = o.width;
-    wo.height = o.height;
-    std::string err;
-    if (!window->Open(wo, &err)) {
-      std::cerr << program << ": " << err << "\n";
-      return 1;
-    }
-    Log::Info("renderer: " + window->rendererName());
+std::unique_ptr<Window> OpenWindow(const AppOptions& o) {
+  auto window = std::make_unique<Window>();
+  WindowOptions wo;
+  wo.title = o.windowTitle;
+  wo.width = o.width;
+  wo.height = o.height;
+  std::string err;
+  if (!window->Open(wo, &err)) {
+    std::cerr << o.program << ": " << err << "\n";
+    return nullptr;
   }
+  Log::Info("renderer: " + window->rendererName());
+  return window;
+}
 
+bool OpenStore(const AppOptions& o, const GamePaths& paths) {
   auto opened = Preferences::Open(paths.data);
-  if (!opened) {
-    std::cerr << program << ": " << opened.error << "\n";
+  if (opened) return true;
+  std::cerr << o.program << ": " << opened.error << "\n";
+  return false;
+}
+
+StandardServices AddServices(Engine& engine, const AppOptions& o, Window* window) {
+  StandardServiceOptions so;
+  so.window = window;
+  so.width = o.width;
+  so.height = o.height;
+  so.audioBackend = o.headless ? nullptr : AudioSystem::OpenDevice();
+  return AddStandardServices(engine, std::move(so));
+}
+
+void RegisterCommands(const GameHooks& hooks) {
+  RegisterInputCommands();
+  ui::RegisterUiCommands();
+  RegisterRenderCommands();
+  if (hooks.registerCommands) hooks.registerCommands();
+}
+
+// The automation script, when one was given. It outlives the engine it drives.
+struct Script {
+  std::unique_ptr<std::istream> file;
+  std::unique_ptr<ScriptDriver> driver;
+};
+
+// Reads and checks the script. False (with the message written) when it cannot run.
+bool LoadScript(const AppOptions& o, Script& script) {
+  if (o.script.empty()) return true;
+  std::istream* in = &std::cin;
+  if (o.script != "-") {
+    script.file = std::make_unique<std::ifstream>(o.script);
+    if (!*script.file) {
+      std::cerr << "sniper: cannot read script " << o.script << "\n";
+      return false;
+    }
+    in = script.file.get();
+  }
+  std::error_code ec;
+  const bool file = o.script != "-" && std::filesystem::is_regular_file(o.script, ec);
+  script.driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script, file);
+  if (script.driver->status() == ScriptDriver::Status::BadScript) {
+    std::cerr << o.program << ": " << script.driver->message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+void StartGame(Engine& engine, const GameHooks& hooks, const AppOptions& o, const Script& script) {
+  if (hooks.registerScenes) hooks.registerScenes(engine);
+  if (hooks.start) hooks.start(engine);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  if (o.headless && !script.driver) Log::Info("running headless until interrupted (Ctrl+C)");
+}
+
+// Writes the screenshot the flags asked for. Returns the exit status it leaves.
+int TakeScreenshot(GLRenderer& gl, const AppOptions& o) {
+  std::string err;
+  if (!gl.Screenshot(o.screenshotFile, &err)) {
+    std::cerr << o.program << ": " << err << "\n";
     return 1;
   }
+  Log::Info("screenshot written to " + o.screenshotFile);
+  return 0;
+}
 
-  std::unique_ptr<std::istream> scriptFile;
-  std::unique_ptr<ScriptDriver> driver;
+// Runs frames until quit, an interrupt, the script's end or the screenshot. Returns the exit status.
+int RunFrames(Engine& engine, const AppOptions& o, Window* window, const StandardServices& s, ScriptDriver* driver) {
   int status = 0;
-  {
-    EngineOptions eo;
-    eo.seed = o.seed;
-    Engine engine(eo);
-    // Services in the order their frame hooks must run: input before the UI that reads it,
-    // rendering last.
-    auto* input = engine.AddService<InputSystem>();
-    engine.AddService<ui::UISystem>();
-    engine.AddService<AudioSystem>(o.headless ? nullptr : AudioSystem::OpenDevice());
-    engine.AddService<PhysicsWorld>();
-    engine.AddService<NavMeshSystem>();
-    engine.AddService<TweenSystem>();
-    engine.AddService<AnimationSystem>();
-    GLRenderer* gl = nullptr;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  bool quit = false;
+  while (!g_stop && !quit && !engine.quitRequested()) {
+    double dt = o.dt;
     if (window) {
-      gl = engine.AddService<GLRenderer>(*window);
-      Screen::SetSize(window->drawableWidth(), window->drawableHeight());
-    } else {
-      engine.AddService<NullRenderer>(o.width, o.height);
-      Screen::SetSize(o.width, o.height);
+      window->PollEvents([&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *s.input, quit); });
+      auto now = Clock::now();
+      // A stall (a dragged window, a breakpoint) must not fast-forward the game.
+      dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
+      last = now;
     }
-    int uiDrawer = RenderHooks::AddOverlayDrawer(
-        [](Renderer2D& r) {
-          if (auto* u = ui::UISystem::Current()) u->Draw(r);
-        },
-        RenderHooks::kUIOrder);
-    RegisterInputCommands();
-    ui::RegisterUiCommands();
-    RegisterRenderCommands();
-    if (hooks.registerCommands) hooks.registerCommands();
-
-    bool bad = false;
-    if (!o.script.empty()) {
-      std::istream* in = &std::cin;
-      if (o.script != "-") {
-        scriptFile = std::make_unique<std::ifstream>(o.script);
-        if (!*scriptFile) {
-          std::cerr << program << ": cannot read script " << o.script << "\n";
-          bad = true;
-          status = 2;
-        }
-        in = scriptFile.get();
-      }
-      if (!bad) {
-        std::error_code ec;
-        const bool file = o.script != "-" && std::filesystem::is_regular_file(o.script, ec);
-        driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script, file);
-        if (driver->status() == ScriptDriver::Status::BadScript) {
-          std::cerr << program << ": " << driver->message() << "\n";
-          bad = true;
-          status = 2;
-        }
-      }
+    if (driver) {
+      driver->BeforeFrame(engine, dt);
+      if (driver->status() != ScriptDriver::Status::Running) break;
     }
-    if (!bad) {
-      if (hooks.registerScenes) hooks.registerScenes(engine);
-      if (hooks.start) hooks.start(engine);
-      std::signal(SIGINT, OnSignal);
-      std::signal(SIGTERM, OnSignal);
-      if (o.headless && !driver) Log::Info("running headless until interrupted (Ctrl+C)");
-
-      using Clock = std::chrono::steady_clock;
-      auto last = Clock::now();
-      bool quit = false;
-      while (!g_stop && !quit && !engine.quitRequested()) {
-        double dt = o.dt;
-        if (window) {
-          window->PollEvents([&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *input, quit); });
-          auto now = Clock::now();
-          // A stall (a dragged window, a breakpoint) must not fast-forward the game.
-          dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
-          last = now;
-        }
-        if (driver) {
-          driver->BeforeFrame(engine, dt);
-          if (driver->status() != ScriptDriver::Status::Running) break;
-        }
-        engine.Step(dt);
-        if (gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
-          std::string err;
-          if (!gl->Screenshot(o.screenshotFile, &err)) {
-            std::cerr << program << ": " << err << "\n";
-            status = 1;
-          } else {
-            Log::Info("screenshot written to " + o.screenshotFile);
-          }
-          break;
-        }
-      }
-      if (driver && driver->status() != ScriptDriver::Status::Finished &&
-          driver->status() != ScriptDriver::Status::Running) {
-        std::cerr << program << ": " << driver->message() << "\n";
-        if (!o.logFile.empty()) Log::Error(driver->message());
-        status = driver->exitCode();
-      }
+    engine.Step(dt);
+    if (s.gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
+      status = TakeScreenshot(*s.gl, o);
+      break;
     }
-    RenderHooks::RemoveOverlayDrawer(uiDrawer);
   }
+  return status;
+}
+
+// A script that stopped short of its end decides the exit status.
+int ScriptOutcome(const AppOptions& o, const ScriptDriver* driver, int status) {
+  if (!driver || driver->status() == ScriptDriver::Status::Finished ||
+      driver->status() == ScriptDriver::Status::Running)
+    return status;
+  std::cerr << o.program << ": " << driver->message() << "\n";
+  if (!o.logFile.empty()) Log::Error(driver->message());
+  return driver->exitCode();
+}
+
+// Makes the engine and its services, lets the game in, and runs it. Returns the exit status.
+int RunEngine(const AppOptions& o, const GameHooks& hooks, Window* window, Script& script) {
+  EngineOptions eo;
+  eo.seed = o.seed;
+  Engine engine(eo);
+  StandardServices services = AddServices(engine, o, window);
+  int uiDrawer = RenderHooks::AddOverlayDrawer(
+      [](Renderer2D& r) {
+        if (auto* u = ui::UISystem::Current()) u->Draw(r);
+      },
+      RenderHooks::kUIOrder);
+  RegisterCommands(hooks);
+  int status = 2;
+  if (LoadScript(o, script)) {
+    StartGame(engine, hooks, o, script);
+    status = RunFrames(engine, o, window, services, script.driver.get());
+    status = ScriptOutcome(o, script.driver.get(), status);
+  }
+  RenderHooks::RemoveOverlayDrawer(uiDrawer);
+  return status;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv, const GameHooks& hooks) {
+  AppOptions o;
+  if (std::optional<int> exit = ParseCommandLine(argc, argv, hooks, o)) return *exit;
+  if (!OpenLogFile(o)) return 2;
+  std::optional<GamePaths> paths = PrepareDirectories(hooks, o);
+  if (!paths) return 1;
+  SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
+  // The window comes first: it may report the graphics memory the game rates the device by.
+  std::unique_ptr<Window> window;
+  if (!o.headless && !(window = OpenWindow(o))) return 1;
+  if (!OpenStore(o, *paths)) return 1;
+  Script script;
+  int status = RunEngine(o, hooks, window.get(), script);
   Preferences::Close();
   return status;
 }

@@ -61,57 +61,85 @@ void Engine::SetClockScale(float s) { clockScale_ = s < 0 ? 0 : s; }
 // ---------------------------------------------------------------- frame
 
 void Engine::Step(double realDt) {
+  AdvanceClocks(realDt);
+  RunPostedWork();
+  ServicesFrameBegin();
+  StartNewComponents();
+  RunFixedSteps();
+  RunFrameHooks();
+  RunRoutines();
+  RunDelayedCalls();
+  RunDelayedDestroys();
+  RunAfterFrameHooks();
+  ServicesRender();
+  FlushDestroyed();
+  ChangeScene();
+  ServicesFrameEnd();
+}
+
+void Engine::AdvanceClocks(double realDt) {
   if (realDt < 0) realDt = 0;
   ++frame_;
   realFrameTime_ = static_cast<float>(realDt);
   realTime_ += realDt;
   frameTime_ = static_cast<float>(std::min<double>(realDt, maxFrameTime_) * clockScale_);
   time_ += frameTime_;
+}
 
-  mainThread_.Drain();
+void Engine::RunPostedWork() { mainThread_.Drain(); }
+
+void Engine::ServicesFrameBegin() {
   for (auto& s : services_) s->OnFrameBegin();
+}
 
+// Components added during the last frame join the frame now, and every pending start runs.
+void Engine::StartNewComponents() {
   MergeNewComponents();
   RunStarts();
+}
 
+// Runs `hook` on every started, enabled and active component; those added meanwhile wait.
+void Engine::CallRunningComponents(void (Component::*hook)()) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) (c->*hook)();
+  }
+}
+
+// As many fixed steps as the scaled time owes (at most 50; the rest is dropped).
+void Engine::RunFixedSteps() {
   fixedAccumulator_ += frameTime_;
   int steps = 0;
   while (fixedAccumulator_ + 1e-9 >= stepTime_ && steps < 50) {
     fixedAccumulator_ -= stepTime_;
     ++steps;
     inFixedStep_ = true;
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->OnPhysicsStep();
-    }
+    CallRunningComponents(&Component::OnPhysicsStep);
     for (auto& s : services_) s->OnPhysicsStep(stepTime_);
     inFixedStep_ = false;
   }
   if (steps == 50) fixedAccumulator_ = 0;
+}
 
+void Engine::RunFrameHooks() {
   inUpdatePass_ = true;
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->OnFrame();
-  }
+  CallRunningComponents(&Component::OnFrame);
   inUpdatePass_ = false;
   for (auto& s : services_) s->OnFrame();
+}
 
-  RunRoutines();
-  RunDelayedCalls();
-  RunDelayedDestroys();
-
-  n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->OnAfterFrame();
-  }
+void Engine::RunAfterFrameHooks() {
+  CallRunningComponents(&Component::OnAfterFrame);
   for (auto& s : services_) s->OnAfterFrame();
-  for (auto& s : services_) s->OnRender();
+}
 
-  FlushDestroyed();
+void Engine::ServicesRender() {
+  for (auto& s : services_) s->OnRender();
+}
+
+// A finished background load or a LoadScene of this frame replaces the scene now.
+void Engine::ChangeScene() {
   AdvanceAsyncLoads();
   if (pendingLoad_.def) {
     PendingLoad load = pendingLoad_;
@@ -119,6 +147,9 @@ void Engine::Step(double realDt) {
     DoSceneLoad(*load.def);
     if (load.op) load.op->Complete();
   }
+}
+
+void Engine::ServicesFrameEnd() {
   for (auto& s : services_) s->OnFrameEnd();
 }
 

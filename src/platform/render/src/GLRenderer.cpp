@@ -301,6 +301,23 @@ struct GLRenderer::Impl {
     if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   }
   void DrawStream(GLuint texture, bool additive);
+
+  // A camera's pass, in the order DrawCamera runs it.
+  struct Drawable {
+    MeshEntry* mesh;
+    const Material* material;
+    const RenderSystem::Item* item;
+    float distance;  // to the camera; blended ones only
+  };
+  void ClearView(const RenderSystem::View& v, Vec2 screen);
+  void BeginMeshes(const RenderSystem::View& v);
+  void SortVisible(const RenderSystem::View& v, const std::vector<const RenderSystem::Item*>& visible,
+                   std::vector<Drawable>& opaque, std::vector<Drawable>& blended);
+  void DrawInstanced(std::vector<Drawable>& list, bool sortByKey);
+  void DrawStaticBatches();
+  void DrawSky(const RenderSystem::View& v);
+  void DrawBlended(std::vector<Drawable>& blended);
+  void DrawParticles(const RenderSystem::View& v, const std::vector<ParticleSystem*>& particles);
 };
 
 GLRenderer::Impl::MeshEntry* GLRenderer::Impl::MeshFor(const std::shared_ptr<Mesh>& m) {
@@ -661,16 +678,14 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
   }
 }
 
-void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visible,
-                            const std::vector<ParticleSystem*>& particles) {
-  Impl& I = *impl_;
-  if (!ok()) return;
-  const Camera& cam = *v.camera;
+// ---------------------------------------------------------------- one camera's pass
+
+void GLRenderer::Impl::ClearView(const RenderSystem::View& v, Vec2 screen) {
   GLint px = GLint(v.pixels.x), py = GLint(v.pixels.y);
   GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
   glViewport(px, py, pw, ph);
   // Scissored clears are slow on a software rasteriser: only clip when the view is part of the screen.
-  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen_.x) && ph >= GLsizei(screen_.y);
+  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen.x) && ph >= GLsizei(screen.y);
   if (whole) {
     glDisable(GL_SCISSOR_TEST);
   } else {
@@ -678,6 +693,7 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
     glEnable(GL_SCISSOR_TEST);
   }
   glDepthMask(GL_TRUE);
+  const Camera& cam = *v.camera;
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:  // the sky is drawn after the opaque geometry
       glClear(GL_DEPTH_BUFFER_BIT);
@@ -694,7 +710,9 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
     case CameraClearFlags::Nothing:
       break;
   }
+}
 
+void GLRenderer::Impl::BeginMeshes(const RenderSystem::View& v) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -702,47 +720,41 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   // Faces turn clockwise on screen: the world is left-handed and the view flips Z.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  glUseProgram(I.meshProg);
+  glUseProgram(meshProg);
   glActiveTexture(GL_TEXTURE0);
-  glUniformMatrix4fv(I.u.viewProj, 1, GL_FALSE, &v.viewProj[0][0]);
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &v.viewProj[0][0]);
   Vec3 sun = RenderSettings::EffectiveSunDirection(), sunColor = RenderSettings::EffectiveSunColor();
-  glUniform3fv(I.u.sunDir, 1, &sun[0]);
-  glUniform3fv(I.u.sunColor, 1, &sunColor[0]);
-  glUniform3fv(I.u.ambient, 1, &RenderSettings::ambientLight[0]);
-  glUniform3fv(I.u.camPos, 1, &v.position[0]);
+  glUniform3fv(u.sunDir, 1, &sun[0]);
+  glUniform3fv(u.sunColor, 1, &sunColor[0]);
+  glUniform3fv(u.ambient, 1, &RenderSettings::ambientLight[0]);
+  glUniform3fv(u.camPos, 1, &v.position[0]);
   int fogMode = !RenderSettings::fog                                  ? 0
                 : RenderSettings::fogMode == FogMode::Linear      ? 1
                 : RenderSettings::fogMode == FogMode::Exponential ? 2
                                                                   : 3;
-  glUniform1i(I.u.fogMode, fogMode);
-  glUniform3f(I.u.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
+  glUniform1i(u.fogMode, fogMode);
+  glUniform3f(u.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
               RenderSettings::fogDensity);
-  glUniform3fv(I.u.fogColor, 1, &RenderSettings::fogColor[0]);
+  glUniform3fv(u.fogColor, 1, &RenderSettings::fogColor[0]);
+}
 
-  // Sort the visible into merged statics, instanced opaque and blended.
-  for (auto& b : I.batches) b.members.clear();
-  struct Dyn {
-    Impl::MeshEntry* mesh;
-    const Material* material;
-    const Item* item;
-    float distance;
-  };
-  std::vector<Dyn> opaque, blended;
-  for (const Item* it : visible) {
+void GLRenderer::Impl::SortVisible(const RenderSystem::View& v, const std::vector<const RenderSystem::Item*>& visible,
+                                   std::vector<Drawable>& opaque, std::vector<Drawable>& blended) {
+  for (auto& b : batches) b.members.clear();
+  for (const RenderSystem::Item* it : visible) {
     MeshRenderer* r = it->renderer;
     const MeshRenderer::StaticSlot& s = r->staticSlot;
-    const Material* mat = r->material ? r->material.get() : I.defaultMaterial.get();
-    if (r->isStatic && !s.moved && s.generation == I.generation && s.batch >= 0 &&
-        size_t(s.batch) < I.batches.size()) {
+    const Material* mat = r->material ? r->material.get() : defaultMaterial.get();
+    if (r->isStatic && !s.moved && s.generation == generation && s.batch >= 0 && size_t(s.batch) < batches.size()) {
       // Near first, so the depth test spares the pixels behind; huge things (the ground) count
       // by their far side and come late.
       float key = glm::length(it->bounds.center() - v.position) + glm::length(it->bounds.extents());
-      I.batches[size_t(s.batch)].members.push_back({key, s.firstIndex, s.indexCount});
+      batches[size_t(s.batch)].members.push_back({key, s.firstIndex, s.indexCount});
       continue;
     }
-    Impl::MeshEntry* me = I.MeshFor(r->mesh);
+    MeshEntry* me = MeshFor(r->mesh);
     if (!me) continue;
-    Dyn d{me, mat, it, 0.f};
+    Drawable d{me, mat, it, 0.f};
     if (mat->transparent) {
       d.distance = glm::length(it->bounds.center() - v.position);
       blended.push_back(d);
@@ -750,121 +762,139 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
       opaque.push_back(d);
     }
   }
+}
 
-  // Instanced runs: one draw per mesh, texture and lighting mode.
-  auto drawRuns = [&](std::vector<Dyn>& list, bool sortByKey) {
-    if (list.empty()) return;
+// One draw per run of the same mesh, texture and lighting mode.
+void GLRenderer::Impl::DrawInstanced(std::vector<Drawable>& list, bool sortByKey) {
+  if (list.empty()) return;
+  if (sortByKey)
+    std::sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) {
+      const void* ta = a.material->texture.get();
+      const void* tb = b.material->texture.get();
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (ta != tb) return ta < tb;
+      return a.material->unlit < b.material->unlit;
+    });
+  instances.clear();
+  for (const Drawable& d : list) instances.push_back({d.item->matrix, d.material->color});
+  Upload(instanceVbo, instances.data(), instances.size() * sizeof(Instance));
+  size_t i = 0;
+  while (i < list.size()) {
+    size_t j = i + 1;
     if (sortByKey)
-      std::sort(list.begin(), list.end(), [](const Dyn& a, const Dyn& b) {
-        const void* ta = a.material->texture.get();
-        const void* tb = b.material->texture.get();
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (ta != tb) return ta < tb;
-        return a.material->unlit < b.material->unlit;
-      });
-    I.instances.clear();
-    for (const Dyn& d : list) I.instances.push_back({d.item->matrix, d.material->color});
-    I.Upload(I.instanceVbo, I.instances.data(), I.instances.size() * sizeof(Instance));
-    size_t i = 0;
-    while (i < list.size()) {
-      size_t j = i + 1;
-      if (sortByKey)
-        while (j < list.size() && list[j].mesh == list[i].mesh &&
-               list[j].material->texture == list[i].material->texture &&
-               list[j].material->unlit == list[i].material->unlit)
-          ++j;
-      glBindVertexArray(list[i].mesh->vao);
-      glBindBuffer(GL_ARRAY_BUFFER, I.instanceVbo);
-      size_t base = i * sizeof(Instance);
-      for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<const void*>(base + sizeof(Vec4) * c));
-      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<const void*>(base + offsetof(Instance, color)));
-      I.SetMaterial(*list[i].material);
-      glDrawElementsInstanced(GL_TRIANGLES, list[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
-      ++I.drawCalls;
-      I.triangles += long(list[i].mesh->indexCount / 3) * long(j - i);
-      i = j;
-    }
-  };
-  // Small moving things first: they are often in front of the scenery.
-  drawRuns(opaque, true);
+      while (j < list.size() && list[j].mesh == list[i].mesh && list[j].material->texture == list[i].material->texture &&
+             list[j].material->unlit == list[i].material->unlit)
+        ++j;
+    glBindVertexArray(list[i].mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t base = i * sizeof(Instance);
+    for (int c = 0; c < 4; ++c)
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<const void*>(base + sizeof(Vec4) * c));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+    SetMaterial(*list[i].material);
+    glDrawElementsInstanced(GL_TRIANGLES, list[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+    ++drawCalls;
+    triangles += long(list[i].mesh->indexCount / 3) * long(j - i);
+    i = j;
+  }
+}
 
-  std::vector<Impl::StaticBatch*> order;
-  for (auto& b : I.batches) {
+// The merged statics, batch by batch from the one with the nearest member.
+void GLRenderer::Impl::DrawStaticBatches() {
+  std::vector<StaticBatch*> order;
+  for (auto& b : batches) {
     if (b.members.empty()) continue;
     std::sort(b.members.begin(), b.members.end(), [](auto& x, auto& y) { return x.key < y.key; });
     order.push_back(&b);
   }
-  std::sort(order.begin(), order.end(),
-            [](auto* x, auto* y) { return x->members.front().key < y->members.front().key; });
-  for (Impl::StaticBatch* b : order) {
+  std::sort(order.begin(), order.end(), [](auto* x, auto* y) { return x->members.front().key < y->members.front().key; });
+  for (StaticBatch* b : order) {
     b->counts.clear();
     b->offsets.clear();
     for (auto& m : b->members) {
       b->counts.push_back(GLsizei(m.count));
       b->offsets.push_back(reinterpret_cast<const void*>(uintptr_t(m.first) * 4));
-      I.triangles += m.count / 3;
+      triangles += m.count / 3;
     }
     glBindVertexArray(b->vao);
-    GLuint tex = b->texture ? I.TextureFor(b->texture) : 0;
-    glUniform1i(I.u.useTex, tex ? 1 : 0);
-    glUniform1i(I.u.unlit, b->unlit ? 1 : 0);
+    GLuint tex = b->texture ? TextureFor(b->texture) : 0;
+    glUniform1i(u.useTex, tex ? 1 : 0);
+    glUniform1i(u.unlit, b->unlit ? 1 : 0);
     if (tex) glBindTexture(GL_TEXTURE_2D, tex);
     SetConstantInstance(Vec4(1.f));
-    glMultiDrawElements(GL_TRIANGLES, b->counts.data(), GL_UNSIGNED_INT, b->offsets.data(),
-                        GLsizei(b->counts.size()));
-    ++I.drawCalls;
+    glMultiDrawElements(GL_TRIANGLES, b->counts.data(), GL_UNSIGNED_INT, b->offsets.data(), GLsizei(b->counts.size()));
+    ++drawCalls;
   }
+}
 
-  if (cam.clearFlags == CameraClearFlags::Skybox) {
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(I.skyProg);
-    Mat4 inv = glm::inverse(v.viewProj);
-    glUniformMatrix4fv(I.skyInv, 1, GL_FALSE, &inv[0][0]);
-    glUniform3fv(I.skySky, 1, &RenderSettings::skyColor[0]);
-    glUniform3fv(I.skyHorizon, 1, &RenderSettings::horizonColor[0]);
-    glUniform3fv(I.skyGround, 1, &RenderSettings::groundColor[0]);
-    glBindVertexArray(I.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++I.drawCalls;
-    glUseProgram(I.meshProg);
-    glEnable(GL_CULL_FACE);
+void GLRenderer::Impl::DrawSky(const RenderSystem::View& v) {
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(skyProg);
+  Mat4 inv = glm::inverse(v.viewProj);
+  glUniformMatrix4fv(skyInv, 1, GL_FALSE, &inv[0][0]);
+  glUniform3fv(skySky, 1, &RenderSettings::skyColor[0]);
+  glUniform3fv(skyHorizon, 1, &RenderSettings::horizonColor[0]);
+  glUniform3fv(skyGround, 1, &RenderSettings::groundColor[0]);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls;
+  glUseProgram(meshProg);
+  glEnable(GL_CULL_FACE);
+}
+
+// Transparent meshes, far to near.
+void GLRenderer::Impl::DrawBlended(std::vector<Drawable>& blended) {
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  std::sort(blended.begin(), blended.end(), [](const Drawable& a, const Drawable& b) { return a.distance > b.distance; });
+  glUseProgram(meshProg);
+  DrawInstanced(blended, false);
+}
+
+// Particles face the camera; blended ones first, then the additive glow.
+void GLRenderer::Impl::DrawParticles(const RenderSystem::View& v, const std::vector<ParticleSystem*>& particles) {
+  glDisable(GL_CULL_FACE);
+  Vec3 right = v.camera->transform().right(), up = v.camera->transform().up();
+  Vec3 toCam = -v.forward;
+  for (int pass = 0; pass < 2; ++pass) {
+    bool additive = pass == 1;
+    for (ParticleSystem* ps : particles) {
+      if ((ps->blend == ParticleBlend::Additive) != additive) continue;
+      for (const Particle& p : ps->particles()) {
+        Vec3 c = ps->WorldPosition(p);
+        float h = ps->CurrentSize(p) * 0.5f;
+        float a = p.rotation * kDeg2Rad;
+        Vec3 ru = (right * std::cos(a) + up * std::sin(a)) * h;
+        Vec3 rv = (up * std::cos(a) - right * std::sin(a)) * h;
+        Vec4 col = ps->CurrentColor(p);
+        Vertex3D q[4] = {MakeVertex(c - ru - rv, toCam, {0, 0}, col), MakeVertex(c + ru - rv, toCam, {1, 0}, col),
+                         MakeVertex(c + ru + rv, toCam, {1, 1}, col), MakeVertex(c - ru + rv, toCam, {0, 1}, col)};
+        stream.insert(stream.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      }
+    }
+    DrawStream(disc, additive);
   }
+}
 
+void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visible,
+                            const std::vector<ParticleSystem*>& particles) {
+  Impl& I = *impl_;
+  if (!ok()) return;
+  I.ClearView(v, screen_);
+  I.BeginMeshes(v);
+  std::vector<Impl::Drawable> opaque, blended;
+  I.SortVisible(v, visible, opaque, blended);
+  // Small moving things first: they are often in front of the scenery.
+  I.DrawInstanced(opaque, true);
+  I.DrawStaticBatches();
+  if (v.camera->clearFlags == CameraClearFlags::Skybox) I.DrawSky(v);
+  // What follows is blended and writes no depth.
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  std::sort(blended.begin(), blended.end(), [](const Dyn& a, const Dyn& b) { return a.distance > b.distance; });
-  glUseProgram(I.meshProg);
-  drawRuns(blended, false);
-
-  // Particles face the camera; blended ones first, then the additive glow.
-  if (!particles.empty()) {
-    glDisable(GL_CULL_FACE);
-    Vec3 right = v.camera->transform().right(), up = v.camera->transform().up();
-    Vec3 toCam = -v.forward;
-    for (int pass = 0; pass < 2; ++pass) {
-      bool additive = pass == 1;
-      for (ParticleSystem* ps : particles) {
-        if ((ps->blend == ParticleBlend::Additive) != additive) continue;
-        for (const Particle& p : ps->particles()) {
-          Vec3 c = ps->WorldPosition(p);
-          float h = ps->CurrentSize(p) * 0.5f;
-          float a = p.rotation * kDeg2Rad;
-          Vec3 ru = (right * std::cos(a) + up * std::sin(a)) * h;
-          Vec3 rv = (up * std::cos(a) - right * std::sin(a)) * h;
-          Vec4 col = ps->CurrentColor(p);
-          Vertex3D q[4] = {MakeVertex(c - ru - rv, toCam, {0, 0}, col), MakeVertex(c + ru - rv, toCam, {1, 0}, col),
-                           MakeVertex(c + ru + rv, toCam, {1, 1}, col), MakeVertex(c - ru + rv, toCam, {0, 1}, col)};
-          I.stream.insert(I.stream.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-        }
-      }
-      I.DrawStream(I.disc, additive);
-    }
-  }
+  I.DrawBlended(blended);
+  if (!particles.empty()) I.DrawParticles(v, particles);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -24,6 +24,8 @@ struct AppOptions {
   int height = 720;
   std::string screenshotFile;
   double screenshotAfter = -1;
+  std::string program = "game";  // prefixes error messages (the game's name)
+  std::string windowTitle;
 };
 
 // What the game adds to the engine-layer program.

@@ -1,10 +1,9 @@
 #pragma once
 // The world: every scene object, the engine services, the clocks and the frame loop.
 //
-// Frame order: main-thread queue -> systems' frame begin (input) -> pending Starts -> physics steps
-// (components' OnPhysicsStep, then systems' fixed step, as many 0.02 s steps of scaled time as are
-// owed) -> OnFrame -> systems' update (navigation, tweens) -> routines and delayed calls ->
-// OnAfterFrame -> systems' late update -> render -> end of frame (destruction, scene change).
+// Frame order (Step): clocks, posted work, services' frame begin, pending starts, fixed steps,
+// OnFrame, routines, delayed calls and destroys, OnAfterFrame, render, destruction, scene change,
+// services' frame end. tests/core/FrameOrderTest.cpp holds the whole order as one table.
 //
 // One Engine exists at a time; constructing one makes it current (tests make one per case).
 #include <cstdint>
@@ -24,7 +23,8 @@
 namespace eng {
 
 // A service the engine calls at fixed points of the frame (input, physics, navigation, tweens,
-// audio, rendering). Systems are created by the program and owned by the engine.
+// audio, rendering), in the order they were added. The standard ones come from
+// AddStandardServices (services/StandardServices.h); the engine owns them.
 class EngineService {
  public:
   virtual ~EngineService() = default;
@@ -213,11 +213,24 @@ class Engine {
   void Awaken(Component* c);
   void EnableHook(Component* c);
   void DisableHook(Component* c);
-  void RunStarts();
+  // The phases of a frame, in the order Step runs them.
+  void AdvanceClocks(double realDt);
+  void RunPostedWork();
+  void ServicesFrameBegin();
+  void StartNewComponents();
+  void RunFixedSteps();
+  void RunFrameHooks();
   void RunRoutines();
   void RunDelayedCalls();
   void RunDelayedDestroys();
+  void RunAfterFrameHooks();
+  void ServicesRender();
   void FlushDestroyed();
+  void ChangeScene();
+  void ServicesFrameEnd();
+
+  void CallRunningComponents(void (Component::*hook)());
+  void RunStarts();
   void DestroyNow(SceneObject* go);
   void DestroyComponentNow(Component* c);
   void MergeNewComponents();

@@ -1,6 +1,6 @@
 #pragma once
 // The navigation service of an engine: the loaded mesh (Detour), its queries and the crowd that
-// moves every NavAgent. Added by the program with engine.AddService<NavMeshSystem>().
+// moves every NavAgent. Added among the standard services (services/StandardServices.h).
 //
 // Each frame (after the components' updates) the crowd advances by the scaled frame time, so a
 // time scale of 0 freezes every agent, and each agent's transform is set to its crowd position.
