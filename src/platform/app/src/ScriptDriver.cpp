@@ -467,7 +467,8 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     bool ok = w[1] == "int"     ? Preferences::SetInt(w[2], static_cast<int>(line.whole))
               : w[1] == "float" ? Preferences::SetFloat(w[2], static_cast<float>(line.real))
                                 : Preferences::SetString(w[2], w[3]);
-    if (!ok) {
+    // A write that could not be saved is still in effect for this run.
+    if (!ok && Preferences::saveProblem().empty()) {
       Fail(line.number, "pref: the store refused the write of '" + PrintableText(w[2]) + "'");
       return false;
     }
