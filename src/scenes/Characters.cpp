@@ -85,9 +85,17 @@ SceneObject* BuildPoliceOfficer(const std::string& name, const Vec3& position, f
 eng::Template BulletTemplate() {
   return [](SceneObject& root) {
     auto* control = root.AddComponent<BulletControl>();
+    // The bullet flies along the root's forward axis and spins about the vertical axis of its
+    // mesh object, so that object stands with its vertical along the flight and carries the
+    // shape (tip ahead) turned back to lie along the flight too: the spin is the rifling's roll.
+    const eng::Quat upToFlight = glm::rotation(eng::vec3::up, eng::vec3::forward);
     SceneObject* mesh = Child(root.transform(), "BulletMesh");
-    mesh->AddComponent<eng::MeshRenderer>(assets::Bullet(), assets::Plain(Rgb255(200, 160, 80)));
-    mesh->transform().SetLocalScale(Vec3(3.f));  // large enough to follow on screen
+    mesh->transform().SetLocalRotation(upToFlight);
+    SceneObject* shape = Child(mesh->transform(), "Shape");
+    shape->transform().SetLocalRotation(glm::inverse(upToFlight));
+    shape->AddComponent<eng::MeshRenderer>(assets::Bullet(), assets::Plain(Rgb255(200, 160, 80)));
+    // Large enough to follow on screen: the 6 cm mesh made kBulletLength long.
+    shape->transform().SetLocalScale(Vec3(kBulletLength / 0.06f));
     SceneObject* trail = Child(root.transform(), "Trail", Vec3(0.f, 0.f, -0.05f));
     auto* ps = trail->AddComponent<eng::ParticleSystem>();
     ps->ApplyPreset(eng::ParticlePreset::ImpactDust);

@@ -15,6 +15,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/ScenePieces.h"
 #include "state/StaticVariables.h"
+#include "ui/Image.h"
 
 namespace scenes {
 
@@ -55,6 +56,8 @@ void BuildCityScene(const std::string& scene) {
   RigLinks links;
   links.scope = hud.scope;
   links.lookPitch = current ? current->firingPoint.pitch : 0.f;
+  links.zoomButtonImage = hud.zoomButton ? hud.zoomButton->transform().Find("Icon")->sceneObject().GetComponent<eng::ui::Image>() : nullptr;
+  links.zoomBar = hud.zoomBar;
   for (const RifleSpec& r : rifles) {
     SceneObject* rig = BuildRifleRig(r, links);
     gm->mg_PlayerGunsParent.push_back(rig);

@@ -197,6 +197,22 @@ TEST_F(Weapon, ScopeShowsAndRifleHidesAFewFramesAfterAiming) {
   EXPECT_TRUE(renderer->enabled());
 }
 
+TEST_F(Weapon, ScopeDropsWhenAPreFailOrResultPageTakesOverAndTheRifleStaysAimed) {
+  for (eGameState page : {eGameState::None, eGameState::LevelWin, eGameState::LevelFail}) {
+    SCOPED_TRACE(static_cast<int>(page));
+    StaticVariables::mGameState = eGameState::GamePlay;
+    SetSlider(1.f);
+    Frames(5);
+    ASSERT_TRUE(scope->selfActive());
+    StaticVariables::mGameState = page;
+    Frames(5);
+    EXPECT_FALSE(scope->selfActive()) << "the mask would cover the page";
+    EXPECT_TRUE(Aiming()) << "the rifle still follows the slider";
+    SetSlider(0.f);
+    Frames(5);
+  }
+}
+
 TEST_F(Weapon, RetractLowersTheRifleAndStopsFire) {
   Frames(10);
   shooter->doRetract();

@@ -95,7 +95,11 @@ TEST_P(CitySceneTest, BuildsTheMissionWithTheSelectedRifleAtTheFiringPoint) {
   EXPECT_EQ(&genericShooter::myScript->sceneObject(), gm.mg_PlayerGuns[6]);
   ASSERT_NE(eng::Camera::main(), nullptr);
   EXPECT_TRUE(eng::Camera::main()->transform().IsChildOf(&rig));
-  EXPECT_EQ(CameraController::myScript, eng::Camera::main()->sceneObject().GetComponent<CameraController>());
+  // The rifle's main camera sees from the look control's eye, so both views share their centre.
+  ASSERT_NE(CameraController::myScript, nullptr);
+  EXPECT_EQ(eng::Camera::main()->transform().parent(), &CameraController::myScript->transform());
+  EXPECT_EQ(eng::Camera::main()->transform().localPosition(), Vec3(0.f));
+  EXPECT_NE(CameraController::myScript->_targetCamera, eng::Camera::main());
   EXPECT_EQ(StaticVariables::mGameState, eGameState::GamePlay);
   EXPECT_EQ(gm.mi_totalTargetToHit, LevelData::Instance->iTotalTarget);
   EXPECT_NE(raycastfire::_instance, nullptr);
@@ -251,6 +255,7 @@ TEST_P(EveryLevelTest, EachTargetCanBeAimedAtWithinTheLookLimitsAndShotInTheHead
     ASSERT_NE(ai, nullptr) << sp->spawn.name << " never appeared";
     std::string error;
     ASSERT_TRUE(AimRifleAt(ai->sceneObject(), true, &error)) << error;
+    Frames(1);  // look control turns the view; the ray rides on it
     const CameraController& look = *CameraController::myScript;
     EXPECT_GE(look.rotationX, look._minXAngle) << sp->spawn.name;
     EXPECT_LE(look.rotationX, look._maxXAngle) << sp->spawn.name;
