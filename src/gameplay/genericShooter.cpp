@@ -138,7 +138,10 @@ void genericShooter::OnFrame() {
     }
   }
 
-  if (eng::Input::KeyPressed(eng::KeyId::F) && canfire && !isreloading) fire();
+  // The desktop key needs a cartridge in the magazine, and waits for a bullet camera to end, as
+  // the button does: held down every frame it would otherwise fire the magazine into negative
+  // counts before the reload could start, or send a second bullet after the first.
+  if (eng::Input::KeyPressed(eng::KeyId::F) && canfire && !isreloading && currentammo > 0 && !isBulletMoving) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
 }
 

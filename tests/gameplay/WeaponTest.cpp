@@ -126,6 +126,18 @@ TEST_F(Weapon, ReloadTakesTheClipLengthAndBlocksAimUntilItEnds) {
   EXPECT_NEAR(glm::distance(shooter->transform().localPosition(), shooter->aimposition), 0.f, 1e-5f);
 }
 
+TEST_F(Weapon, TheFKeyPressedEveryFrameEmptiesTheMagazineOnceAndWaitsForTheReload) {
+  const int32_t magazine = shooter->currentammo;
+  for (int i = 0; i < 2 * magazine + 20; ++i) {  // a key press takes two frames, down and up
+    input->KeyPress(eng::KeyId::F);
+    Frames(1);
+    ASSERT_GE(shooter->currentammo, 0) << "frame " << i;
+  }
+  EXPECT_EQ(shooter->ammo, 200 - magazine) << "the reload came once the shots stopped";
+  RunUntil([&] { return !shooter->isreloading; });
+  EXPECT_EQ(shooter->currentammo, magazine);
+}
+
 TEST_F(Weapon, EmptyMagazineAndReserveNeitherFireNorAimAndClickOnFire1) {
   shooter->currentammo = 0;
   shooter->ammo = 0;
