@@ -6,6 +6,8 @@
 #include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "gameplay/BulletControl.h"
+#include "gameplay/CharacterAnimSelector.h"
+#include "gameplay/CharacterAnimator.h"
 #include "gameplay/EnemyBulletController.h"
 #include "gameplay/PeopleTemplates.h"
 #include "gameplay/shell.h"
@@ -78,6 +80,43 @@ SceneObject* BuildPoliceOfficer(const std::string& name, const Vec3& position, f
   go->transform().SetPositionAndRotation(position, eng::Euler(0.f, yaw, 0.f));
   people::BuildPoliceOfficer(*go, isStand, assets::PersonLook(assets::kPoliceStyle));
   return go;
+}
+
+// ------------------------------------------------------------------ set dressing
+
+SceneObject* BuildBystanders(const CityLayout& city, Transform* parent) {
+  // Built once per run and shared: a model per look.
+  static const std::vector<std::shared_ptr<const people::PersonModel>> models = [] {
+    std::vector<std::shared_ptr<const people::PersonModel>> out;
+    for (int i = 0; i < assets::kPersonStyles; ++i) out.push_back(people::PersonModel::Make(assets::PersonLook(i).height));
+    return out;
+  }();
+  SceneObject* root = Child(*parent, "Bystanders");
+  int n = 0;
+  for (const PropSpec& p : city.props) {
+    if (p.kind != PropKind::Bench) continue;
+    // On every bench somebody sits, facing the bench's front (+z), at one end or the other; every
+    // other one is on the phone.
+    const int look = n % assets::kPersonStyles;
+    const eng::Quat turn = eng::Euler(0.f, p.yaw, 0.f);
+    const Vec3 seat = Vec3(p.at.x, city.GroundHeightAt(p.at.x, p.at.y), p.at.y) +
+                      turn * Vec3(n % 2 == 0 ? -0.45f : 0.45f, 0.f, 0.03f);
+    SceneObject* person = Child(root->transform(), "Bystander_" + std::to_string(n));
+    person->transform().SetPositionAndRotation(seat, turn);
+    people::BuildBystander(*person, models[size_t(look)].get(), assets::PersonLook(look));
+    if (n % 2 == 0) {
+      auto* anim = person->AddComponent<CharacterAnimator>();
+      anim->sit = true;
+      anim->changeState = true;
+    } else {
+      auto* sel = person->AddComponent<CharacterAnimSelector>();
+      sel->sitting = true;
+      sel->talkingOnPhone = true;
+      sel->_changeState = true;
+    }
+    ++n;
+  }
+  return root;
 }
 
 // ------------------------------------------------------------------ projectiles

@@ -40,6 +40,10 @@ std::vector<eng::Template> CharacterTemplates();
 eng::Template LevelVehicleTemplate(int style, bool isTarget, bool isPolice, bool loop);
 // GameManager::mg_AICars: ordinary looping traffic of the four looks.
 std::vector<eng::Template> VehicleTemplates();
+// The city's set dressing under "Bystanders": somebody sitting on each bench, driven by
+// CharacterAnimator (sitting) or CharacterAnimSelector (sitting, on the phone) by turns; shots
+// pass them by.
+eng::SceneObject* BuildBystanders(const CityLayout& city, eng::Transform* parent);
 // An officer standing (or not) at a place, tagged "civilians" so a shot reaches him.
 eng::SceneObject* BuildPoliceOfficer(const std::string& name, const eng::Vec3& position, float yaw, bool isStand,
                                     eng::Transform* parent);

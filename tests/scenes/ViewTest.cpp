@@ -13,6 +13,7 @@
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
 #include "render/Camera.h"
+#include "render/NullRenderer.h"
 #include "scenes/RifleData.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
@@ -218,6 +219,39 @@ TEST_F(ViewTest, TheBulletLeavesTheMuzzleNoseFirstAndKeepsItsNoseOnTheTarget) {
     Frames(1);
   }
   EXPECT_GT(eng::Distance(bullet->transform().position(), start), 0.5f) << "it flew";
+}
+
+TEST_F(ViewTest, TheBulletCamerasViewKeepsItsWidthFromSixteenNinthsToTwentyOneNinths) {
+  Play(1, 1);
+  auto* renderer = dynamic_cast<eng::NullRenderer*>(eng::RenderSystem::Current());
+  ASSERT_NE(renderer, nullptr);
+  SceneObject* follow = eng::Engine::Get().FindByName("FollowCamera");
+  ASSERT_NE(follow, nullptr);
+  auto* cam = follow->GetComponent<eng::Camera>();
+  struct Case {
+    int width, height;
+    float fov;  // 2 x 30 x (1.71, or 1.62 below an aspect of 1.4) / aspect
+  };
+  const Case cases[] = {
+      {1280, 720, 57.713f},   // 16:9
+      {1920, 1080, 57.713f},  // 16:9, larger
+      {2160, 1080, 51.3f},    // 18:9
+      {2340, 1080, 47.354f},  // 19.5:9
+      {2400, 1080, 46.17f},   // 20:9
+      {2520, 1080, 43.971f},  // 21:9
+      {1024, 768, 72.9f},     // 4:3, the narrower rule
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    renderer->SetScreenSize(c.width, c.height);
+    Frames(1);
+    EXPECT_NEAR(cam->fieldOfView, c.fov, 2e-3f);
+    // The width it frames, tan(fov / 2) x aspect, stays within 4% on every wide screen (the rule is
+    // linear in the angle, not in its tangent).
+    const float aspect = float(c.width) / float(c.height);
+    if (aspect >= 1.4f) EXPECT_NEAR(std::tan(cam->fieldOfView * 0.5f * eng::kDeg2Rad) * aspect, 0.96f, 0.025f);
+  }
+  renderer->SetScreenSize(1280, 720);
 }
 
 }  // namespace
