@@ -209,8 +209,7 @@ SceneObject* BuildZoomBar(eng::Transform* parent) {
     z->Height_Total = z->Height_Max - z->Height_Min;
     z->Touch_Enable = true;
   });
-  SceneObject* label = Panel("Label", &go->transform(), {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 0.f}, {120.f, 30.f}, {0.f, 6.f});
-  Label(*label, "ZOOM", 18, ui::TextAnchor::LowerCenter);
+  // No label: the zoom button beside it says what it does, and "ZOOM" is the scope slider's.
   go->SetActive(false);
   return go;
 }
