@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/AICreator.h"
@@ -15,8 +14,8 @@
 #include "gameplay/PeopleTemplates.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
+#include "services/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 
@@ -43,9 +42,7 @@ struct World {
     eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    engine.AddService<eng::AnimationSystem>();
-    engine.AddService<eng::PhysicsWorld>();
-    engine.AddService<eng::NavMeshSystem>()->Load(Floor());
+    eng::AddStandardServices(engine).navigation->Load(Floor());
     gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
     people::CharacterOptions o;
     o.meshes = meshes;

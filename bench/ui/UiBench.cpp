@@ -9,6 +9,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Random.h"
+#include "services/StandardServices.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
@@ -38,7 +39,7 @@ class CountingRenderer : public Renderer2D {
 // A menu: `pages` pages of 15 images, 5 labels and 4 buttons each, one page in three shown.
 struct Menu {
   Engine engine;
-  UISystem* ui = engine.AddService<UISystem>();
+  UISystem* ui = AddStandardServices(engine).ui;
   std::vector<Text*> labels;
   explicit Menu(int pages) {
     SceneObject* root = CreateUIObject("MenuCanvas");

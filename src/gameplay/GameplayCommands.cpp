@@ -9,10 +9,12 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
+#include "gameplay/BleedBehavior.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
+#include "gameplay/ScopeView.h"
 #include "gameplay/genericShooter.h"
 #include "gameplay/raycastfire.h"
 #include "physics/Collider.h"
@@ -66,6 +68,17 @@ json DumpShooter() {
   j["aimFOV"] = g->aimFOV;
   j["nextField"] = g->nextField;
   j["inaccuracy"] = g->inaccuracy;
+  return j;
+}
+
+// What the screen effects under the HUD draw this frame.
+json DumpScreenEffects() {
+  json j;
+  ScopeView* scope = eng::FindFirst<ScopeView>();
+  j["scope"] = scope && scope->showing();
+  j["aimIndicator"] = scope && scope->showing() && scope->aimIndicatorShowing();
+  BleedBehavior* bleed = eng::FindFirst<BleedBehavior>();
+  j["blood"] = bleed ? bleed->strength() : 0.f;
   return j;
 }
 
@@ -170,6 +183,7 @@ void RegisterGameplayCommands() {
   eng::StateDump::Register("LevelData", DumpLevelData);
   eng::StateDump::Register("genericShooter", DumpShooter);
   eng::StateDump::Register("raycastfire", DumpRay);
+  eng::StateDump::Register("screenEffects", DumpScreenEffects);
   eng::StateDump::Register("CameraController", DumpLook);
   eng::StateDump::Register("CameraSmoothFollow", DumpFollow);
   eng::ScriptCommands::Register("aim", "aim NAME [head|body]", AimCommand);

@@ -2,7 +2,8 @@
 #include <string>
 // The mission's part of the automation driver: `dump` sections named after the components
 // ("GameManager", "LevelData", "genericShooter", "raycastfire", "CameraController",
-// "CameraSmoothFollow"), keyed by their own field names, and the test aid
+// "CameraSmoothFollow"), keyed by their own field names, "screenEffects" (whether the scope and
+// its aim dot show, and the blood overlay's strength), and the test aid
 //
 //   aim NAME [head|body]
 //

@@ -12,6 +12,8 @@
 #include "physics/Collider.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "scenes/models/Accessories.h"
+#include "scenes/models/ParticleEffects.h"
 
 namespace people {
 
@@ -271,7 +273,7 @@ eng::ControllerPtr BystanderAnimatorController() {
   return controller;
 }
 
-void BuildBystander(eng::SceneObject& root, const PersonModel* model, const eng::PersonStyle& style) {
+void BuildBystander(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style) {
   root.AddComponent<eng::Animator>()->controller = BystanderAnimatorController();
   BuildPersonBody(root, model, style);
   // Set dressing, not a person of the mission: shots pass it by.
@@ -280,23 +282,24 @@ void BuildBystander(eng::SceneObject& root, const PersonModel* model, const eng:
 
 std::shared_ptr<const PersonModel> PersonModel::Make(float height) {
   auto m = std::make_shared<PersonModel>();
-  eng::PersonStyle style;
+  models::PersonStyle style;
   style.height = height;
-  m->parts = eng::MeshFactory::Person(style);
-  m->gun = eng::MeshFactory::Box({0.05f, 0.08f, 0.7f}, eng::Rgb255(30, 30, 32));
-  m->hat = eng::MeshFactory::Box({0.26f, 0.08f, 0.26f}, eng::Rgb255(40, 35, 30));
-  m->suitcase = eng::MeshFactory::Box({0.1f, 0.3f, 0.42f}, eng::Rgb255(70, 45, 25));
-  m->headphone = eng::MeshFactory::Box({0.25f, 0.07f, 0.07f}, eng::Rgb255(20, 20, 20));
-  m->bag = eng::MeshFactory::Box({0.3f, 0.36f, 0.14f}, eng::Rgb255(60, 80, 50));
-  m->suicideBomb = eng::MeshFactory::Box({0.44f, 0.2f, 0.1f}, eng::Rgb255(170, 20, 20));
-  m->arrow = eng::MeshFactory::Box({0.22f, 0.22f, 0.22f}, eng::Rgb255(230, 30, 30));
+  m->parts = models::Person(style);
+  models::AccessoryMeshes a = models::Accessories();
+  m->gun = a.gun;
+  m->hat = a.hat;
+  m->suitcase = a.suitcase;
+  m->headphone = a.headphone;
+  m->bag = a.bag;
+  m->suicideBomb = a.suicideBomb;
+  m->arrow = models::TargetArrow(0.22f);
   return m;
 }
 
-PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, const eng::PersonStyle& style) {
+PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style) {
   PersonBody b;
-  const eng::PersonMeshes fallback;
-  const eng::PersonMeshes& parts = model ? model->parts : fallback;
+  const models::PersonMeshes fallback;
+  const models::PersonMeshes& parts = model ? model->parts : fallback;
   auto mesh = [&](const std::shared_ptr<eng::Mesh>& m) { return model ? m : nullptr; };
   // Joint positions of the default 1.8 m person, used when there are no meshes to take them from.
   auto at = [&](const eng::MeshPart& p, Vec3 bare) { return model ? p.localPosition : bare; };
@@ -340,7 +343,7 @@ PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, con
 eng::Template MakeBloodBurstTemplate() {
   return [](eng::SceneObject& root) {
     auto* ps = root.AddComponent<eng::ParticleSystem>();
-    ps->ApplyPreset(eng::ParticlePreset::Blood);
+    ps->ApplySettings(models::Effects().blood);
     ps->playWhenCreated = true;
     ps->destroyWhenDone = true;
   };
@@ -372,8 +375,8 @@ eng::Template MakeCharacterTemplate(CharacterOptions o) {
   };
 }
 
-void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonStyle& style, bool meshes) {
-  eng::PersonStyle s = style;
+void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const models::PersonStyle& style, bool meshes) {
+  models::PersonStyle s = style;
   s.shirt = eng::Rgb255(25, 35, 80);
   auto model = meshes ? PersonModel::Make(s.height) : nullptr;
   root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
@@ -385,14 +388,15 @@ void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonS
 }
 
 eng::Template MakeVehicleTemplate(VehicleOptions o) {
-  auto meshes = std::make_shared<eng::VehicleMeshes>();
-  if (o.meshes) *meshes = eng::MeshFactory::Vehicle(o.style);
+  auto meshes = std::make_shared<models::VehicleMeshes>();
+  if (o.meshes) *meshes = models::Vehicle(o.style);
   std::shared_ptr<eng::Mesh> arrowMesh =
-      o.meshes && o.isTarget ? eng::MeshFactory::Box({0.4f, 0.4f, 0.4f}, eng::Rgb255(230, 30, 30)) : nullptr;
+      o.meshes && o.isTarget ? models::TargetArrow(0.4f) : nullptr;
   return [meshes, arrowMesh, o](eng::SceneObject& root) {
-    const eng::VehicleStyle& st = o.style;
+    const models::VehicleStyle& st = o.style;
     auto* mover = root.AddComponent<eng::PathMover>();
     mover->loopType = o.loopType;
+    mover->endMessage = VehicleMovementHandler::kEndOfRouteMessage;
     mover->SetEnabled(false);
     auto* handler = root.AddComponent<VehicleMovementHandler>();
     handler->isTarget = o.isTarget;
@@ -419,20 +423,7 @@ eng::Template MakeVehicleTemplate(VehicleOptions o) {
     eng::SceneObject* fire = Child(root, "FireEffect", {0, r + 0.7f, L * 0.3f}, nullptr, {});
     fire->transform().SetLocalEulerAngles({-90.f, 0.f, 0.f});
     auto* ps = fire->AddComponent<eng::ParticleSystem>();
-    ps->loop = true;
-    ps->playWhenCreated = true;
-    ps->duration = 1.f;
-    ps->rateOverTime = 40.f;
-    ps->maxParticles = 120;
-    ps->startLifetimeMin = 0.5f, ps->startLifetimeMax = 1.1f;
-    ps->startSpeedMin = 1.f, ps->startSpeedMax = 2.5f;
-    ps->startSizeMin = 0.3f, ps->startSizeMax = 0.6f;
-    ps->startColor = {1.f, 0.6f, 0.15f, 0.9f};
-    ps->endColor = {0.25f, 0.22f, 0.2f, 0.f};
-    ps->endSizeMultiplier = 2.f;
-    ps->coneAngle = 20.f;
-    ps->shapeRadius = 0.4f;
-    ps->blend = eng::ParticleBlend::Additive;
+    ps->ApplySettings(models::Effects().vehicleFire);
     fire->SetActive(false);
     handler->obj_FireEffct = fire;
 

@@ -17,6 +17,7 @@
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "scenes/models/ParticleEffects.h"
 
 namespace scenes {
 
@@ -137,16 +138,7 @@ eng::Template BulletTemplate() {
     shape->transform().SetLocalScale(Vec3(kBulletLength / 0.06f));
     SceneObject* trail = Child(root.transform(), "Trail", Vec3(0.f, 0.f, -0.05f));
     auto* ps = trail->AddComponent<eng::ParticleSystem>();
-    ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
-    ps->loop = true;
-    ps->playWhenCreated = true;
-    ps->rateOverTime = 60.f;
-    ps->startSpeedMin = ps->startSpeedMax = 0.f;
-    ps->startSizeMin = 0.03f;
-    ps->startSizeMax = 0.05f;
-    ps->startLifetimeMin = 0.3f;
-    ps->startLifetimeMax = 0.6f;
-    ps->startColor = Vec4(0.85f, 0.85f, 0.85f, 0.6f);
+    ps->ApplySettings(models::Effects().bulletTrail);
     control->_bulletMesh = &mesh->transform();
     control->_bulletMeshEffect = trail;
     // Arrives on the first contact, so it needs a trigger and a body that the world reports.
@@ -201,7 +193,7 @@ eng::Template ImpactTemplate() {
     SceneObject* dust = Child(root.transform(), "Dust");
     dust->transform().SetLocalRotation(eng::Euler(-90.f, 0.f, 0.f));
     auto* ps = dust->AddComponent<eng::ParticleSystem>();
-    ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
+    ps->ApplySettings(models::Effects().impactDust);
     ps->playWhenCreated = true;
     eng::Destroy(&root, 3.f);
   };

@@ -77,7 +77,7 @@ void BuildCityScene(const std::string& scene) {
   BuildFollowCamera();
 
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  eng::Log::Info("scene \"" + scene + "\" built in " + std::to_string(int(ms)) + " ms (" +
+  eng::Log::Timing("scene \"" + scene + "\" built in " + std::to_string(int(ms)) + " ms (" +
                  std::to_string(d.contents.size()) + " level contents, " + std::to_string(d.problems.size()) +
                  " data problems)");
 }

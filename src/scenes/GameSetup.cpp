@@ -20,6 +20,8 @@ eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
   eng::GameHooks h;
   h.name = "sniper";
+  h.description = "A 3D sniper game. Without --headless it opens a window.";
+  h.windowTitle = "Sniper";
   h.addOptions = [level](CLI::App& cli) {
     cli.add_option("--level", *level, "Start mission N (1..20) directly in its city scene")
         ->type_name("N")

@@ -5,11 +5,11 @@
 #include "gameplay/CameraController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MissionPages.h"
+#include "gameplay/ScopeView.h"
 #include "gameplay/UIHandler.h"
 #include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
 #include "input/Input.h"
-#include "render/ScreenOverlays.h"
 #include "scenes/ScenePieces.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -101,7 +101,7 @@ SceneObject* BuildScope(eng::Transform* canvas) {
   // The overlay draws the mask and crosshair; the second child is the aim indicator.
   Stretch("Reticle", &scope->transform());
   Stretch("AimIndicator", &scope->transform());
-  scope->AddComponent<eng::ScopeView>();
+  scope->AddComponent<ScopeView>();
   scope->SetActive(false);
   return scope;
 }

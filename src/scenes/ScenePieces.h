@@ -59,7 +59,7 @@ eng::Template ImpactTemplate();
 
 // --- Level contents (LevelContent.cpp)
 // The content of one level, inactive: its LevelData and firing point, an AICreator per person
-// (with its route waypoints), a vehicle spawner per vehicle (with its path), and the officers.
+// (with its route waypoints), a VehicleCreator per vehicle (with its path and its own template), and the officers.
 eng::SceneObject* BuildLevelContent(const LevelSpec& level);
 
 // --- Rifles (RifleRig.cpp)

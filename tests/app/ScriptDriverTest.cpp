@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "app/ScriptDriver.h"
 #include "core/Engine.h"
+#include "core/SceneObject.h"
 #include "prefs/Preferences.h"
 
 using namespace eng;
@@ -146,6 +148,50 @@ TEST_F(Driver, ModuleCommandsCanTakeFrames) {
   std::string message;
   EXPECT_EQ(Run("frames 1\nnope\n", &message), ScriptDriver::Status::Failed);
   EXPECT_EQ(message, "t:2: nope: control 'X' is missing");
+}
+
+// A small world: a road with two cars, and a lamp. `change` alters one thing about it.
+std::string WorldHash(const std::function<void(Engine&, SceneObject& road, SceneObject& car2)>& change = {}) {
+  Engine engine;
+  SceneObject* road = engine.CreateObject("Road");
+  engine.CreateObject("Car1", &road->transform())->transform().SetPosition({1.f, 0.f, 2.f});
+  SceneObject* car2 = engine.CreateObject("Car2", &road->transform());
+  car2->transform().SetPosition({-3.f, 0.f, 2.f});
+  engine.CreateObject("Lamp")->transform().SetPosition({0.f, 4.f, 0.f});
+  if (change) change(engine, *road, *car2);
+  nlohmann::json world = BuildDump(engine)["world"];
+  EXPECT_EQ(world, DumpWorld(engine));
+  return world["hash"];
+}
+
+TEST(WorldDump, CountsEveryObjectAndHashesWhereEachOneIs) {
+  Engine engine;
+  engine.CreateObject("A");
+  engine.CreateObject("B", &engine.CreateObject("C")->transform())->SetActive(false);
+  nlohmann::json world = DumpWorld(engine);
+  EXPECT_EQ(world["objects"], 3);
+  EXPECT_EQ(world["active"], 2);
+  EXPECT_EQ(world["hash"].get<std::string>().size(), 16u);
+
+  const std::string base = WorldHash();
+  EXPECT_EQ(WorldHash(), base);  // another engine, the same world
+  EXPECT_EQ(WorldHash([](Engine&, SceneObject&, SceneObject& car) { car.transform().SetPosition({-3.f, -0.f, 2.f}); }),
+            base);
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, SceneObject&, SceneObject&)> change;
+  };
+  const Case changes[] = {
+      {"moved a little", [](Engine&, SceneObject&, SceneObject& car) { car.transform().SetPosition({-3.f, 0.f, 2.001f}); }},
+      {"turned", [](Engine&, SceneObject&, SceneObject& car) { car.transform().SetLocalRotation(Euler(0.f, 1.f, 0.f)); }},
+      {"scaled", [](Engine&, SceneObject&, SceneObject& car) { car.transform().SetLocalScale({1.f, 1.f, 1.01f}); }},
+      {"renamed", [](Engine&, SceneObject&, SceneObject& car) { car.name = "Car3"; }},
+      {"switched off", [](Engine&, SceneObject&, SceneObject& car) { car.SetActive(false); }},
+      {"moved by its parent", [](Engine&, SceneObject& road, SceneObject&) { road.transform().SetPosition({0.f, 0.f, 1.f}); }},
+      {"children reordered", [](Engine&, SceneObject&, SceneObject& car) { car.transform().SetSiblingIndex(0); }},
+      {"one more object", [](Engine& e, SceneObject&, SceneObject&) { e.CreateObject("Bin"); }},
+  };
+  for (const Case& c : changes) EXPECT_NE(WorldHash(c.change), base) << c.name;
 }
 
 }  // namespace

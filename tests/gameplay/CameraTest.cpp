@@ -16,6 +16,7 @@
 #include "input/Input.h"
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
+#include "services/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
 #include "state/StaticVariables.h"
@@ -33,8 +34,7 @@ class CameraFixture : public ::testing::Test {
     eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    input = engine.AddService<eng::InputSystem>();
-    eng::Screen::SetSize(1280, 720);
+    input = eng::AddStandardServices(engine).input;
   }
   ~CameraFixture() override {
     ResetGameplayStatics();

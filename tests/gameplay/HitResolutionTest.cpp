@@ -262,7 +262,6 @@ TEST_F(HitResolution, BulletCameraSequenceTimings) {
 }
 
 TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
-  auto* nav = engine.AddService<eng::NavMeshSystem>();
   eng::NavMeshGeometry floor;
   floor.AddFloor(-20, -20, 20, 20, 0);
   eng::NavMeshBuildSettings settings;

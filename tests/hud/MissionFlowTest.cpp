@@ -9,7 +9,6 @@
 #include "audio/AudioSystem.h"
 #include "gameplay/BleedBehavior.h"
 #include "render/NullRenderer.h"
-#include "render/ScreenOverlays.h"
 #include "state/SoundsHandler.h"
 
 namespace hud_test {
@@ -309,8 +308,7 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
 }
 
 TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
-  engine->AddService<eng::NullRenderer>();
-  engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
+  auto* bleed = engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
   StartMission();
   ClosePopup();
   eng::Log::Capture log;
@@ -318,8 +316,8 @@ TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.4f);
   EXPECT_FLOAT_EQ(BleedBehavior::BloodAmount, 0.6f);
   Frames(1);  // the overlay follows, fading
-  EXPECT_NEAR(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f, 0.01f);
-  EXPECT_LT(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f);
+  EXPECT_NEAR(bleed->strength(), 0.6f, 0.01f);
+  EXPECT_LT(bleed->strength(), 0.6f);
   ui->PlayerGetHit(-20);  // fills stay within 0..1
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.f);
   ui->sceneObject().DeliverMessage("PlayerGetHit", "forty");
@@ -346,7 +344,6 @@ SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
 }
 
 TEST_F(MissionFlowTest, SoundButtonTogglesTheSettingAndRelabelsAfterATenthOfASecond) {
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // The start switched to the gameplay track and left the setting on.
@@ -373,7 +370,6 @@ TEST_F(MissionFlowTest, WithoutASoundManagerTheSettingIsLeftAlone) {
   EXPECT_EQ(SV::iSoundStatus(), 1);
   NewWorld();
   SV::iSoundStatus(0);
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // Off: the track is not switched.

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a headless renderer, and helpers to place cameras and boxes.
+// A fresh engine with the standard services (the null renderer), and helpers to place cameras and boxes.
 #include <gtest/gtest.h>
 
 #include "core/Engine.h"
@@ -10,6 +10,7 @@
 #include "render/NullRenderer.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
+#include "services/StandardServices.h"
 
 namespace eng::test {
 
@@ -18,7 +19,7 @@ class RenderFixture : public ::testing::Test {
   RenderFixture() {
     RenderHooks::Clear();
     RenderSettings::Reset();
-    renderer = engine.AddService<NullRenderer>(1280, 720);
+    renderer = AddStandardServices(engine).nullRenderer;
   }
   ~RenderFixture() override { RenderHooks::Clear(); }
 

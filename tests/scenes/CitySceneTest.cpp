@@ -15,6 +15,7 @@
 #include "gameplay/CharacterAnimator.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/PoliceController.h"
+#include "gameplay/VehicleCreator.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "physics/Physics.h"
 #include "waypoints/PathMover.h"
@@ -158,7 +159,7 @@ TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDela
           << sp->spawn.name;
     }
     for (auto* sp : vehicles) {
-      SceneObject* car = sp->spawner->createdVehicle();
+      SceneObject* car = sp->creator->createdVehicle();
       if (!car || !seen.insert(sp).second) continue;
       EXPECT_LT(eng::Distance(car->transform().position(), sp->spawn.route.front()), 0.5f) << sp->spawn.name;
       auto names = ColliderNames(*car);

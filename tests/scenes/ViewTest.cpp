@@ -12,6 +12,7 @@
 #include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
+#include "input/Input.h"
 #include "render/Camera.h"
 #include "render/NullRenderer.h"
 #include "scenes/RifleData.h"

@@ -1,0 +1,64 @@
+#pragma once
+// The engine log: three levels, written to stderr or a file, with a ring of recent lines
+// that the automation driver dumps and tests can capture.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+  static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+  static void Write(LogLevel level, std::string_view text);
+  // A plain line that reports a wall-clock duration: written and captured like Info, but kept out
+  // of the recent lines, so that the same script dumps the same state however fast the machine is.
+  static void Timing(std::string_view text);
+
+  // Sends output to a file (appending); returns false with the reason when it cannot be opened.
+  static bool SetFile(const std::string& path, std::string* error = nullptr);
+  // Output to stderr (the default). Quiet turns terminal output off but keeps the ring and captures.
+  static void UseStderr();
+  static void SetQuiet(bool quiet);
+
+  // The most recent lines, oldest first (at most `max`).
+  static std::vector<LogLine> Recent(size_t max = 100);
+  static void ClearRecent();
+
+  static const char* LevelName(LogLevel level);
+
+  // Records every line written while it lives; for tests.
+  class Capture {
+   public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    const std::vector<LogLine>& lines() const { return lines_; }
+    bool Contains(std::string_view text) const;
+    bool Contains(LogLevel level, std::string_view text) const;
+    // Lines equal to `text` (Contains matches a part of a line).
+    size_t Count(std::string_view text) const;
+    void Clear() { lines_.clear(); }
+
+   private:
+    friend class Log;
+    std::vector<LogLine> lines_;
+  };
+
+ private:
+  static void WriteLine(LogLevel level, std::string_view text, bool recent);
+};
+
+}  // namespace eng

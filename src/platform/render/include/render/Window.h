@@ -1,0 +1,93 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL 3.3 core context (GLEW), landscape, resizable,
+// high-DPI aware. Events come out as small neutral records in drawable pixels with the origin at
+// the bottom left, for the program to forward to input.
+#include <functional>
+#include <string>
+
+#include "core/Math.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+struct WindowOptions {
+  std::string title = "Window";
+  int width = 1280;  // window units; a portrait size is turned to landscape
+  int height = 720;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = false;  // off, so frame times can be measured
+  bool hidden = false;
+};
+
+struct WindowEvent {
+  enum class Type {
+    Quit,
+    Resized,  // width, height: the new drawable size
+    FocusGained,
+    FocusLost,
+    Minimized,
+    Restored,
+    MouseDown,  // button: 0 left, 1 right, 2 middle
+    MouseUp,
+    MouseMove,
+    TouchDown,  // fingerId
+    TouchMove,
+    TouchUp,
+    KeyDown,  // key, repeat
+    KeyUp,
+  };
+  Type type = Type::Quit;
+  Vec2 position{0.f};  // pixels, origin bottom left
+  int button = 0;
+  long fingerId = 0;
+  std::string key;  // "F", "Z", "Escape", "F11", "Space", "Return", "LeftControl", "back", ...
+  bool repeat = false;
+  int width = 0, height = 0;
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window and its GL context, or returns false with the reason (no display, no
+  // OpenGL 3.3). Sets SystemInfo's graphics device name and, when the driver tells, its memory.
+  bool Open(const WindowOptions& options, std::string* error = nullptr);
+  void Close();
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Calls `handler` for each pending event; returns how many there were.
+  int PollEvents(const std::function<void(const WindowEvent&)>& handler);
+  void Swap();
+
+  void SetFullscreen(bool fullscreen);
+  void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+  bool fullscreen() const { return fullscreen_; }
+  void SetVsync(bool on);
+
+  // Drawable size in pixels and window size in window units (they differ on high-DPI screens).
+  int drawableWidth() const;
+  int drawableHeight() const;
+  int windowWidth() const;
+  int windowHeight() const;
+  std::string rendererName() const { return renderer_; }
+
+  // Names SDL gives keys, turned into the engine's ("Left Ctrl" -> "LeftControl", "AC Back" ->
+  // "back"); others pass through.
+  static std::string NeutralKeyName(const std::string& sdlName);
+
+ private:
+  void QueryGraphicsMemory();
+  Vec2 ToPixels(float wx, float wy) const;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  bool videoInit_ = false;
+  std::string renderer_;
+};
+
+}  // namespace eng
