@@ -9,6 +9,7 @@
 #include "gameplay/CameraController.h"
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameplayCommands.h"
+#include "gameplay/LevelData.h"
 #include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
@@ -108,6 +109,20 @@ TEST_F(ViewTest, EachWayOfLookingSettlesOnItsOwnFieldOfView) {
   // Only the shown camera draws the world.
   EXPECT_EQ(main->cullingMask, ~(1u << kWeaponLayer));
   EXPECT_EQ(CameraController::myScript->_targetCamera->cullingMask, 0u);
+}
+
+TEST_F(ViewTest, TheSmoothedTurnStartsAtZeroAndSettlesOnTheFiringPointsPitch) {
+  Play(2, 1);
+  CameraController& look = *CameraController::myScript;
+  const float pitch = LevelData::Instance->_playerPoint->eulerAngles().x;
+  ASSERT_GT(std::abs(eng::WrapAngle(pitch)), 5.f) << "level 2 looks down on its square";
+  // The task pop-up holds the clock: the requested turn is the firing point's, the smoothed one 0.
+  EXPECT_FLOAT_EQ(look.rotationY, -eng::WrapAngle(pitch));
+  EXPECT_EQ(look.FinalRotWithLerp, Vec3(0.f));
+  BeginMission();
+  Seconds(5);
+  EXPECT_NEAR(look.FinalRotWithLerp.y, look.rotationY, 0.01f);
+  EXPECT_NEAR(eng::WrapAngle(look.transform().localEulerAngles().x), eng::WrapAngle(pitch), 0.05f);
 }
 
 TEST_F(ViewTest, TheZoomButtonTogglesAndItsBarNarrowsTheZoomWithoutTurningTheView) {
