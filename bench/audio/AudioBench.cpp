@@ -12,7 +12,7 @@
 #include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 namespace {
 

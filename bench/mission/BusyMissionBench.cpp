@@ -12,7 +12,7 @@
 #include "nav/NavMeshSystem.h"
 #include "prefs/Preferences.h"
 #include "scenes/GameSetup.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 

@@ -11,7 +11,7 @@
 #include "nav/NavAgent.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/Physics.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 

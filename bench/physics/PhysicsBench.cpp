@@ -14,7 +14,7 @@
 #include "core/Random.h"
 #include "core/Transform.h"
 #include "physics/Physics.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 namespace {
 

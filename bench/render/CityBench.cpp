@@ -31,7 +31,7 @@
 #include "scenes/models/StreetProps.h"
 #include "scenes/models/Streets.h"
 #include "scenes/models/Vehicles.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 

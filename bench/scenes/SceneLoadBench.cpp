@@ -15,7 +15,7 @@
 #include "scenes/GameSetup.h"
 #include "scenes/SceneData.h"
 #include "scenes/ScenePieces.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/Log.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "tween/Tween.h"
 
 using namespace eng;

@@ -5,7 +5,7 @@
 #include "anim/Animator.h"
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 using P = AnimationTrack::Property;

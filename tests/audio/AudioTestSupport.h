@@ -11,7 +11,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/SystemInfo.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 namespace audio_test {
 

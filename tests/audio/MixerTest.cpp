@@ -6,7 +6,7 @@
 #include "AudioTestSupport.h"
 #include "audio/MixerBackend.h"
 #include "core/Log.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using eng::AudioClip;
 using eng::AudioSource;

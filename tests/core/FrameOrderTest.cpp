@@ -11,7 +11,7 @@
 #include "core/Routine.h"
 #include "input/Input.h"
 #include "physics/Physics.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"

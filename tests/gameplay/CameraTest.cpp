@@ -16,7 +16,7 @@
 #include "input/Input.h"
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
 #include "state/StaticVariables.h"

@@ -35,7 +35,7 @@
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 #include "ui/Slider.h"

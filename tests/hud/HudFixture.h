@@ -19,7 +19,7 @@
 #include "gameplay/MissionPages.h"
 #include "gameplay/UIHandler.h"
 #include "prefs/Preferences.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/StaticVariables.h"

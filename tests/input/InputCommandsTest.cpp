@@ -6,7 +6,7 @@
 #include "core/ScriptCommands.h"
 #include "input/Input.h"
 #include "input/InputCommands.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 

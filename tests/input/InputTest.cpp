@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "input/Input.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 

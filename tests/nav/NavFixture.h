@@ -11,7 +11,7 @@
 #include "nav/NavAgent.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 namespace navtest {
 

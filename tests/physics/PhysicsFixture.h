@@ -8,7 +8,7 @@
 #include "core/SceneObject.h"
 #include "core/Transform.h"
 #include "physics/Physics.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 namespace physics_test {
 

@@ -10,7 +10,7 @@
 #include "render/NullRenderer.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 namespace eng::test {
 

@@ -18,7 +18,7 @@
 #include "render/RenderCommands.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 

@@ -9,7 +9,7 @@
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
 #include "state/StaticVariables.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using eng::AudioClip;
 using eng::AudioListener;

@@ -5,7 +5,7 @@
 
 #include "core/Log.h"
 #include "tween/Tween.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 

@@ -9,7 +9,7 @@
 
 #include "core/Engine.h"
 #include "core/SceneObject.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"

@@ -24,7 +24,7 @@
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 

@@ -19,17 +19,20 @@
 #include "input/Input.h"
 #include "input/InputCommands.h"
 #include "prefs/Preferences.h"
+#include "prefs/PrefsCommands.h"
 #include "render/GLRenderer.h"
 #include "render/RenderCommands.h"
 #include "render/RenderSystem.h"
 #include "render/Window.h"
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 
 namespace eng {
 
 namespace {
+
+constexpr double kSaveRetrySeconds = 5.0;
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -193,6 +196,7 @@ StandardServices AddServices(Engine& engine, const AppOptions& o, Window* window
 
 void RegisterCommands(const GameHooks& hooks) {
   RegisterInputCommands();
+  RegisterPrefsCommands();
   ui::RegisterUiCommands();
   RegisterRenderCommands();
   if (hooks.registerCommands) hooks.registerCommands();
@@ -248,6 +252,7 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
   int status = 0;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  double nextSaveRetry = 0;
   bool quit = false;
   while (!g_stop && !quit && !engine.quitRequested()) {
     double dt = o.dt;
@@ -263,6 +268,12 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
       if (driver->status() != ScriptDriver::Status::Running) break;
     }
     engine.Step(dt);
+    Log::WriteDueSummaries();
+    // Changes that could not be saved are tried again now and then, not only with the next write.
+    if (engine.realTime() >= nextSaveRetry) {
+      nextSaveRetry = engine.realTime() + kSaveRetrySeconds;
+      if (Preferences::unsavedCount() > 0) Preferences::SaveUnsaved();
+    }
     if (s.gl && o.screenshotAfter >= 0 && engine.realTime() >= o.screenshotAfter) {
       status = TakeScreenshot(*s.gl, o);
       break;
@@ -286,6 +297,9 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, Window* window, Scrip
   EngineOptions eo;
   eo.seed = o.seed;
   Engine engine(eo);
+  // Repeated lines are folded over the engine's real time: headless, that is the frame steps, so
+  // the same script logs (and dumps) the same lines however fast the machine is.
+  Log::SetClock([&engine] { return engine.realTime(); });
   StandardServices services = AddServices(engine, o, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
@@ -300,6 +314,8 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, Window* window, Scrip
     status = ScriptOutcome(o, script.driver.get(), status);
   }
   RenderHooks::RemoveOverlayDrawer(uiDrawer);
+  Log::FlushRepeats();
+  Log::SetClock(nullptr);
   return status;
 }
 
@@ -319,6 +335,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   Script script;
   int status = RunEngine(o, hooks, window.get(), script);
   Preferences::Close();
+  Log::FlushRepeats();
   return status;
 }
 

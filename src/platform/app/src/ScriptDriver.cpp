@@ -341,7 +341,8 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     bool ok = w[1] == "int"     ? Preferences::SetInt(w[2], static_cast<int>(std::stoll(w[3])))
               : w[1] == "float" ? Preferences::SetFloat(w[2], std::stof(w[3]))
                                 : Preferences::SetString(w[2], w[3]);
-    if (!ok) {
+    // A write that could not be saved is still in effect for this run.
+    if (!ok && Preferences::saveProblem().empty()) {
       Fail(line, "pref: the store refused the write of '" + w[2] + "'");
       return false;
     }

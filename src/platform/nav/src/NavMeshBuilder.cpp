@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -125,7 +126,126 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
+uint64_t Align4(uint64_t n) { return (n + 3) & ~uint64_t(3); }
+
+template <class T>
+T At(const uint8_t* base, uint64_t offset, uint64_t index) {
+  T v;
+  std::memcpy(&v, base + offset + index * sizeof(T), sizeof v);
+  return v;
+}
+
+bool Finite(const float* v, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// Checks one Detour tile the way dtNavMesh::addTile and the queries will read it: every count
+// against the tile's size, laid out as Detour lays it out, and every index inside its array.
+// Detour trusts all of it, so a count that is off writes or reads outside the tile.
+bool CheckTile(const std::vector<uint8_t>& tile, int maxPolys, std::string* why) {
+  auto bad = [&](const std::string& what) { return Fail(why, what); };
+  dtMeshHeader h;
+  if (!ReadTileHeader(tile, h)) return bad("shorter than its header");
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return bad("not made by this Detour version");
+  const std::pair<const char*, int> counts[] = {
+      {"polygon", h.polyCount},          {"vertex", h.vertCount},          {"link", h.maxLinkCount},
+      {"detail mesh", h.detailMeshCount}, {"detail vertex", h.detailVertCount}, {"detail triangle", h.detailTriCount},
+      {"bounding volume", h.bvNodeCount}, {"off-mesh connection", h.offMeshConCount}};
+  for (const auto& [name, n] : counts)
+    if (n < 0) return bad(std::string("negative ") + name + " count " + std::to_string(n));
+  if (h.polyCount == 0) return bad("no polygons");
+  if (h.polyCount > maxPolys)
+    return bad(std::to_string(h.polyCount) + " polygons, more than the layout's " + std::to_string(maxPolys));
+  // The links' free list is built from the last link down: none at all would write before them.
+  if (h.maxLinkCount == 0) return bad("no room for links");
+  if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount - h.offMeshBase)
+    return bad("off-mesh connections outside the polygons");
+
+  const uint64_t header = Align4(sizeof(dtMeshHeader));
+  const uint64_t verts = header;
+  const uint64_t polys = verts + Align4(uint64_t(12) * uint64_t(h.vertCount));
+  const uint64_t links = polys + Align4(sizeof(dtPoly) * uint64_t(h.polyCount));
+  const uint64_t details = links + Align4(sizeof(dtLink) * uint64_t(h.maxLinkCount));
+  const uint64_t detailVerts = details + Align4(sizeof(dtPolyDetail) * uint64_t(h.detailMeshCount));
+  const uint64_t detailTris = detailVerts + Align4(uint64_t(12) * uint64_t(h.detailVertCount));
+  const uint64_t bvTree = detailTris + Align4(uint64_t(4) * uint64_t(h.detailTriCount));
+  const uint64_t offMesh = bvTree + Align4(sizeof(dtBVNode) * uint64_t(h.bvNodeCount));
+  const uint64_t end = offMesh + Align4(sizeof(dtOffMeshConnection) * uint64_t(h.offMeshConCount));
+  if (end != tile.size())
+    return bad("its counts need " + std::to_string(end) + " bytes but it has " + std::to_string(tile.size()));
+
+  if (!Finite(h.bmin, 3) || !Finite(h.bmax, 3) || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1] ||
+      h.bmin[2] > h.bmax[2])
+    return bad("invalid bounds");
+  if (h.bvNodeCount > 0 && !(std::isfinite(h.bvQuantFactor) && h.bvQuantFactor > 0))
+    return bad("invalid bounding volume scale");
+  const uint8_t* d = tile.data();
+  for (int i = 0; i < h.vertCount * 3; ++i)
+    if (!std::isfinite(At<float>(d, verts, uint64_t(i)))) return bad("vertex " + std::to_string(i / 3) + " is not finite");
+  for (int i = 0; i < h.detailVertCount * 3; ++i)
+    if (!std::isfinite(At<float>(d, detailVerts, uint64_t(i))))
+      return bad("detail vertex " + std::to_string(i / 3) + " is not finite");
+
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly p = At<dtPoly>(d, polys, uint64_t(i));
+    const std::string name = "polygon " + std::to_string(i);
+    const bool ground = p.getType() == DT_POLYTYPE_GROUND;
+    if (!ground && p.getType() != DT_POLYTYPE_OFFMESH_CONNECTION) return bad(name + " has an unknown type");
+    // Ground polygons come first, then one per off-mesh connection.
+    if (ground != (i < h.offMeshBase)) return bad(name + " is out of place");
+    if (ground && i >= h.detailMeshCount) return bad(name + " has no detail mesh");
+    if (p.vertCount < (ground ? 3 : 2) || p.vertCount > DT_VERTS_PER_POLYGON)
+      return bad(name + " has " + std::to_string(p.vertCount) + " vertices");
+    for (int j = 0; j < p.vertCount; ++j) {
+      if (p.verts[j] >= h.vertCount) return bad(name + " uses vertex " + std::to_string(p.verts[j]));
+      const unsigned short nei = p.neis[j];
+      if (!(nei & DT_EXT_LINK) && nei > h.polyCount) return bad(name + " has neighbour " + std::to_string(nei - 1));
+    }
+  }
+  for (int i = 0; i < h.detailMeshCount; ++i) {
+    const dtPolyDetail m = At<dtPolyDetail>(d, details, uint64_t(i));
+    const std::string name = "detail mesh " + std::to_string(i);
+    if (uint64_t(m.vertBase) + m.vertCount > uint64_t(h.detailVertCount)) return bad(name + " has vertices beyond the tile's");
+    if (uint64_t(m.triBase) + m.triCount > uint64_t(h.detailTriCount)) return bad(name + " has triangles beyond the tile's");
+    if (i >= h.polyCount) continue;
+    // A triangle's corners are the polygon's vertices, then the detail mesh's own.
+    const int corners = At<dtPoly>(d, polys, uint64_t(i)).vertCount + m.vertCount;
+    for (unsigned t = 0; t < m.triCount; ++t)
+      for (int k = 0; k < 3; ++k)
+        if (At<uint8_t>(d, detailTris, (uint64_t(m.triBase) + t) * 4 + k) >= corners)
+          return bad(name + " has a triangle with corner " + std::to_string(k) + " out of range");
+  }
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    const dtBVNode n = At<dtBVNode>(d, bvTree, uint64_t(i));
+    // A leaf names its polygon; an inner node holds how far to skip to the next sibling.
+    if (n.i >= 0 ? n.i >= h.polyCount : int64_t(i) - int64_t(n.i) > h.bvNodeCount)
+      return bad("bounding volume " + std::to_string(i) + " points outside the tile");
+  }
+  for (int i = 0; i < h.offMeshConCount; ++i) {
+    const dtOffMeshConnection c = At<dtOffMeshConnection>(d, offMesh, uint64_t(i));
+    if (c.poly < h.offMeshBase || c.poly >= h.polyCount || !Finite(c.pos, 6) || !(c.rad >= 0 && std::isfinite(c.rad)))
+      return bad("off-mesh connection " + std::to_string(i) + " is invalid");
+  }
+  return true;
+}
+
 }  // namespace
+
+bool NavMeshData::Validate(std::string* error) const {
+  if (!(maxTiles > 0 && maxPolysPerTile > 0 && tileWidth > 0 && tileHeight > 0 && std::isfinite(tileWidth) &&
+        std::isfinite(tileHeight) && std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z)))
+    return Fail(error, "invalid tile layout");
+  if (tiles.empty()) return Fail(error, "no tiles");
+  if (tiles.size() > static_cast<size_t>(maxTiles))
+    return Fail(error, std::to_string(tiles.size()) + " tiles, more than the layout's " + std::to_string(maxTiles));
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    std::string why;
+    if (!CheckTile(tiles[i], maxPolysPerTile, &why)) return Fail(error, "tile " + std::to_string(i) + ": " + why);
+  }
+  return true;
+}
 
 size_t NavMeshData::polygonCount() const {
   size_t n = 0;
@@ -216,21 +336,16 @@ std::optional<NavMeshData> NavMeshData::Deserialize(std::span<const uint8_t> blo
   }
   d.maxTiles = maxTiles;
   d.maxPolysPerTile = maxPolys;
-  if (maxTiles <= 0 || maxPolys <= 0 || count > static_cast<uint32_t>(maxTiles) || !(d.tileWidth > 0) ||
-      !(d.tileHeight > 0)) {
+  // Checked before the tiles are read, so that a crafted count cannot ask for a huge allocation.
+  if (maxTiles <= 0 || count > static_cast<uint32_t>(maxTiles) || count > payload / 4) {
     Fail(error, "invalid tile layout");
     return std::nullopt;
   }
   d.tiles.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t size = 0;
-    dtMeshHeader th;
-    if (!r.Get(size) || !r.GetBytes(size, d.tiles[i]) || !ReadTileHeader(d.tiles[i], th)) {
+    if (!r.Get(size) || !r.GetBytes(size, d.tiles[i])) {
       Fail(error, "truncated tile " + std::to_string(i));
-      return std::nullopt;
-    }
-    if (th.magic != DT_NAVMESH_MAGIC || th.version != DT_NAVMESH_VERSION) {
-      Fail(error, "tile " + std::to_string(i) + " was not made by this Detour version");
       return std::nullopt;
     }
   }
@@ -238,6 +353,7 @@ std::optional<NavMeshData> NavMeshData::Deserialize(std::span<const uint8_t> blo
     Fail(error, "unexpected bytes after the last tile");
     return std::nullopt;
   }
+  if (!d.Validate(error)) return std::nullopt;
   return d;
 }
 

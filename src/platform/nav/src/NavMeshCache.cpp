@@ -81,7 +81,13 @@ std::optional<NavMeshCache::Result> NavMeshCache::LoadOrBake(const NavMeshGeomet
     }
     Log::Warning("navigation mesh cache " + result.path + " is unusable (" + why + "); baking again");
   }
+  return Bake(geometry, settings);
+}
 
+std::optional<NavMeshCache::Result> NavMeshCache::Bake(const NavMeshGeometry& geometry,
+                                                       const NavMeshBuildSettings& settings) {
+  Result result;
+  result.path = PathFor(NavMeshBuilder::SourceHash(geometry, settings));
   auto baked = NavMeshBuilder::Build(geometry, settings);
   if (!baked) return std::nullopt;
   result.data = std::move(*baked);

@@ -25,6 +25,8 @@ class NavMeshCache {
   // logs a warning and is replaced. A file that cannot be written logs a warning; the baked mesh is
   // still returned. Nothing is returned only when the bake itself fails.
   std::optional<Result> LoadOrBake(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
+  // Bakes and writes the file whatever is there: for a cached mesh that was read but then refused.
+  std::optional<Result> Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
 
   std::string PathFor(uint64_t sourceHash) const;
   const std::string& directory() const { return directory_; }

@@ -1,6 +1,7 @@
 #include "nav/NavMeshSystem.h"
 
 #include <DetourAlloc.h>
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -64,6 +65,23 @@ void DestinationExtents(const NavAgent& a, float* ext) {
   ext[1] = std::max(4.f, 2.f * a.height);
 }
 
+// The crowd grows past NavMeshSystemOptions::maxAgents as agents join, up to this many.
+constexpr int kMaxCrowd = 4096;
+
+std::unique_ptr<dtCrowd, CrowdDeleter> MakeCrowd(int capacity, float maxAgentRadius, dtNavMesh* mesh) {
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+  if (!crowd || !crowd->init(capacity, maxAgentRadius, mesh)) return nullptr;
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  avoid.velBias = 0.5f;
+  avoid.adaptiveDivs = 7;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 3;
+  crowd->setObstacleAvoidanceParams(0, &avoid);
+  crowd->getEditableFilter(0)->setIncludeFlags(navdetail::kPolyWalk);
+  crowd->getEditableFilter(0)->setExcludeFlags(0);
+  return crowd;
+}
+
 }  // namespace
 
 float NavMeshPath::length() const {
@@ -90,6 +108,7 @@ struct NavMeshSystem::Impl {
   int sceneHandler = 0;
   bool loadedDuringBuild = false;
   long loadFrame = -1;
+  int capacity = 0;  // of the crowd: grows with the agents, from options.maxAgents
 
   dtPathCorridor& LastLeg(int idx) {
     if (lastLeg.size() <= static_cast<size_t>(idx)) lastLeg.resize(static_cast<size_t>(idx) + 1);
@@ -204,6 +223,8 @@ bool NavMeshSystem::Load(const NavMeshData& data) {
     Log::Error("navigation mesh refused: " + why);
     return false;
   };
+  // Detour trusts tile data completely: a count that is off makes it write outside the tile.
+  if (std::string why; !data.Validate(&why)) return refuse(why);
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
   if (!mesh) return refuse("out of memory");
   dtNavMeshParams params{};
@@ -229,17 +250,13 @@ bool NavMeshSystem::Load(const NavMeshData& data) {
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
   if (!query || dtStatusFailed(query->init(mesh.get(), impl_->options.maxSearchNodes)))
     return refuse("its query could not be set up");
-  std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(impl_->options.maxAgents, impl_->options.maxAgentRadius, mesh.get()))
-    return refuse("its crowd could not be set up");
-  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-  avoid.velBias = 0.5f;
-  avoid.adaptiveDivs = 7;
-  avoid.adaptiveRings = 2;
-  avoid.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(0, &avoid);
-  crowd->getEditableFilter(0)->setIncludeFlags(navdetail::kPolyWalk);
-  crowd->getEditableFilter(0)->setExcludeFlags(0);
+  // Room for the agents already waiting, so that loading a level's mesh grows nothing later.
+  int capacity = impl_->options.maxAgents;
+  while (capacity < static_cast<int>(impl_->agents.size()) && capacity < kMaxCrowd) capacity *= 2;
+  capacity = std::min(capacity, std::max(kMaxCrowd, impl_->options.maxAgents));
+  auto crowd = MakeCrowd(capacity, impl_->options.maxAgentRadius, mesh.get());
+  if (!crowd) return refuse("its crowd could not be set up");
+  impl_->capacity = capacity;
 
   impl_->mesh = std::move(mesh);
   impl_->query = std::move(query);
@@ -271,6 +288,14 @@ bool NavMeshSystem::LoadFromCache(const NavMeshGeometry& geometry, const NavMesh
   }
   NavMeshCache cache(dir);
   auto result = cache.LoadOrBake(geometry, settings);
+  if (!result) {
+    Clear();
+    return false;
+  }
+  if (Load(result->data) || result->source != NavMeshCache::Source::Cache) return loaded();
+  // Read and checked, yet refused: the file is not to be trusted, the geometry is.
+  Log::Warning("navigation mesh cache " + result->path + " was refused when loaded; baking again");
+  result = cache.Bake(geometry, settings);
   if (!result) {
     Clear();
     return false;
@@ -359,9 +384,11 @@ bool NavMeshSystem::Place(NavAgent* a, const Vec3& position, bool warn) {
   }
   dtCrowdAgentParams p = impl_->Params(a, std::max(0.f, a->speed));
   int idx = impl_->crowd->addAgent(nearest, &p);
+  if (idx < 0 && impl_->capacity < kMaxCrowd && GrowCrowd(std::min(2 * impl_->capacity, kMaxCrowd)))
+    idx = impl_->crowd->addAgent(nearest, &p);
   if (idx < 0) {
-    Log::Warning("the navigation crowd is full (" + std::to_string(impl_->options.maxAgents) + " agents); '" +
-                 a->name() + "' stays off the mesh");
+    Log::Warning("the navigation crowd is full (" + std::to_string(impl_->capacity) + " agents); '" + a->name() +
+                 "' stays off the mesh");
     return false;
   }
   a->crowdIndex_ = idx;
@@ -376,6 +403,51 @@ bool NavMeshSystem::Place(NavAgent* a, const Vec3& position, bool warn) {
     a->resume_ = false;
     RequestPath(a, a->requested_);
   }
+  return true;
+}
+
+bool NavMeshSystem::GrowCrowd(int capacity) {
+  auto crowd = MakeCrowd(capacity, impl_->options.maxAgentRadius, impl_->mesh.get());
+  if (!crowd) {
+    Log::Error("the navigation crowd cannot grow to " + std::to_string(capacity) + " agents");
+    return false;
+  }
+  // Every agent moves over where it stands, at its speed; a path on its way is planned again from
+  // there, so it reads as pending for a frame and can never seem to have arrived.
+  using PS = NavAgent::PathState;
+  std::vector<std::unique_ptr<dtPathCorridor>> lastLeg;
+  for (NavAgent* a : impl_->agents) {
+    if (a->crowdIndex_ < 0) continue;
+    const dtCrowdAgent* old = impl_->crowd->getAgent(a->crowdIndex_);
+    const int idx = crowd->addAgent(old->npos, &old->params);
+    if (idx < 0) {
+      Log::Error("the navigation crowd cannot grow: an agent was not taken over");
+      return false;
+    }
+    dtCrowdAgent* ag = crowd->getEditableAgent(idx);
+    dtVcopy(ag->vel, old->vel);
+    dtVcopy(ag->dvel, old->dvel);
+    dtVcopy(ag->nvel, old->nvel);
+    if (lastLeg.size() <= static_cast<size_t>(idx)) lastLeg.resize(static_cast<size_t>(idx) + 1);
+    if (static_cast<size_t>(a->crowdIndex_) < impl_->lastLeg.size())
+      lastLeg[idx] = std::move(impl_->lastLeg[a->crowdIndex_]);
+    a->crowdIndex_ = idx;
+    const bool walking = (a->path_ == PS::Pending || a->path_ == PS::Valid) && !a->arrived_;
+    if (walking && a->steer_ == NavAgent::Steer::Crowd) {
+      float dest[3];
+      ToF(a->destination_, dest);
+      crowd->requestMoveTarget(idx, static_cast<dtPolyRef>(a->destinationRef_), dest);
+      a->path_ = PS::Pending;
+      a->remaining_ = kInf;
+      a->remainingExact_ = false;
+    } else {
+      crowd->requestMoveVelocity(idx, a->steer_ == NavAgent::Steer::Direct ? old->vel : kZero);
+    }
+  }
+  impl_->crowd = std::move(crowd);
+  impl_->lastLeg = std::move(lastLeg);
+  impl_->capacity = capacity;
+  Log::Info("navigation crowd grown to " + std::to_string(capacity) + " agents");
   return true;
 }
 

@@ -12,6 +12,8 @@ struct Shared {
   std::mutex mutex;
   std::unique_ptr<PrefsStore> store;
   bool warnedClosed = false;
+  Preferences::SaveProblemHandler onSaveProblem;
+  std::string reported;  // the problem the handler last heard of
 };
 
 Shared& State() {
@@ -27,25 +29,52 @@ auto Read(Op op, T fallback) {
   return s.store ? op(*s.store) : fallback;
 }
 
+// Tells the handler when the store's save problem has changed; called with the lock held, and
+// returns the call to make once it is released.
+std::function<void()> NoteProblem(Shared& s) {
+  std::string now = s.store ? s.store->saveProblem() : std::string();
+  if (now == s.reported || !s.onSaveProblem) {
+    s.reported = std::move(now);
+    return nullptr;
+  }
+  s.reported = now;
+  return [handler = s.onSaveProblem, now] { handler(now); };
+}
+
 template <typename Op>
 bool Change(const char* name, Op op) {
   Shared& s = State();
-  std::lock_guard lock(s.mutex);
-  if (s.store) return op(*s.store);
-  if (!s.warnedClosed) {
-    s.warnedClosed = true;
-    Log::Error(std::string("Preferences::") + name + " ignored: no preferences store is open (further ones not logged)");
+  std::function<void()> tell;
+  bool ok = false;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.store) {
+      ok = op(*s.store);
+      tell = NoteProblem(s);
+    } else if (!s.warnedClosed) {
+      s.warnedClosed = true;
+      Log::Error(std::string("Preferences::") + name +
+                 " ignored: no preferences store is open (further ones not logged)");
+    }
   }
-  return false;
+  if (tell) tell();
+  return ok;
 }
 
 void Install(std::unique_ptr<PrefsStore> store) {
   Shared& s = State();
   std::unique_ptr<PrefsStore> old;
-  std::lock_guard lock(s.mutex);
-  old = std::move(s.store);
-  s.store = std::move(store);
-  s.warnedClosed = false;
+  std::function<void()> tell;
+  {
+    std::lock_guard lock(s.mutex);
+    old = std::move(s.store);
+    s.store = std::move(store);
+    s.warnedClosed = false;
+    tell = NoteProblem(s);
+  }
+  // The old store makes its last attempt to save as it closes, outside the lock.
+  old.reset();
+  if (tell) tell();
 }
 
 }  // namespace
@@ -108,6 +137,46 @@ bool Preferences::DeleteKey(std::string_view key) {
 
 bool Preferences::DeleteAll() {
   return Change("DeleteAll", [](PrefsStore& p) { return p.DeleteAll(); });
+}
+
+void Preferences::SetSaveProblemHandler(SaveProblemHandler handler) {
+  Shared& s = State();
+  std::lock_guard lock(s.mutex);
+  s.onSaveProblem = std::move(handler);
+  s.reported.clear();
+}
+
+std::string Preferences::saveProblem() {
+  return Read([](PrefsStore& p) { return p.saveProblem(); }, std::string());
+}
+
+size_t Preferences::unsavedCount() {
+  return Read([](PrefsStore& p) { return p.unsavedCount(); }, size_t{0});
+}
+
+bool Preferences::SaveUnsaved() {
+  Shared& s = State();
+  std::function<void()> tell;
+  bool ok = true;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.store) return true;
+    ok = s.store->SaveUnsaved();
+    tell = NoteProblem(s);
+  }
+  if (tell) tell();
+  return ok;
+}
+
+void Preferences::SetSaveFault(std::string reason) {
+  Shared& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.store) return;
+  if (reason.empty()) {
+    s.store->SetSaveFault(nullptr);
+  } else {
+    s.store->SetSaveFault([reason] { return reason; });
+  }
 }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +134,15 @@ bool LooksLikeSqlite(const std::string& dbPath, std::string* why) {
   return false;
 }
 
+// Why `path` cannot be used as a file ("is a directory", ...); empty when it is a regular file or
+// missing.
+std::string NotAFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "it is a directory, not a file";
+  return "it is not a regular file";
+}
+
 // Picks a name no earlier corrupt copy uses, so repeated recoveries within a second keep every copy.
 std::string CorruptTarget(const std::string& dbPath) {
   std::string base = dbPath + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
@@ -171,16 +181,22 @@ struct PrefsStore::Statements {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* erase = nullptr;
   sqlite3_stmt* eraseAll = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
   ~Statements() {
-    sqlite3_finalize(upsert);
-    sqlite3_finalize(erase);
-    sqlite3_finalize(eraseAll);
+    for (sqlite3_stmt* s : {upsert, erase, eraseAll, begin, commit}) sqlite3_finalize(s);
   }
 };
 
 PrefsStore::PrefsStore() = default;
 
 PrefsStore::~PrefsStore() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!SaveLocked())
+      Log::Error("prefs: closing " + dbPath_ + " with " + std::to_string(UnsavedLocked()) +
+                 " change(s) that could not be saved: " + problem_);
+  }
   CloseDatabase();
   // Released only after SQLite has closed, so the next owner never sees a half-closed file.
   if (lockFd_ >= 0) ::close(lockFd_);
@@ -205,8 +221,9 @@ PrefsStore::OpenResult PrefsStore::Open(const std::string& dataDir) {
   if (::access(dir.c_str(), W_OK | X_OK) != 0) return fail(cannotWrite + ErrnoText(errno));
 
   const std::string lockPath = (dir / kLockFile).string();
+  if (std::string odd = NotAFile(lockPath); !odd.empty()) return fail("cannot use lock file " + lockPath + ": " + odd);
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(cannotWrite + ErrnoText(errno));
+  if (fd < 0) return fail("cannot open lock file " + lockPath + ": " + ErrnoText(errno));
   // flock belongs to the open file description, so this also refuses a second store in this process.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
@@ -219,22 +236,41 @@ PrefsStore::OpenResult PrefsStore::Open(const std::string& dataDir) {
   store->lockFd_ = fd;
   store->dbPath_ = (dir / kDatabaseFile).string();
 
+  const std::string& dbPath = store->dbPath_;
+  const std::string cannotOpen = "cannot open preferences database " + dbPath + ": ";
+  // Where the database belongs, something that is no file at all is set aside like a corrupt file;
+  // beside it, one is only named, since moving it would not help.
+  const std::string notFile = NotAFile(dbPath);
+  for (const char* suffix : {"-wal", "-journal"}) {
+    if (std::string odd = NotAFile(dbPath + suffix); !odd.empty() && notFile.empty())
+      return fail(cannotOpen + dbPath + suffix + ": " + odd);
+  }
+  // SQLite would open such a file for reading only and fail later with a vaguer reason.
+  if (notFile.empty()) {
+    for (const char* suffix : {"", "-wal"}) {
+      const std::string path = dbPath + suffix;
+      if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return fail(cannotOpen + (*suffix ? path + " is" : std::string("it is")) + " read-only (" + ErrnoText(errno) +
+                    "); make it writable to keep progress");
+    }
+  }
+
   std::string error;
-  bool corrupt = !LooksLikeSqlite(store->dbPath_, &error);
+  bool corrupt = !notFile.empty() || !LooksLikeSqlite(dbPath, &error);
+  if (!notFile.empty()) error = notFile;
   if (corrupt || !store->OpenDatabase(&error, &corrupt)) {
-    if (!corrupt) return fail("cannot open preferences database " + store->dbPath_ + ": " + error);
+    if (!corrupt) return fail(cannotOpen + error);
     store->CloseDatabase();
-    std::string target = CorruptTarget(store->dbPath_);
+    std::string target = CorruptTarget(dbPath);
     std::string moveError;
-    if (!MoveAside(store->dbPath_, target, &moveError)) {
-      Log::Error("prefs: " + store->dbPath_ + " is corrupt (" + error + ") and " + moveError);
+    if (!MoveAside(dbPath, target, &moveError)) {
+      Log::Error("prefs: " + dbPath + " is corrupt (" + error + ") and " + moveError);
       return fail(moveError);
     }
-    Log::Error("prefs: preferences database " + store->dbPath_ + " is corrupt (" + error + "); moved it to " + target +
-               " and started an empty store");
+    Log::Error("prefs: preferences database " + dbPath + (notFile.empty() ? " is corrupt (" : " is unusable (") + error +
+               "); moved it to " + target + " and started an empty store");
     result.movedAside = target;
-    if (!store->OpenDatabase(&error, &corrupt))
-      return fail("cannot open preferences database " + store->dbPath_ + ": " + error);
+    if (!store->OpenDatabase(&error, &corrupt)) return fail(cannotOpen + error);
   }
   result.store = std::move(store);
   return result;
@@ -250,9 +286,15 @@ bool PrefsStore::OpenDatabase(std::string* error, bool* corrupt) {
   auto failed = [&](int code, const std::string& what) {
     *corrupt = IsCorruption(code);
     *error = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+    if ((code & 0xff) == SQLITE_READONLY) *error += " (the database is read-only)";
     return false;
   };
   if (rc != SQLITE_OK) return failed(rc, "opening");
+  // SQLite falls back to reading only when it may not write, and would fail at the first write.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    *error = "it is read-only; make it writable to keep progress";
+    return false;
+  }
   // Closing a corrupt database must not checkpoint its WAL into it before it is moved aside.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
@@ -332,6 +374,8 @@ bool PrefsStore::OpenDatabase(std::string* error, bool* corrupt) {
        "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
       {&stmts_->erase, "DELETE FROM prefs WHERE key = ?1"},
       {&stmts_->eraseAll, "DELETE FROM prefs"},
+      {&stmts_->begin, "BEGIN IMMEDIATE"},
+      {&stmts_->commit, "COMMIT"},
   };
   for (const auto& [stmt, sql] : prepared) {
     if ((rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr)) != SQLITE_OK)
@@ -375,49 +419,76 @@ void PrefsStore::CloseDatabase() {
   db_ = nullptr;
 }
 
-bool PrefsStore::Step(sqlite3_stmt* stmt, const char* action, const std::string_view* key) {
+bool PrefsStore::Step(sqlite3_stmt* stmt, std::string* why) {
   int rc = sqlite3_step(stmt);
-  std::string message;
-  if (rc != SQLITE_DONE) message = sqlite3_errmsg(db_);
+  if (rc != SQLITE_DONE) *why = std::string(sqlite3_errmsg(db_)) + " [code " + std::to_string(rc) + "]";
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (rc == SQLITE_DONE) return true;
-  Log::Error("prefs: " + std::string(action) + (key ? " " + Quote(*key) : std::string()) +
-             " failed, nothing changed: " + message + " [code " + std::to_string(rc) + "] in " + dbPath_);
+  return rc == SQLITE_DONE;
+}
+
+bool PrefsStore::SaveLocked() {
+  if (!db_ || (unsaved_.empty() && !clearPending_)) return true;
+  std::string why = saveFault_ ? saveFault_() : std::string();
+  if (why.empty() && Step(stmts_->begin, &why)) {
+    bool ok = !clearPending_ || Step(stmts_->eraseAll, &why);
+    for (auto k = unsaved_.begin(); ok && k != unsaved_.end(); ++k) {
+      const std::string& key = *k;
+      auto it = cache_.find(key);
+      sqlite3_stmt* s = it == cache_.end() ? stmts_->erase : stmts_->upsert;
+      sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (it != cache_.end()) {
+        const PrefValue& value = it->second;
+        sqlite3_bind_text(s, 2, PrefTypeName(static_cast<PrefType>(value.index())), -1, SQLITE_STATIC);
+        if (const int* i = std::get_if<int>(&value)) {
+          sqlite3_bind_int(s, 3, *i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+          if (std::isnan(*f)) {
+            sqlite3_bind_null(s, 3);
+          } else {
+            sqlite3_bind_double(s, 3, static_cast<double>(*f));
+          }
+        } else {
+          const std::string& str = std::get<std::string>(value);
+          sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+        }
+      }
+      ok = Step(s, &why);
+    }
+    if (ok) ok = Step(stmts_->commit, &why);
+    // SQLite may already have rolled back on its own (a full disk does that).
+    if (!ok && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ok) why.clear();
+  }
+  if (why.empty()) {
+    if (!problem_.empty())
+      Log::Info("prefs: saving to " + dbPath_ + " works again; " + std::to_string(UnsavedLocked()) +
+                " unsaved change(s) written");
+    unsaved_.clear();
+    clearPending_ = false;
+    problem_.clear();
+    return true;
+  }
+  if (problem_.empty())
+    Log::Error("prefs: cannot save to " + dbPath_ + ": " + why + "; keeping " + std::to_string(UnsavedLocked()) +
+               " unsaved change(s) in memory and trying again with each write");
+  problem_ = std::move(why);
   return false;
 }
 
 bool PrefsStore::Write(std::string_view key, PrefValue value) {
   std::lock_guard lock(mutex_);
   auto it = cache_.find(key);
-  // Rewriting what is already committed would only cost a sync.
-  if (it != cache_.end() && SameValue(it->second, value)) return true;
-  if (db_) {
-    sqlite3_stmt* s = stmts_->upsert;
-    PrefType type = static_cast<PrefType>(value.index());
-    sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 2, PrefTypeName(type), -1, SQLITE_STATIC);
-    if (const int* i = std::get_if<int>(&value)) {
-      sqlite3_bind_int(s, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-      if (std::isnan(*f)) {
-        sqlite3_bind_null(s, 3);
-      } else {
-        sqlite3_bind_double(s, 3, static_cast<double>(*f));
-      }
-    } else {
-      const std::string& str = std::get<std::string>(value);
-      sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
-    }
-    static const char* const kActions[] = {"set int", "set float", "set string"};
-    if (!Step(s, kActions[value.index()], &key)) return false;
-  }
-  if (it != cache_.end()) {
+  if (it != cache_.end() && SameValue(it->second, value)) {
+    // Rewriting what is already committed would only cost a sync.
+    if (unsaved_.find(key) == unsaved_.end()) return true;
+  } else if (it != cache_.end()) {
     it->second = std::move(value);
   } else {
     cache_.emplace(std::string(key), std::move(value));
   }
-  return true;
+  if (db_) unsaved_.emplace(key);
+  return SaveLocked();
 }
 
 bool PrefsStore::SetInt(std::string_view key, int value) { return Write(key, value); }
@@ -460,21 +531,41 @@ bool PrefsStore::HasKey(std::string_view key) const {
 
 bool PrefsStore::DeleteKey(std::string_view key) {
   std::lock_guard lock(mutex_);
-  // Runs even for keys not in memory, so it also clears entries that were ignored on load.
-  if (db_) {
-    sqlite3_bind_text(stmts_->erase, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (!Step(stmts_->erase, "delete", &key)) return false;
-  }
   auto it = cache_.find(key);
   if (it != cache_.end()) cache_.erase(it);
-  return true;
+  // Also for keys not in memory, so that it clears entries that were ignored on load.
+  if (db_) unsaved_.emplace(key);
+  return SaveLocked();
 }
 
 bool PrefsStore::DeleteAll() {
   std::lock_guard lock(mutex_);
-  if (db_ && !Step(stmts_->eraseAll, "delete all", nullptr)) return false;
   cache_.clear();
-  return true;
+  unsaved_.clear();
+  if (db_) clearPending_ = true;
+  return SaveLocked();
+}
+
+size_t PrefsStore::UnsavedLocked() const { return unsaved_.size() + (clearPending_ ? 1 : 0); }
+
+size_t PrefsStore::unsavedCount() const {
+  std::lock_guard lock(mutex_);
+  return UnsavedLocked();
+}
+
+std::string PrefsStore::saveProblem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+bool PrefsStore::SaveUnsaved() {
+  std::lock_guard lock(mutex_);
+  return SaveLocked();
+}
+
+void PrefsStore::SetSaveFault(std::function<std::string()> fault) {
+  std::lock_guard lock(mutex_);
+  saveFault_ = std::move(fault);
 }
 
 std::vector<PrefEntry> PrefsStore::All() const {

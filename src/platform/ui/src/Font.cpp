@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "core/Log.h"
 #include "ui/Texture.h"
+#include "TrueTypeCheck.h"
 
 namespace eng::ui {
 
@@ -39,17 +41,41 @@ struct Font::StbInfo {
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> ttf, std::string name) {
+  // stb_truetype trusts the file: a damaged one would crash at the first text drawn, not here.
+  TrueTypeCheck check = CheckTrueType(ttf);
+  if (!check.ok) {
+    Log::Error("font refused: " + name + ": " + check.problem);
+    return nullptr;
+  }
   std::shared_ptr<Font> f(new Font());
   f->data_ = std::move(ttf);
   f->name_ = std::move(name);
+  f->numGlyphs_ = check.numGlyphs;
   f->info_ = std::make_unique<StbInfo>();
-  int offset = f->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&f->info_->info, f->data_.data(), offset)) {
+  stbtt_fontinfo& info = f->info_->info;
+  int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&info, f->data_.data(), offset)) {
     Log::Error("font refused: " + f->name_ + ": not a TrueType font");
     return nullptr;
   }
-  f->emScale_ = stbtt_ScaleForMappingEmToPixels(&f->info_->info, 1.f);
-  stbtt_GetFontVMetrics(&f->info_->info, &f->ascent_, &f->descent_, &f->lineGap_);
+  if (check.dropGpos || check.dropKern) {
+    if (check.dropGpos) info.gpos = 0;
+    if (check.dropKern) info.kern = 0;
+    Log::Warning("font " + f->name_ + ": its kerning is damaged (" + check.kerningProblem + "); drawn without it");
+  }
+  // The atlases are packed by stb itself, which takes whatever glyph the character map names.
+  for (const BakedRange& r : kRanges) {
+    for (uint32_t cp = r.first; cp < r.first + r.count; ++cp) {
+      if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) >= f->numGlyphs_) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", cp);
+        Log::Error("font refused: " + f->name_ + ": its character map gives " + code + " a glyph past the last");
+        return nullptr;
+      }
+    }
+  }
+  f->emScale_ = stbtt_ScaleForMappingEmToPixels(&info, 1.f);
+  stbtt_GetFontVMetrics(&info, &f->ascent_, &f->descent_, &f->lineGap_);
   return f;
 }
 
@@ -60,7 +86,25 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path) {
     return nullptr;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    Log::Error("font refused: " + path + ": cannot read the file");
+    return nullptr;
+  }
   return FromBytes(std::move(bytes), path);
+}
+
+std::shared_ptr<Font> Font::FirstUsable(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths) {
+    if (!std::ifstream(p)) continue;
+    if (auto font = LoadFile(p)) return font;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Font::DefaultPaths() {
+  const std::string system = "/usr/share/fonts/truetype/dejavu/";
+  // The bold face of the same package before no text at all.
+  return {system + "DejaVuSans.ttf", std::string(SNIPER_DATA_DIR) + "/fonts/DejaVuSans.ttf", system + "DejaVuSans-Bold.ttf"};
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -68,13 +112,13 @@ std::shared_ptr<Font> Font::Default() {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    const std::string paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                 std::string(SNIPER_DATA_DIR) + "/fonts/DejaVuSans.ttf"};
-    for (auto& p : paths) {
-      if (!std::ifstream(p)) continue;
-      if ((font = LoadFile(p))) break;
+    font = FirstUsable(DefaultPaths());
+    if (!font) {
+      Log::Error("no UI font: DejaVuSans.ttf is in neither /usr/share/fonts/truetype/dejavu nor data/fonts, or is "
+                 "damaged in both; texts will not show");
+    } else if (font->name() != DefaultPaths().front()) {
+      Log::Warning("UI font: using " + font->name());
     }
-    if (!font) Log::Error("no UI font: DejaVuSans.ttf is in neither /usr/share/fonts/truetype/dejavu nor data/fonts; texts will not show");
   }
   return font;
 }
@@ -83,9 +127,11 @@ const Font::GlyphInfo& Font::Info(uint32_t cp) const {
   auto it = glyphs_.find(cp);
   if (it != glyphs_.end()) return it->second;
   GlyphInfo gi{cp, stbtt_FindGlyphIndex(&info_->info, static_cast<int>(cp)), 0};
-  if (gi.glyph == 0 || !InBakedRanges(cp)) {
+  // A damaged map may name a glyph the font does not have; its metrics would be read past hmtx.
+  if (gi.glyph <= 0 || gi.glyph >= numGlyphs_ || !InBakedRanges(cp)) {
     gi.drawable = '?';
     gi.glyph = stbtt_FindGlyphIndex(&info_->info, '?');
+    if (gi.glyph < 0 || gi.glyph >= numGlyphs_) gi.glyph = 0;
   }
   int lsb = 0;
   stbtt_GetGlyphHMetrics(&info_->info, gi.glyph, &gi.advance, &lsb);

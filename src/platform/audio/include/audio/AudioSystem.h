@@ -3,7 +3,7 @@
 // and advances them once a frame on the real clock (sound runs on while time scale is 0), and
 // records each sound that starts, for tests and the automation driver's `dump` ("audio").
 //
-// Added among the standard services (services/StandardServices.h), on the device with a window.
+// Added among the standard services (runtime/StandardServices.h), on the device with a window.
 #include <cstdint>
 #include <deque>
 #include <memory>

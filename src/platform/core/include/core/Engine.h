@@ -24,7 +24,7 @@ namespace eng {
 
 // A service the engine calls at fixed points of the frame (input, physics, navigation, tweens,
 // audio, rendering), in the order they were added. The standard ones come from
-// AddStandardServices (services/StandardServices.h); the engine owns them.
+// AddStandardServices (runtime/StandardServices.h); the engine owns them.
 class EngineService {
  public:
   virtual ~EngineService() = default;

@@ -1,6 +1,10 @@
 #pragma once
 // The engine log: three levels, written to stderr or a file, with a ring of recent lines
 // that the automation driver dumps and tests can capture.
+//
+// Repeats are folded: a line equal (level and text) to one written less than repeatWindow seconds
+// before is counted, not written; once that window has passed, "TEXT (repeated N times)" is
+// written once at the same level. Captures still see every line, as it was logged.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +35,17 @@ class Log {
   // Output to stderr (the default). Quiet turns terminal output off but keeps the ring and captures.
   static void UseStderr();
   static void SetQuiet(bool quiet);
+
+  static constexpr double kDefaultRepeatWindow = 5.0;
+  // 0 turns folding off.
+  static void SetRepeatWindow(double seconds);
+  // Writes the summaries whose window has passed; cheap when none has (the main loop calls it).
+  static void WriteDueSummaries();
+  // Writes every pending summary now, whatever its window (at exit).
+  static void FlushRepeats();
+  // Seconds on a monotonic clock for the repeat window; null restores the steady clock. The
+  // program sets the engine's real time (frame steps when headless); tests set their own.
+  static void SetClock(std::function<double()> now);
 
   // The most recent lines, oldest first (at most `max`).
   static std::vector<LogLine> Recent(size_t max = 100);

@@ -65,8 +65,13 @@ struct NavMeshData {
   size_t polygonCount() const;
   size_t vertexCount() const;
 
+  // Checks what Detour would otherwise trust: the layout, at least one tile, and in every tile
+  // each count against the tile's size and each index against its array. False with the reason.
+  bool Validate(std::string* error = nullptr) const;
+
   std::vector<uint8_t> Serialize() const;
-  // Checks magic, version, sizes and checksum; a wrong or damaged blob yields nothing and the reason.
+  // Checks magic, version, sizes and checksum, then Validate; a wrong or damaged blob yields
+  // nothing and the reason.
   static std::optional<NavMeshData> Deserialize(std::span<const uint8_t> blob, std::string* error = nullptr);
   // Reads only the header: the source hash, when the blob looks like a mesh blob.
   static std::optional<uint64_t> PeekSourceHash(std::span<const uint8_t> blob);

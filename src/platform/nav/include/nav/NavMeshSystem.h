@@ -1,6 +1,6 @@
 #pragma once
 // The navigation service of an engine: the loaded mesh (Detour), its queries and the crowd that
-// moves every NavAgent. Added among the standard services (services/StandardServices.h).
+// moves every NavAgent. Added among the standard services (runtime/StandardServices.h).
 //
 // Each frame (after the components' updates) the crowd advances by the scaled frame time, so a
 // time scale of 0 freezes every agent, and each agent's transform is set to its crowd position.
@@ -33,6 +33,7 @@ struct NavMeshPath {
 };
 
 struct NavMeshSystemOptions {
+  // The crowd's first size; it grows (doubling, up to 4096) when more agents join.
   int maxAgents = 128;
   float maxAgentRadius = 2.f;  // agents wider than this are not avoided correctly
   int maxSearchNodes = 8192;   // per path search
@@ -79,6 +80,8 @@ class NavMeshSystem : public EngineService {
   void Register(NavAgent* a);
   void Unregister(NavAgent* a);
   bool Place(NavAgent* a, const Vec3& position, bool warn);
+  // Moves every placed agent into a new crowd of `capacity` agents.
+  bool GrowCrowd(int capacity);
   void Unplace(NavAgent* a);
   bool RequestPath(NavAgent* a, const Vec3& target);
   void Hold(NavAgent* a);

@@ -1,5 +1,6 @@
 #pragma once
 // The process-wide preferences that game code reads and writes, over one PrefsStore.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,20 @@ class Preferences {
 
   // Every entry sorted bytewise by key; empty without a store.
   static std::vector<PrefEntry> All();
+
+  // Saving (see PrefsStore): a write that cannot be saved is kept in memory and saved later.
+  // The handler hears each change of the problem: its one-line reason when saving starts to
+  // fail, an empty line when it works again (or the store is closed). It runs on the thread that
+  // wrote, outside the lock, so it may use Preferences; the program shows the player something.
+  using SaveProblemHandler = std::function<void(const std::string& problem)>;
+  static void SetSaveProblemHandler(SaveProblemHandler handler);
+  static std::string saveProblem();
+  static size_t unsavedCount();
+  // Tries again to save what is unsaved (the main loop calls it now and then); true when
+  // nothing is left unsaved.
+  static bool SaveUnsaved();
+  // Fails every save of the open store with `reason` while it is not empty; for tests and scripts.
+  static void SetSaveFault(std::string reason);
 };
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 #pragma once
 // Player preferences kept in a SQLite file: small typed values by key, read from memory,
 // every write committed to disk before it returns.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,8 +37,12 @@ const char* PrefTypeName(PrefType type);
 // getter of another type returns the default, as if the key were missing (HasKey still
 // reports it). Floats round-trip exactly, including -0, infinities and NaN (as a quiet NaN).
 //
-// Writes return false, after logging an error, when SQLite fails; memory then still matches
-// what is on disk. Thread-safe: calls are serialised internally.
+// A write that cannot be saved (a full disk, a file past its size limit, an I/O error) still takes
+// effect in memory: reads return the new value for the rest of the run, and the write returns
+// false. Such changes stay unsaved and are saved, all at once, with the next write and by
+// SaveUnsaved(), so once there is room the file holds the latest values. The first failure of a
+// stretch is logged as an error, the save that ends it as info. Thread-safe: calls are
+// serialised internally.
 class PrefsStore {
  public:
   static constexpr const char* kDatabaseFile = "prefs.sqlite3";
@@ -49,8 +55,9 @@ class PrefsStore {
     explicit operator bool() const { return store != nullptr; }
   };
 
-  // Creates the directory when missing. A corrupt database is moved aside (logged as an
-  // error) and replaced by an empty one; that still counts as success.
+  // Creates the directory when missing. A corrupt database, or a directory or other non-file
+  // where the database belongs, is moved aside (logged as an error) and replaced by an empty
+  // one; that still counts as success. A read-only database is refused, saying so.
   static OpenResult Open(const std::string& dataDir);
   // Same semantics without a file: for tests of code that uses preferences.
   static std::unique_ptr<PrefsStore> OpenInMemory();
@@ -75,6 +82,15 @@ class PrefsStore {
   // Every entry, sorted bytewise by key.
   std::vector<PrefEntry> All() const;
 
+  // Changes in memory that are not on disk yet (keys written or deleted, plus one for DeleteAll).
+  size_t unsavedCount() const;
+  // Why the last save failed, one line; empty while everything in memory is on disk.
+  std::string saveProblem() const;
+  // Tries to save what is unsaved; true when nothing is left unsaved.
+  bool SaveUnsaved();
+  // For tests: asked before each save; a non-empty reason fails that save as SQLite would.
+  void SetSaveFault(std::function<std::string()> fault);
+
   // Empty for an in-memory store.
   const std::string& databasePath() const { return dbPath_; }
 
@@ -85,11 +101,20 @@ class PrefsStore {
   bool OpenDatabase(std::string* error, bool* corrupt);
   void CloseDatabase();
   bool Write(std::string_view key, PrefValue value);
-  // Runs one write statement; logs and returns false on failure. `key` may be null.
-  bool Step(sqlite3_stmt* stmt, const char* action, const std::string_view* key);
+  // Saves every unsaved change in one transaction; the caller holds mutex_.
+  bool SaveLocked();
+  size_t UnsavedLocked() const;
+  // Runs one statement of a save; false with SQLite's reason.
+  bool Step(sqlite3_stmt* stmt, std::string* why);
 
   mutable std::mutex mutex_;
   std::map<std::string, PrefValue, std::less<>> cache_;
+  // Keys whose value on disk differs from memory: saved as the cached value, or deleted when
+  // not cached. After DeleteAll, clearPending_ empties the table first.
+  std::set<std::string, std::less<>> unsaved_;
+  bool clearPending_ = false;
+  std::string problem_;
+  std::function<std::string()> saveFault_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> stmts_;
   int lockFd_ = -1;

@@ -2,7 +2,8 @@
 // TrueType fonts through stb_truetype: metrics for layout (resolution independent, in units of the
 // font size, which is the em size) and glyph atlases baked lazily per pixel size.
 //
-// The default font is DejaVu Sans from the system (fonts-dejavu-core), else data/fonts. Atlases
+// The default font is DejaVu Sans from the system (fonts-dejavu-core), else data/fonts, else the
+// system's DejaVu Sans Bold; a damaged file is refused and the next one used. Atlases
 // cover printable ASCII, Latin-1 and the common typographic marks (dashes, quotes, bullet,
 // ellipsis); any other character draws as '?'.
 #include <cstdint>
@@ -45,10 +46,15 @@ class Font {
   // Largest pixel size baked; bigger text scales the largest atlas.
   static constexpr int kMaxPixelSize = 128;
 
-  // Null, with a logged error, when no font file can be read.
+  // The first usable of DefaultPaths(); null, with a logged error, when none is.
   static std::shared_ptr<Font> Default();
+  static std::vector<std::string> DefaultPaths();
+  // A file that is missing, unreadable, not a TrueType font or damaged (see TrueTypeCheck) is
+  // refused: null, with an error naming it. A text whose font is null draws with Default().
   static std::shared_ptr<Font> LoadFile(const std::string& path);
   static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> ttf, std::string name);
+  // The first of `paths` that exists and loads; null when none does.
+  static std::shared_ptr<Font> FirstUsable(const std::vector<std::string>& paths);
   ~Font();
 
   const std::string& name() const { return name_; }
@@ -73,6 +79,7 @@ class Font {
   std::vector<uint8_t> data_;
   std::string name_;
   float emScale_ = 0;  // size 1 -> font units
+  int numGlyphs_ = 0;
   int ascent_ = 0, descent_ = 0, lineGap_ = 0;
   mutable std::map<int, std::unique_ptr<FontAtlas>> atlases_;
   struct GlyphInfo {

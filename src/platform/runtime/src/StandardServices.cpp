@@ -1,4 +1,4 @@
-#include "services/StandardServices.h"
+#include "runtime/StandardServices.h"
 
 #include "anim/AnimationSystem.h"
 #include "audio/AudioSystem.h"
