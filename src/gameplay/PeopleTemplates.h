@@ -72,6 +72,15 @@ eng::Template MakeCharacterTemplate(CharacterOptions options = {});
 // shot reaches it.
 void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const models::PersonStyle& style = {}, bool meshes = true);
 
+// The set dressing's states (Idle, Sit, SittingOnPhone, TalkingOnPhone, Drive, Yelling, Dancing,
+// Dead), entered from any state while their booleans hold ("Sitting" or "Sit", "TalkingOnPhone",
+// "Drive", "Yelling", "Dancing", "Dead", "Idle"): the flags of CharacterAnimSelector and
+// CharacterAnimator. Built once and shared.
+eng::ControllerPtr BystanderAnimatorController();
+// A person who is only part of the scenery: the rig with an Animator on that controller, its
+// colliders off. The caller adds the flag component that drives it.
+void BuildBystander(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style = {});
+
 // A short blood burst that removes itself.
 eng::Template MakeBloodBurstTemplate();
 

@@ -6,6 +6,7 @@
 #include "input/Input.h"
 #include "render/Camera.h"
 #include "state/GameStatics.h"
+#include "ui/LayoutRect.h"
 
 ZoomScript* ZoomScript::myScript = GameStatic(&myScript, "ZoomScript::myScript", nullptr);
 
@@ -45,8 +46,16 @@ void ZoomScript::OnFrame() {
   if (released) Touch_Enable = false;
 }
 
+namespace {
+// A handle on a screen canvas: its world space is the screen's pixels.
+bool OnScreenCanvas(const eng::Transform& handle) {
+  return handle.sceneObject().GetComponent<eng::ui::LayoutRect>() != nullptr;
+}
+}  // namespace
+
 float ZoomScript::HandleHeight() const {
   if (!SliderObj) return Height_Min;
+  if (OnScreenCanvas(*SliderObj)) return SliderObj->position().y / static_cast<float>(eng::Screen::height());
   if (auto* cam = eng::Camera::main()) return cam->WorldToViewportPoint(SliderObj->position()).y;
   return SliderObj->localPosition().y;
 }
@@ -54,6 +63,12 @@ float ZoomScript::HandleHeight() const {
 void ZoomScript::MoveHandleTo(float height) {
   if (!SliderObj) {
     eng::Log::Error("ZoomScript on " + sceneObject().name + ": no handle to move");
+    return;
+  }
+  if (OnScreenCanvas(*SliderObj)) {
+    eng::Vec3 p = SliderObj->position();
+    p.y = height * static_cast<float>(eng::Screen::height());
+    SliderObj->SetPosition(p);
     return;
   }
   if (auto* cam = eng::Camera::main()) {

@@ -128,6 +128,7 @@ SceneObject* BuildCity(const CityLayout& city) {
   for (auto& b : city.buildings) BuildBuilding(b, &buildings->transform());
   SceneObject* props = Make("Props", t, Vec3(0.f));
   for (auto& p : city.props) BuildProp(p, city.GroundHeightAt(p.at.x, p.at.y), &props->transform());
+  BuildBystanders(city, t);
   return root;
 }
 

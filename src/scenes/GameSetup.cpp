@@ -23,9 +23,15 @@ eng::GameHooks MakeGameHooks() {
   h.description = "A 3D sniper game. Without --headless it opens a window.";
   h.windowTitle = "Sniper";
   h.addOptions = [level](CLI::App& cli) {
-    cli.add_option("--level", *level, "Start mission N (1..20) directly in its city scene")
-        ->type_name("N")
-        ->check(CLI::Range(1, 20));
+    // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
+    cli.add_option_function<std::string>(
+           "--level",
+           [level](const std::string& text) {
+             std::string why = scenes::CheckLevelNumber(text, level.get());
+             if (!why.empty()) throw CLI::ValidationError("--level", why);
+           },
+           "Start mission N (1..20) directly in its city scene")
+        ->type_name("N");
   };
   h.registerScenes = [](eng::Engine& engine) {
     engine.RegisterScene("StartUp", 0, scenes::BuildStartUpScene);

@@ -23,9 +23,11 @@
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "scenes/ZoomView.h"
 #include "scenes/models/ParticleEffects.h"
 #include "scenes/models/Rifles.h"
 #include "state/GameStatics.h"
+#include "ui/Image.h"
 
 namespace scenes {
 
@@ -137,18 +139,35 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   body->center = Vec3(0.f, 0.9f, 0.f);
   auto* pc = player->AddComponent<playercontroller>();
 
+  // Two cameras see from the eye: the look camera, whose field of view look control moves (the
+  // zoom toggle), and the main camera, whose field of view the rifle moves (hip and scope). One of
+  // them draws the world at a time (ZoomView).
+  auto worldCamera = [](SceneObject& on, float fov) {
+    auto* c = on.AddComponent<eng::Camera>();
+    c->fieldOfView = fov;
+    c->nearClipPlane = 0.1f;
+    c->farClipPlane = 1000.f;
+    c->cullingMask = ~kWeaponMask;
+    on.AddComponent<CameraRenderingScript>();
+    return c;
+  };
   SceneObject* look = Child(player->transform(), "LookCamera", Vec3(0.f, kEyeHeight, 0.f));
-  look->tag = "MainCamera";
-  auto* cam = look->AddComponent<eng::Camera>();
-  cam->fieldOfView = r.normalFOV;
-  cam->nearClipPlane = 0.1f;
-  cam->farClipPlane = 1000.f;
-  cam->cullingMask = ~kWeaponMask;
+  eng::Camera* lookCam = worldCamera(*look, 60.f);  // where look control starts its field of view
   auto* control = look->AddComponent<CameraController>();
   // The view starts at the firing point's pitch; the rig carries its heading.
-  control->rotationY = control->FinalRotWithLerp.y = -links.lookPitch;
-  look->AddComponent<CameraRenderingScript>();
+  control->rotationY = -links.lookPitch;
+  control->_targetZoomVal = kLookZoomFieldOfView;
   look->transform().SetLocalEulerAngles(Vec3(links.lookPitch, 0.f, 0.f));
+  SceneObject* mainObj = Child(look->transform(), "MainCamera");
+  mainObj->tag = "MainCamera";
+  eng::Camera* cam = worldCamera(*mainObj, r.normalFOV);
+  auto* view = look->AddComponent<ZoomView>();
+  view->mainCamera = cam;
+  view->lookCamera = lookCam;
+  view->zoomBar = links.zoomBar;
+  control->Btn_Zoom = links.zoomButtonImage;
+  control->Tex_Zoom1 = ZoomIcon(true);
+  control->Tex_Zoom2 = ZoomIcon(false);
 
   // The shot leaves from the middle of the view, where the scope's crosshair is.
   SceneObject* rayObj = Child(look->transform(), "rayfirer", Vec3(0.f, 0.f, 0.2f));
@@ -182,7 +201,8 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   flash->AddComponent<eng::ParticleSystem>()->ApplySettings(models::Effects().muzzleFlash);
   SceneObject* shellPos = Child(model->transform(), "shellPos", meshes.shellEjectPoint);
   shellPos->transform().SetLocalEulerAngles(Vec3(0.f, 90.f, 0.f));  // cases fly out to the right
-  SceneObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint + Vec3(0.f, 0.f, 0.05f));
+  // The bullet camera's bullet leaves the barrel: its tip starts at the muzzle.
+  SceneObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint - Vec3(0.f, 0.f, kBulletLength));
   SceneObject* camPos = Child(rifle->transform(), "CameraPosition", meshes.muzzlePoint + Vec3(0.35f, 0.12f, -0.5f));
 
   auto* g = rifle->AddComponent<genericShooter>();

@@ -1,6 +1,7 @@
 #pragma once
-// Meshes and materials shared by every object of their kind, made once per process: a scene load
-// then only places objects. Everything here is immutable once made.
+// Meshes and materials shared by every object of their kind, made once per run (the caches are game
+// statics, which ResetStatics() empties): a scene load then only places objects. Everything here is
+// immutable once made.
 #include <memory>
 
 #include "core/Math.h"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "support/ProgramRunner.h"
@@ -16,6 +18,7 @@ namespace {
 
 using support::ProgramResult;
 using support::ProgramRunner;
+using namespace std::string_literals;
 
 class Program : public ::testing::Test {
  protected:
@@ -23,16 +26,86 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"--dt", "0"}, {"--dt", "nope"}, {"--seed", "-x"}, {"--size", "12"}, {"--size", "100x100"},
-      {"--screenshot-after", "1", "shot.png"}, {"--screenshot-after", "soon", "shot.png"}};
-  for (const auto& flags : bad) {
-    std::vector<std::string> args = flags;
+  const std::string adir = sniper.folder().string();
+  struct Case {
+    std::vector<std::string> flags;
+    std::string message;
+  };
+  const std::vector<Case> bad = {
+      {{"--bogus"}, "--bogus"},
+      {{"--dt", "0"}, "--dt: '0' is out of range (0.0001 to 1)"},
+      {{"--dt", "nope"}, "--dt: 'nope' is not a number"},
+      {{"--dt", "nan"}, "--dt: 'nan' is not a number"},
+      {{"--dt", " 0.01"}, "--dt: ' 0.01' is not a number"},
+      {{"--seed", "-x"}, "--seed: '-x' is not a whole number"},
+      {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is out of range"},
+      {{"--seed", "-1"}, "--seed: '-1' is out of range"},
+      {{"--seed", ""}, "--seed: expected a number, got an empty word"},
+      {{"--seed", "0x10"}, "--seed: '0x10' is not a whole number"},
+      {{"--graphics-memory", "1e3"}, "--graphics-memory: '1e3' is not a whole number"},
+      {{"--graphics-memory", ""}, "--graphics-memory: expected a number"},
+      {{"--size", "12"}, "--size: expected WxH"},
+      {{"--size", "100x100"}, "--size: expected WxH"},
+      {{"--size", " 1280x720"}, "--size: expected WxH"},
+      {{"--size", "+1280x+720"}, "--size: expected WxH"},
+      {{"--script", adir}, "--script: '" + adir + "' is a directory, not a file"},
+      {{"--script", ""}, "--script: expected a path, got an empty word"},
+      {{"--log", adir}, "--log: '" + adir + "' is a directory, not a file"},
+      {{"--log", ""}, "--log: expected a path"},
+      {{"--screenshot-after", "1", "shot.png"}, "--screenshot-after: needs a window"},
+      {{"--screenshot-after", "soon", "shot.png"}, "--screenshot-after: SECONDS: 'soon' is not a number"},
+      {{"--screenshot-after", "nan", "shot.png"}, "--screenshot-after: SECONDS: 'nan' is not a number"},
+      {{"--screenshot-after", "1junk", "shot.png"}, "--screenshot-after: SECONDS: '1junk' is not a number"},
+  };
+  for (const Case& c : bad) {
+    std::vector<std::string> args = c.flags;
     args.insert(args.end(), {"--headless", "--data-dir", sniper.dataDir().string()});
     ProgramResult r = support::RunProgram(sniper.program(), args);
-    EXPECT_EQ(r.exitCode, 2) << flags[0];
+    EXPECT_EQ(r.exitCode, 2) << c.flags[0] << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.flags[0] << ": " << r.output;
     EXPECT_NE(r.output.find("see --help"), std::string::npos) << r.output;
   }
+  // An empty data directory would mean the player's own; it is refused before anything is opened.
+  ProgramResult r = support::RunProgram(sniper.program(), {"--headless", "--data-dir", "", "--script", "-"}, "quit\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("--data-dir: expected a path, got an empty word"), std::string::npos) << r.output;
+}
+
+TEST_F(Program, ABadNumberInAScriptFailsItsLineWithStatusTwo) {
+  for (const std::string& line : {"pref float K 1e39"s, "wait 1e-310"s, "wait 1e20"s, "wait 1\0junk"s}) {
+    ProgramResult r = sniper.Run({"--script", "-"}, line + "\nquit\n");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("sniper: stdin:1: "), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(Program, AnEndlessScriptWithoutLinesIsRefused) {
+  ProgramResult r = sniper.Run({"--script", "/dev/zero"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("sniper: /dev/zero:1: line is longer than 65536 bytes"), std::string::npos) << r.output;
+}
+
+TEST_F(Program, StoreRowsThatAreNotUtf8StillDumpAsJson) {
+  // Another writer (or a damaged page) left text that is not UTF-8 in a key and a value.
+  ProgramResult first = sniper.Run({"--script", "-"}, "pref int AS_TotalCoins 5\nquit\n");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((sniper.dataDir() / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES (CAST(X'6B6579FF' AS TEXT), 'string', CAST(X'76C0AF' AS TEXT))",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  fs::path out = sniper.folder() / "dump.json";
+  ProgramResult r = sniper.Run({"--script", "-"}, "dump " + out.string() + "\nexpect prefs.AS_TotalCoins == 5\nquit\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("dump: prefs.key\\xFF is not valid UTF-8"), std::string::npos) << r.output;
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json d = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(d.is_discarded()) << text.substr(0, 300);
+  EXPECT_EQ(d["prefs"]["key\\xFF"], "v\\xC0\\xAF");
+  EXPECT_EQ(d["prefs"]["AS_TotalCoins"], 5);
 }
 
 TEST_F(Program, ScriptRunsAndProgressSurvivesARestart) {

@@ -18,7 +18,7 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, LevelFlagOutsideTheCampaignFailsWithStatusTwo) {
-  for (const char* bad : {"0", "21", "-3", "two", "4.5"}) {
+  for (const char* bad : {"0", "21", "-3", "two", "4.5", "0x3", " 3", "+3", ""}) {
     support::ProgramResult r = Run({"--level", bad});
     EXPECT_EQ(r.exitCode, 2) << bad << ": " << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("--level")) << bad;

@@ -16,6 +16,7 @@
 #include "scenes/GameSetup.h"
 #include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
+#include "state/GameVar.h"
 #include "state/StaticVariables.h"
 #include "ui/LayoutRect.h"
 #include "ui/UISystem.h"
@@ -53,6 +54,7 @@ class SceneFixture : public ::testing::Test {
   void Play(int level, int gun = 1, std::string scene = "") {
     StaticVariables::iCurrentLevel(level);
     StaticVariables::iSelectedGun(gun);
+    GameVar::GameControlles = GameVar::kMouseDrag;  // as the desktop program's GameVar chooses
     if (scene.empty()) scene = std::string(StaticVariables::SceneOfLevel(level));
     ASSERT_TRUE(engine.LoadScene(scene));
     Frames(3);

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,7 @@
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
+#include "core/ParseNumber.h"
 #include "core/SystemInfo.h"
 #include "input/Input.h"
 #include "input/InputCommands.h"
@@ -41,28 +44,56 @@ void OnSignal(int) { g_stop = 1; }
 bool ParseSize(const std::string& text, int& w, int& h) {
   size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
-  try {
-    size_t a = 0, b = 0;
-    w = std::stoi(text.substr(0, x), &a);
-    h = std::stoi(text.substr(x + 1), &b);
-    return a == x && b == text.size() - x - 1 && w >= 320 && h >= 240 && w <= 16384 && h <= 16384;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return ParseNumber(std::string_view(text).substr(0, x), 320, 16384, w).empty() &&
+         ParseNumber(std::string_view(text).substr(x + 1), 240, 16384, h).empty();
+}
+
+// A number flag converted once, strictly: CLI11's own conversion takes -1 or 2^64 for an unsigned,
+// hex and octal, leading spaces, and NaN within any range.
+template <class T>
+CLI::Option* AddNumber(CLI::App& cli, const std::string& flag, T& target, T lo, T hi, const std::string& help) {
+  return cli.add_option_function<std::string>(
+      flag,
+      [&target, lo, hi, flag](const std::string& text) {
+        std::string why = ParseNumber(text, lo, hi, target);
+        if (!why.empty()) throw CLI::ValidationError(flag, why);
+      },
+      help);
+}
+
+// A path flag: an empty word would otherwise mean "not given" (for --data-dir: the player's own
+// data); a directory where a file is meant would read as an empty script or fail late.
+CLI::Validator PathWord(bool file) {
+  return CLI::Validator(
+      [file](std::string& s) -> std::string {
+        if (s.empty()) return "expected a path, got an empty word";
+        std::error_code ec;
+        if (file && s != "-" && std::filesystem::is_directory(s, ec))
+          return "'" + s + "' is a directory, not a file";
+        return "";
+      },
+      "");
 }
 
 void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vector<std::string>& shot) {
   cli.add_flag("--headless", o.headless, "Run without a window (fixed frame step)");
-  cli.add_option("--data-dir", o.dataDir, "Keep progress, logs and caches under DIR")->type_name("DIR");
-  cli.add_option("--seed", o.seed, "Seed of the random generator")->type_name("N");
-  cli.add_option("--dt", o.dt, "Frame step of headless runs in seconds (default 1/60)")
-      ->type_name("SECONDS")
-      ->check(CLI::Range(1e-4, 1.0));
-  cli.add_option("--script", o.script, "Run an automation script (- for standard input)")->type_name("FILE|-");
-  cli.add_option("--log", o.logFile, "Write the log to FILE instead of standard error")->type_name("FILE");
-  cli.add_option("--graphics-memory", o.graphicsMemoryMb, "Graphics memory in MB when no driver reports it")
-      ->type_name("MB")
-      ->check(CLI::Range(0, 1 << 20));
+  cli.add_option("--data-dir", o.dataDir, "Keep progress, logs and caches under DIR")
+      ->type_name("DIR")
+      ->check(PathWord(false));
+  AddNumber(cli, "--seed", o.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max(),
+            "Seed of the random generator (0 to 2^64-1, default 1)")
+      ->type_name("N");
+  AddNumber(cli, "--dt", o.dt, 1e-4, 1.0, "Frame step of headless runs in seconds, 0.0001 to 1 (default 1/60)")
+      ->type_name("SECONDS");
+  cli.add_option("--script", o.script, "Run an automation script (- for standard input)")
+      ->type_name("FILE|-")
+      ->check(PathWord(true));
+  cli.add_option("--log", o.logFile, "Write the log to FILE instead of standard error")
+      ->type_name("FILE")
+      ->check(PathWord(true));
+  AddNumber(cli, "--graphics-memory", o.graphicsMemoryMb, 0, 1 << 20,
+            "Graphics memory in MB (0 to 1048576) when no driver reports it")
+      ->type_name("MB");
   cli.add_option("--size", size, "Window size (default 1280x720)")->type_name("WxH");
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
       ->type_name("SECONDS FILE")
@@ -117,14 +148,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, const GameHooks& hook
   try {
     cli.parse(argc, argv);
     if (!size.empty() && !ParseSize(size, o.width, o.height))
-      throw CLI::ValidationError("--size", "expected WxH such as 1280x720, got '" + size + "'");
+      throw CLI::ValidationError("--size",
+                                 "expected WxH such as 1280x720 (320x240 to 16384x16384), got '" + size + "'");
     if (!shot.empty()) {
-      try {
-        o.screenshotAfter = std::stod(shot[0]);
-      } catch (const std::exception&) {
-        throw CLI::ValidationError("--screenshot-after", "'" + shot[0] + "' is not a number of seconds");
-      }
-      if (o.screenshotAfter < 0) throw CLI::ValidationError("--screenshot-after", "seconds must be >= 0");
+      std::string why = ParseNumber(shot[0], 0.0, ScriptDriver::kMaxWaitSeconds, o.screenshotAfter);
+      if (!why.empty()) throw CLI::ValidationError("--screenshot-after", "SECONDS: " + why);
       o.screenshotFile = shot[1];
       if (o.headless) throw CLI::ValidationError("--screenshot-after", "needs a window (not available with --headless)");
     }
@@ -220,7 +248,9 @@ bool LoadScript(const AppOptions& o, Script& script) {
     }
     in = script.file.get();
   }
-  script.driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script);
+  std::error_code ec;
+  const bool file = o.script != "-" && std::filesystem::is_regular_file(o.script, ec);
+  script.driver = std::make_unique<ScriptDriver>(*in, o.script == "-" ? "stdin" : o.script, file);
   if (script.driver->status() == ScriptDriver::Status::BadScript) {
     std::cerr << o.program << ": " << script.driver->message() << "\n";
     return false;

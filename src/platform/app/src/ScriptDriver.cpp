@@ -6,12 +6,16 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <set>
 
 #include "core/Engine.h"
+#include "core/JsonText.h"
 #include "core/Log.h"
+#include "core/ParseNumber.h"
 #include "core/SceneObject.h"
 #include "core/Transform.h"
+#include "core/Utf8.h"
 #include "prefs/Preferences.h"
 
 namespace eng {
@@ -21,49 +25,129 @@ namespace {
 const std::set<std::string> kBuiltins = {"wait", "frames", "dump", "expect", "pref", "quit"};
 const std::set<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "contains"};
 
-bool ParseDouble(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(out);
-}
-
-bool ParseLong(const std::string& s, long long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0' && errno == 0;
-}
-
-// Checks the shape of a built-in command; "" when fine.
-std::string CheckBuiltin(const std::vector<std::string>& w) {
+// Checks the shape of a built-in command and converts its numbers into `line`; "" when fine.
+std::string ParseBuiltin(ScriptLine& line) {
+  const auto& w = line.words;
   const std::string& c = w[0];
   size_t n = w.size() - 1;
-  double d;
-  long long l;
   if (c == "wait") {
-    if (n != 1 || !ParseDouble(w[1], d) || d < 0) return "wait: expected SECONDS (a number >= 0)";
+    if (n != 1) return "wait: expected SECONDS";
+    std::string why = ParseNumber(w[1], 0.0, ScriptDriver::kMaxWaitSeconds, line.real);
+    if (!why.empty()) return "wait: " + why;
   } else if (c == "frames") {
-    if (n != 1 || !ParseLong(w[1], l) || l < 0) return "frames: expected N (a whole number >= 0)";
+    if (n != 1) return "frames: expected N";
+    std::string why = ParseNumber(w[1], 0LL, std::numeric_limits<long long>::max(), line.whole);
+    if (!why.empty()) return "frames: " + why;
   } else if (c == "dump") {
     if (n > 1) return "dump: expected at most one FILE";
   } else if (c == "expect") {
     if (n != 3) return "expect: expected FIELD OP VALUE";
-    if (!kOps.count(w[2])) return "expect: unknown operator '" + w[2] + "' (use == != < <= > >= contains)";
+    if (!kOps.count(w[2]))
+      return "expect: unknown operator '" + PrintableText(w[2]) + "' (use == != < <= > >= contains)";
+    nlohmann::json value;
+    if (ReadJson(w[3], value) == JsonRead::TooDeep)
+      return "expect: VALUE is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   } else if (c == "pref") {
     if (n != 3) return "pref: expected int|float|string KEY VALUE";
     if (w[1] == "int") {
-      if (!ParseLong(w[3], l) || l < INT32_MIN || l > INT32_MAX) return "pref int: '" + w[3] + "' is not a 32-bit integer";
+      int v = 0;
+      std::string why = ParseNumber(w[3], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
+      if (!why.empty()) return "pref int: " + why;
+      line.whole = v;
     } else if (w[1] == "float") {
-      if (!ParseDouble(w[3], d)) return "pref float: '" + w[3] + "' is not a number";
+      float v = 0;
+      const float big = std::numeric_limits<float>::max();
+      std::string why = ParseNumber(w[3], -big, big, v);
+      if (!why.empty()) return "pref float: " + why;
+      line.real = v;
     } else if (w[1] != "string") {
-      return "pref: type must be int, float or string, not '" + w[1] + "'";
+      return "pref: type must be int, float or string, not '" + PrintableText(w[1]) + "'";
     }
   } else if (c == "quit") {
     if (n != 0) return "quit: takes no arguments";
   }
   return "";
+}
+
+// A step of the path to a value in a dump, kept on the stack while walking it; joined into text
+// only for a value that needs a warning.
+struct PathStep {
+  const PathStep* parent;
+  std::string_view key;
+};
+
+std::string JoinPath(const PathStep* p) {
+  std::string out;
+  for (; p; p = p->parent) out = std::string(p->key) + (out.empty() ? "" : "." + out);
+  return out;
+}
+
+void EscapeInvalidText(nlohmann::json& j, const PathStep* path, std::vector<std::string>& changed) {
+  if (j.is_string()) {
+    auto& s = j.get_ref<std::string&>();
+    if (!IsValidUtf8(s)) {
+      s = EscapeInvalidUtf8(s);
+      changed.push_back(JoinPath(path));
+    }
+  } else if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string index = std::to_string(i);
+      PathStep step{path, index};
+      EscapeInvalidText(j[i], &step, changed);
+    }
+  } else if (j.is_object()) {
+    bool badKey = false;
+    for (auto it = j.begin(); it != j.end() && !badKey; ++it) badKey = !IsValidUtf8(it.key());
+    if (badKey) {
+      nlohmann::json fixed = nlohmann::json::object();
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        std::string key = EscapeInvalidUtf8(it.key());
+        if (key != it.key()) {
+          PathStep step{path, key};
+          changed.push_back(JoinPath(&step));
+        }
+        fixed[key] = std::move(it.value());
+      }
+      j = std::move(fixed);
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      PathStep step{path, it.key()};
+      EscapeInvalidText(it.value(), &step, changed);
+    }
+  }
+}
+
+// The places a run's dumps have warned about.
+struct WarnedPlaces {
+  std::set<std::string> paths;
+};
+
+// Escapes what a JSON writer would refuse and says so, once a run for each place (up to a limit,
+// so that a store full of such keys neither floods the log nor grows the set without end).
+// Recent log lines move along the list, so they are named together.
+void EscapeInvalidText(nlohmann::json& j, bool logLines = false) {
+  constexpr size_t kMaxWarned = 256;
+  std::set<std::string>& warned = Engine::Get().ModuleState<WarnedPlaces>().paths;
+  std::vector<std::string> changed;
+  EscapeInvalidText(j, nullptr, changed);
+  if (logLines && !changed.empty()) changed = {"a line of log"};
+  for (const std::string& path : changed) {
+    if (warned.size() >= kMaxWarned) break;
+    if (!warned.insert(path).second) continue;
+    if (warned.size() == kMaxWarned)
+      Log::Warning("dump: more text that is not valid UTF-8; escaped as \\xNN without further warnings");
+    else
+      Log::Warning("dump: " + path + " is not valid UTF-8; its bad bytes are written as \\xNN");
+  }
+}
+
+bool WriteDump(const std::string& file, const std::string& text) {
+  if (file.empty()) {
+    std::cout << text << std::endl;
+    return static_cast<bool>(std::cout);
+  }
+  std::ofstream f(file);
+  return static_cast<bool>(f << text << "\n");
 }
 
 }  // namespace
@@ -102,7 +186,24 @@ bool SplitScriptWords(const std::string& line, std::vector<std::string>& words, 
   return true;
 }
 
-const nlohmann::json* LookupField(const nlohmann::json& dump, const std::string& field) {
+bool ParseScriptLine(const std::string& text, ScriptLine& line, std::string& error) {
+  if (!SplitScriptWords(text, line.words, error)) return false;
+  if (line.words.empty()) return true;
+  const std::string& cmd = line.words[0];
+  if (kBuiltins.count(cmd)) {
+    error = ParseBuiltin(line);
+    return error.empty();
+  }
+  if (!ScriptCommands::Find(cmd)) {
+    error = "unknown command '" + PrintableText(cmd) + "'";
+    return false;
+  }
+  return true;
+}
+
+const nlohmann::json* LookupField(const nlohmann::json& dump, const std::string& rawField) {
+  // Dumps carry invalid UTF-8 escaped; a field names it the same way.
+  const std::string field = EscapeInvalidUtf8(rawField);
   if (!field.empty() && field[0] == '/') {
     try {
       nlohmann::json::json_pointer p(field);
@@ -121,9 +222,9 @@ const nlohmann::json* LookupField(const nlohmann::json& dump, const std::string&
       if (it == cur->end()) return nullptr;
       cur = &*it;
     } else if (cur->is_array()) {
-      long long idx;
-      if (!ParseLong(key, idx) || idx < 0 || static_cast<size_t>(idx) >= cur->size()) return nullptr;
-      cur = &(*cur)[static_cast<size_t>(idx)];
+      size_t idx = 0;
+      if (cur->empty() || !ParseNumber(key, size_t{0}, cur->size() - 1, idx).empty()) return nullptr;
+      cur = &(*cur)[idx];
     } else {
       return nullptr;
     }
@@ -135,11 +236,18 @@ const nlohmann::json* LookupField(const nlohmann::json& dump, const std::string&
 
 bool CompareField(const nlohmann::json& actual, const std::string& op, const std::string& expectedText,
                   std::string& error) {
-  nlohmann::json expected = nlohmann::json::parse(expectedText, nullptr, false);
-  if (expected.is_discarded()) expected = expectedText;  // a bare word is a string
+  const std::string text = EscapeInvalidUtf8(expectedText);  // as the dump holds it
+  nlohmann::json expected;
+  switch (ReadJson(text, expected)) {
+    case JsonRead::Ok: break;
+    case JsonRead::NotJson: expected = text; break;  // a bare word is a string
+    case JsonRead::TooDeep:
+      error = "the value is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+      return false;
+  }
   if (op == "contains") {
     if (actual.is_string()) return actual.get<std::string>().find(expected.is_string() ? expected.get<std::string>()
-                                                                                       : expected.dump()) !=
+                                                                                       : JsonToText(expected)) !=
                                    std::string::npos;
     if (actual.is_array()) {
       for (auto& e : actual)
@@ -162,8 +270,8 @@ bool CompareField(const nlohmann::json& actual, const std::string& op, const std
     if (op == ">") return a > b;
     if (op == ">=") return a >= b - eps;
   }
-  if (op == "==") return actual == expected || (actual.is_string() && actual.get<std::string>() == expectedText);
-  if (op == "!=") return !(actual == expected || (actual.is_string() && actual.get<std::string>() == expectedText));
+  if (op == "==") return actual == expected || (actual.is_string() && actual.get<std::string>() == text);
+  if (op == "!=") return !(actual == expected || (actual.is_string() && actual.get<std::string>() == text));
   if (actual.is_string() && expected.is_string()) {
     const auto& a = actual.get_ref<const std::string&>();
     const auto& b = expected.get_ref<const std::string&>();
@@ -172,7 +280,7 @@ bool CompareField(const nlohmann::json& actual, const std::string& op, const std
     if (op == ">") return a > b;
     if (op == ">=") return a >= b;
   }
-  error = "cannot order " + actual.dump() + " and " + expected.dump();
+  error = "cannot order " + JsonToText(actual) + " and " + JsonToText(expected);
   return false;
 }
 
@@ -229,38 +337,28 @@ nlohmann::json BuildDump(Engine& engine) {
     std::visit([&](auto&& v) { prefs[e.key] = v; }, e.value);
   }
   j["prefs"] = prefs;
+  EscapeInvalidText(j);
+  // After the rest, so that its warnings are among the recent lines.
   nlohmann::json log = nlohmann::json::array();
   for (auto& l : Log::Recent(50)) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
-  j["log"] = log;
+  EscapeInvalidText(log, true);
+  j["log"] = std::move(log);
   return j;
 }
 
-ScriptDriver::ScriptDriver(std::istream& in, std::string sourceName) : source_(std::move(sourceName)) {
-  std::string text;
-  int number = 0;
-  while (std::getline(in, text)) {
-    ++number;
-    ScriptLine line;
-    line.number = number;
-    std::string err;
-    if (!SplitScriptWords(text, line.words, err)) {
-      Fail(line, err, Status::BadScript);
-      return;
-    }
-    if (line.words.empty()) continue;
-    const std::string& cmd = line.words[0];
-    if (kBuiltins.count(cmd)) {
-      std::string why = CheckBuiltin(line.words);
-      if (!why.empty()) {
-        Fail(line, why, Status::BadScript);
-        return;
-      }
-    } else if (!ScriptCommands::Find(cmd)) {
-      Fail(line, "unknown command '" + cmd + "'", Status::BadScript);
-      return;
-    }
-    lines_.push_back(std::move(line));
+ScriptDriver::ScriptDriver(std::istream& in, std::string sourceName, bool checkAhead)
+    : in_(in), source_(std::move(sourceName)), writeDump_(WriteDump) {
+  if (!checkAhead) return;
+  while (NextLine()) {
   }
+  if (status_ != Status::Running) return;
+  in_.clear();
+  std::streambuf* sb = in_.rdbuf();
+  if (!sb || sb->pubseekpos(0, std::ios::in) != std::streampos(0)) {
+    Fail(0, "cannot read the script again from its start", Status::BadScript);
+    return;
+  }
+  lineNumber_ = 0;
 }
 
 int ScriptDriver::exitCode() const {
@@ -273,9 +371,47 @@ int ScriptDriver::exitCode() const {
   return 1;
 }
 
-void ScriptDriver::Fail(const ScriptLine& line, const std::string& what, Status s) {
+void ScriptDriver::Fail(int lineNumber, const std::string& what, Status s) {
   status_ = s;
-  message_ = source_ + ":" + std::to_string(line.number) + ": " + what;
+  message_ = source_ + (lineNumber > 0 ? ":" + std::to_string(lineNumber) : std::string()) + ": " + what;
+}
+
+ScriptDriver::Read ScriptDriver::ReadLine(std::string& text) {
+  text.clear();
+  std::streambuf* sb = in_.rdbuf();
+  if (!sb) return Read::End;
+  bool any = false;
+  for (;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) return any ? Read::Line : Read::End;
+    any = true;
+    if (c == '\n') return Read::Line;
+    if (text.size() >= kMaxLineBytes) return Read::TooLong;
+    text.push_back(static_cast<char>(c));
+  }
+}
+
+bool ScriptDriver::NextLine() {
+  std::string text;
+  for (;;) {
+    const Read r = ReadLine(text);
+    if (r == Read::End) return false;
+    ++lineNumber_;
+    if (r == Read::TooLong) {
+      Fail(lineNumber_, "line is longer than " + std::to_string(kMaxLineBytes) + " bytes", Status::BadScript);
+      return false;
+    }
+    ScriptLine line;
+    line.number = lineNumber_;
+    std::string err;
+    if (!ParseScriptLine(text, line, err)) {
+      Fail(lineNumber_, err, Status::BadScript);
+      return false;
+    }
+    if (line.words.empty()) continue;
+    line_ = std::move(line);
+    return true;
+  }
 }
 
 void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
@@ -284,10 +420,9 @@ void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
     if (!waiting_()) return;
     waiting_ = nullptr;
   }
-  while (next_ < lines_.size()) {
-    const ScriptLine& line = lines_[next_++];
-    if (!RunLine(engine, line, frameDt)) return;  // finished, failed, or waiting for frames
-    if (status_ != Status::Running) return;
+  while (status_ == Status::Running) {
+    if (!NextLine()) break;
+    if (!RunLine(engine, line_, frameDt)) return;  // finished, failed, or waiting for frames
   }
   if (status_ == Status::Running) status_ = Status::Finished;
 }
@@ -296,12 +431,12 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
   const auto& w = line.words;
   const std::string& cmd = w[0];
   if (cmd == "wait" || cmd == "frames") {
-    long long n;
+    long long n = line.whole;
     if (cmd == "wait") {
-      double s = std::stod(w[1]);
-      n = static_cast<long long>(std::ceil(s / frameDt - 1e-6));
-    } else {
-      n = std::stoll(w[1]);
+      // A real-time frame step may be tiny or 0: the count is clamped, never converted out of range.
+      const double f = std::ceil(line.real / frameDt - 1e-6);
+      if (!(f >= 1)) return true;
+      n = f < 9e18 ? static_cast<long long>(f) : std::numeric_limits<long long>::max();
     }
     if (n <= 0) return true;
     auto left = std::make_shared<long long>(n);
@@ -310,15 +445,11 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     return false;
   }
   if (cmd == "dump") {
-    std::string text = BuildDump(engine).dump(2);
-    if (w.size() == 2) {
-      std::ofstream f(w[1]);
-      if (!(f << text << "\n")) {
-        Fail(line, "dump: cannot write " + w[1]);
-        return false;
-      }
-    } else {
-      std::cout << text << std::endl;
+    const std::string file = w.size() == 2 ? w[1] : "";
+    if (!writeDump_(file, JsonToText(BuildDump(engine), 2))) {
+      Fail(line.number,
+           file.empty() ? "dump: cannot write to standard output" : "dump: cannot write " + PrintableText(file));
+      return false;
     }
     return true;
   }
@@ -326,24 +457,24 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     nlohmann::json dump = BuildDump(engine);
     const nlohmann::json* actual = LookupField(dump, w[1]);
     if (!actual) {
-      Fail(line, "expect: no field '" + w[1] + "' in the dump");
+      Fail(line.number, "expect: no field '" + PrintableText(w[1]) + "' in the dump");
       return false;
     }
     std::string err;
     if (!CompareField(*actual, w[2], w[3], err)) {
-      Fail(line, "expect " + w[1] + " " + w[2] + " " + w[3] + " failed: actual " + actual->dump() +
-                     (err.empty() ? "" : " (" + err + ")"));
+      Fail(line.number, "expect " + PrintableText(w[1]) + " " + w[2] + " " + PrintableText(w[3]) +
+                            " failed: actual " + JsonToText(*actual) + (err.empty() ? "" : " (" + err + ")"));
       return false;
     }
     return true;
   }
   if (cmd == "pref") {
-    bool ok = w[1] == "int"     ? Preferences::SetInt(w[2], static_cast<int>(std::stoll(w[3])))
-              : w[1] == "float" ? Preferences::SetFloat(w[2], std::stof(w[3]))
+    bool ok = w[1] == "int"     ? Preferences::SetInt(w[2], static_cast<int>(line.whole))
+              : w[1] == "float" ? Preferences::SetFloat(w[2], static_cast<float>(line.real))
                                 : Preferences::SetString(w[2], w[3]);
     // A write that could not be saved is still in effect for this run.
     if (!ok && Preferences::saveProblem().empty()) {
-      Fail(line, "pref: the store refused the write of '" + w[2] + "'");
+      Fail(line.number, "pref: the store refused the write of '" + PrintableText(w[2]) + "'");
       return false;
     }
     return true;
@@ -354,16 +485,19 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     return false;
   }
   const ScriptCommands::Entry* e = ScriptCommands::Find(cmd);
+  if (!e) {  // unregistered since the line was read
+    Fail(line.number, "unknown command '" + PrintableText(cmd) + "'", Status::BadScript);
+    return false;
+  }
   std::vector<std::string> args(w.begin() + 1, w.end());
   CommandResult r = e->handler(args);
   if (!r.ok) {
-    Fail(line, r.error.empty() ? cmd + " failed" : r.error);
+    Fail(line.number, r.error.empty() ? cmd + " failed" : r.error);
     return false;
   }
   if (r.untilDone) {
     if (r.untilDone()) return true;
     waiting_ = std::move(r.untilDone);
-    waitingLine_ = &line;
     return false;
   }
   return true;

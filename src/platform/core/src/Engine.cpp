@@ -491,7 +491,8 @@ void Engine::RunDelayedCalls() {
     if (now + 1e-7 >= e.due) due.push_back({e.due, e.seq});
   }
   std::sort(due.begin(), due.end());
-  for (auto& [when, seq] : due) {
+  for (const auto& d : due) {
+    const uint64_t seq = d.second;  // a plain name: clang before 16 cannot capture a structured binding
     auto it = std::find_if(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCallEntry& e) { return e.seq == seq; });
     if (it == delayedCalls_.end() || it->cancelled) continue;
     auto owner = it->ownerRef.lock();
