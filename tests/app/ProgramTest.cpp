@@ -54,10 +54,13 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
   for (const char* args : {"--bogus", "--dt 0", "--dt nope", "--seed -x", "--size 12", "--size 100x100",
-                           "--screenshot-after 1 shot.png", "--screenshot-after soon shot.png"}) {
+                           "--screenshot-after 1 shot.png", "--screenshot-after soon shot.png", "--fps 0", "--fps -5",
+                           "--fps 1001", "--fps sixty", "--fps 2.5"}) {
     Result r = RunSniper(std::string(args) + " --headless --data-dir " + dir.string());
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("see --help"), std::string::npos) << r.output;
+    const std::string flag = std::string(args).substr(0, std::string(args).find(' '));
+    EXPECT_NE(r.output.find(flag), std::string::npos) << r.output;
   }
 }
 

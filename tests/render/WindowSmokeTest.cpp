@@ -309,3 +309,22 @@ TEST_F(WindowFixture, AClosedWindowStopsDrawingWithoutFailing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowFixture, WaitingForEventsEndsAtAQuitAndAHiddenWindowCountsAsMinimised) {
+  window.PollEvents({});
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  bool quit = false;
+  // A whole minute of waiting ends with the quit already queued.
+  window.WaitEvents(60.0, [&](const WindowEvent& ev) { quit |= ev.type == WindowEvent::Type::Quit; },
+                    [&] { return quit; });
+  EXPECT_TRUE(quit);
+  EXPECT_FALSE(window.minimized());
+  window.Hide();
+  EXPECT_TRUE(window.minimized());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "anim/AnimationSystem.h"
+#include "app/FramePacer.h"
 #include "app/Paths.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
@@ -59,10 +60,14 @@ void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vect
       ->check(CLI::Range(1e-4, 1.0));
   cli.add_option("--script", o.script, "Run an automation script (- for standard input)")->type_name("FILE|-");
   cli.add_option("--log", o.logFile, "Write the log to FILE instead of standard error")->type_name("FILE");
-  cli.add_option("--graphics-memory", o.graphicsMemoryMb, "Graphics memory in MB when no driver reports it")
+  cli.add_option("--graphics-memory", o.graphicsMemoryMb,
+                 "Graphics memory in MB to rate the device by (default: what the driver reports, else 1024)")
       ->type_name("MB")
       ->check(CLI::Range(0, 1 << 20));
   cli.add_option("--size", size, "Window size (default 1280x720)")->type_name("WxH");
+  cli.add_option("--fps", o.fps, "Frames per second at most in the window (default 60)")
+      ->type_name("N")
+      ->check(CLI::Range(FramePacer::kMinFps, FramePacer::kMaxFps));
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
       ->type_name("SECONDS FILE")
       ->expected(2);
@@ -171,6 +176,8 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       return 1;
     }
     Log::Info("renderer: " + window->rendererName());
+    // A size given on the command line stands for the device being played, whatever this one has.
+    if (cli.count("--graphics-memory")) SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
   }
 
   auto opened = Preferences::Open(paths.data);
@@ -243,11 +250,21 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
 
       using Clock = std::chrono::steady_clock;
       auto last = Clock::now();
+      const auto t0 = last;
+      auto seconds = [&](Clock::time_point t) { return std::chrono::duration<double>(t - t0).count(); };
+      FramePacer pacer(o.fps);
       bool quit = false;
       while (!g_stop && !quit && !engine.quitRequested()) {
         double dt = o.dt;
         if (window) {
-          window->PollEvents([&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *input, quit); });
+          auto onEvent = [&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *input, quit); };
+          // Vsync is off: without a wait the loop would draw as fast as it can. Events are taken
+          // while waiting, so a close is seen at once.
+          window->WaitEvents(pacer.WaitBefore(seconds(Clock::now())), onEvent, [&] { return quit; });
+          pacer.FrameStarted(seconds(Clock::now()));
+          window->PollEvents(onEvent);
+          if (quit) break;
+          gl->SetSuspended(window->minimized());
           auto now = Clock::now();
           // A stall (a dragged window, a breakpoint) must not fast-forward the game.
           dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
@@ -277,6 +294,8 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       }
     }
     RenderHooks::RemoveOverlayDrawer(uiDrawer);
+    // Off the screen before the world is torn down, so a closed window goes at once.
+    if (window) window->Hide();
   }
   Preferences::Close();
   return status;

@@ -22,6 +22,7 @@ struct AppOptions {
   int graphicsMemoryMb = 1024;  // used when no GL driver reports it
   int width = 1280;
   int height = 720;
+  int fps = 60;  // the window's frame cap (vsync is off)
   std::string screenshotFile;
   double screenshotAfter = -1;
 };

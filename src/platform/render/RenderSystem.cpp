@@ -121,7 +121,9 @@ void RenderSystem::OnAfterFrame() {
   if (Engine* e = Engine::Current()) decals_.Update(e->frameTime());
 }
 
-void RenderSystem::OnRender() { RenderFrame(); }
+void RenderSystem::OnRender() {
+  if (!suspended_) RenderFrame();
+}
 
 void RenderSystem::SubmitTriangles(const Vertex2D* vertices, size_t count, TextureHandle tex, ScissorRect clip) {
   if (count == 0) return;

@@ -79,6 +79,10 @@ class RenderSystem : public EngineService, public Renderer2D {
   void SubmitTriangles(const Vertex2D* vertices, size_t count, TextureHandle tex, ScissorRect clip = {}) override;
   Vec2 screenSize() const override { return screen_; }
 
+  // While suspended (a minimised window) frames are not drawn; lastFrame() keeps the last one drawn.
+  void SetSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+
   const RenderFrameStats& lastFrame() const { return stats_; }
   const CameraFrameStats* StatsFor(const Camera* c) const;
   DecalSystem& decals() { return decals_; }
@@ -124,6 +128,7 @@ class RenderSystem : public EngineService, public Renderer2D {
   DecalSystem decals_;
   ScreenOverlays overlays_;
   int overlayDrawer_ = 0;
+  bool suspended_ = false;
 };
 
 // The current engine's 2D renderer, or null (no renderer added).

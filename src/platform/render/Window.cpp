@@ -4,7 +4,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 
 #include "core/Log.h"
@@ -140,6 +142,14 @@ void Window::Close() {
   videoInit_ = false;
 }
 
+bool Window::minimized() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+void Window::Hide() {
+  if (window_) SDL_HideWindow(window_);
+}
+
 void Window::Swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
@@ -198,6 +208,26 @@ std::string Window::NeutralKeyName(const std::string& n) {
   if (n == "AC Back") return "back";
   if (n == "Enter" || n == "Return") return "Return";
   return n;
+}
+
+void Window::WaitEvents(double seconds, const std::function<void(const WindowEvent&)>& handler,
+                        const std::function<bool()>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  while (true) {
+    auto left = std::chrono::duration<double>(until - Clock::now()).count();
+    if (left <= 0) return;
+    // SDL waits in whole milliseconds: the last fraction is slept.
+    int ms = static_cast<int>(left * 1000.0);
+    if (!videoInit_ || ms < 1) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(left));
+      return;
+    }
+    if (SDL_WaitEventTimeout(nullptr, ms)) {
+      PollEvents(handler);
+      if (stop && stop()) return;
+    }
+  }
 }
 
 int Window::PollEvents(const std::function<void(const WindowEvent&)>& handler) {

@@ -59,9 +59,17 @@ class Window {
   bool Open(const WindowOptions& options, std::string* error = nullptr);
   void Close();
   bool isOpen() const { return window_ != nullptr; }
+  // Minimised or hidden: nothing it draws can be seen.
+  bool minimized() const;
+  // Takes the window off the screen at once (a program quitting hides it before it tears down).
+  void Hide();
 
   // Calls `handler` for each pending event; returns how many there were.
   int PollEvents(const std::function<void(const WindowEvent&)>& handler);
+  // Waits up to `seconds`, handing each event to `handler` as it comes; returns early when
+  // `stop()` turns true after an event (a quit).
+  void WaitEvents(double seconds, const std::function<void(const WindowEvent&)>& handler,
+                  const std::function<bool()>& stop);
   void Swap();
 
   void SetFullscreen(bool fullscreen);
