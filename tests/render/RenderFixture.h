@@ -8,6 +8,7 @@
 #include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
 #include "render/NullRenderer.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
 
@@ -18,9 +19,13 @@ class RenderFixture : public ::testing::Test {
   RenderFixture() {
     RenderHooks::Clear();
     RenderSettings::Reset();
+    RenderQuality::Reset();
     renderer = engine.AddService<NullRenderer>(1280, 720);
   }
-  ~RenderFixture() override { RenderHooks::Clear(); }
+  ~RenderFixture() override {
+    RenderHooks::Clear();
+    RenderQuality::Reset();
+  }
 
   void Frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);

@@ -17,6 +17,7 @@
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderCommands.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
 
@@ -29,6 +30,7 @@ class WindowFixture : public ::testing::Test {
   void SetUp() override {
     RenderHooks::Clear();
     RenderSettings::Reset();
+    RenderQuality::Reset();
     std::string error;
     WindowOptions o;
     o.title = "render window test";

@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/SystemInfo.h"
 #include "prefs/Preferences.h"
+#include "render/RenderQuality.h"
 #include "state/GameStatics.h"
 
 class StateFixture : public ::testing::Test {
@@ -18,6 +19,7 @@ class StateFixture : public ::testing::Test {
     eng::SystemInfo::SetPlatform(platform_);
     eng::SystemInfo::SetGraphicsMemorySize(memory_);
     eng::QualitySettings::SetQualityLevel(quality_);
+    eng::RenderQuality::Reset();
     ResetStatics();
     eng::Preferences::Close();
   }

@@ -12,6 +12,7 @@
 #include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/ParticleSystem.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 
 namespace eng {
@@ -38,6 +39,7 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform int uFogMode;
 uniform vec3 uFogParams;
+uniform vec2 uFade;
 out vec2 vUV;
 out vec4 vColor;
 out float vFog;
@@ -51,12 +53,13 @@ void main() {
     c.rgb *= uAmbient * (0.825 + 0.175 * n.y) + uSunColor * diff;
   }
   float f = 1.0;
+  float d = length(w.xyz - uCamPos);
   if (uFogMode != 0) {
-    float d = length(w.xyz - uCamPos);
     if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
     else if (uFogMode == 2) f = exp(-uFogParams.z * d);
     else { float x = uFogParams.z * d; f = exp(-x * x); }
   }
+  if (uFade.y > 0.0) f = min(f, (uFade.y - d) / max(uFade.y - uFade.x, 1e-4));
   vFog = clamp(f, 0.0, 1.0);
   vColor = c;
   vUV = aUV;
@@ -253,7 +256,7 @@ struct GLRenderer::Impl {
   std::string name;
   GLuint meshProg = 0, skyProg = 0, prog2D = 0;
   struct {
-    GLint viewProj, tex, useTex, unlit, sunDir, sunColor, ambient, camPos, fogMode, fogParams, fogColor;
+    GLint viewProj, tex, useTex, unlit, sunDir, sunColor, ambient, camPos, fogMode, fogParams, fogColor, fade;
   } u{};
   GLint skyInv = -1, skySky = -1, skyHorizon = -1, skyGround = -1;
   GLint u2DScreen = -1, u2DTex = -1;
@@ -452,7 +455,8 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
   if (!I.meshProg || !I.skyProg || !I.prog2D) return;
   auto loc = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
   I.u = {loc("uViewProj"), loc("uTex"),      loc("uUseTex"), loc("uUnlit"),     loc("uSunDir"), loc("uSunColor"),
-         loc("uAmbient"),  loc("uCamPos"),   loc("uFogMode"), loc("uFogParams"), loc("uFogColor")};
+         loc("uAmbient"),  loc("uCamPos"),   loc("uFogMode"), loc("uFogParams"), loc("uFogColor"),
+         loc("uFade")};
   I.skyInv = glGetUniformLocation(I.skyProg, "uInvViewProj");
   I.skySky = glGetUniformLocation(I.skyProg, "uSky");
   I.skyHorizon = glGetUniformLocation(I.skyProg, "uHorizon");
@@ -741,6 +745,11 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   glUniform3f(I.u.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
               RenderSettings::fogDensity);
   glUniform3fv(I.u.fogColor, 1, &RenderSettings::fogColor[0]);
+  const float reach = RenderQuality::drawDistance;
+  if (reach > 0 && reach < cam.farClipPlane)
+    glUniform2f(I.u.fade, RenderQuality::FadeStart(reach), reach);
+  else
+    glUniform2f(I.u.fade, 0.f, 0.f);
 
   // Sort the visible into merged statics, instanced opaque and blended.
   for (auto& b : I.batches) b.members.clear();

@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
+#include "render/RenderQuality.h"
 #include "render/RenderRegistry.h"
 
 namespace eng {
@@ -119,8 +120,16 @@ void ParticleSystem::Emit(int count) {
     Log::Warning("particle system '" + sceneObject().name + "': cannot emit " + std::to_string(count) + " particles");
     return;
   }
+  const float budget = RenderQuality::Budget();
+  if (budget < 1.f && count > 0) count = std::max(1, static_cast<int>(std::lround(count * budget)));
+  EmitNow(count);
+}
+
+void ParticleSystem::EmitNow(int count) {
   if (!seeded_) OnCreated();
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) EmitOne();
+  const float budget = RenderQuality::Budget();
+  const int cap = budget < 1.f ? std::max(1, static_cast<int>(std::lround(maxParticles * budget))) : maxParticles;
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < cap; ++i) EmitOne();
 }
 
 void ParticleSystem::EmitOne() {
@@ -180,10 +189,10 @@ void ParticleSystem::Simulate(float dt) {
     cycleTime_ += dt;
     if (wasEmitting && rateOverTime > 0) {
       float span = loop ? dt : std::max(0.f, dt - std::max(0.f, cycleTime_ - duration));
-      emitCarry_ += rateOverTime * span;
+      emitCarry_ += rateOverTime * RenderQuality::Budget() * span;
       int n = static_cast<int>(emitCarry_);
       emitCarry_ -= n;
-      Emit(n);
+      EmitNow(n);
     }
     if (loop && duration > 0 && cycleTime_ >= duration) {
       cycleTime_ = std::fmod(cycleTime_, duration);

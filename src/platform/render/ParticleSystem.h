@@ -57,6 +57,7 @@ class ParticleSystem : public Component {
   void Play();
   void Stop();   // no more emission; live particles go on
   void Clear();  // removes the live particles
+  // Within RenderQuality's particle budget.
   void Emit(int count);
   bool isPlaying() const { return playing_; }
   bool isEmitting() const;
@@ -77,6 +78,7 @@ class ParticleSystem : public Component {
 
  private:
   void EmitOne();
+  void EmitNow(int count);  // the count as given, capped
   Random random_;
   bool seeded_ = false;
   std::vector<Particle> particles_;

@@ -1,7 +1,9 @@
 #include "render/RenderCommands.h"
 
 #include "core/ScriptCommands.h"
+#include "core/SystemInfo.h"
 #include "render/GLRenderer.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSystem.h"
 
 namespace eng {
@@ -27,7 +29,7 @@ void RegisterRenderCommands() {
     nlohmann::json cams = nlohmann::json::array();
     for (const auto& c : r->lastFrame().cameras)
       cams.push_back({{"object", c.objectName}, {"depth", c.depth}, {"renderers", c.renderers},
-                      {"particles", c.particles}, {"decals", c.decals}});
+                      {"triangles", c.triangles}, {"particles", c.particles}, {"decals", c.decals}});
     j["cameras"] = cams;
     Camera* main = Camera::main();
     j["mainCamera"] = main ? nlohmann::json(main->sceneObject().name) : nlohmann::json(nullptr);
@@ -36,6 +38,13 @@ void RegisterRenderCommands() {
     j["aimIndicator"] = r->overlays().aimIndicatorVisible();
     j["blood"] = r->overlays().bloodStrength();
     j["decals"] = r->decals().count();
+    j["drawCalls"] = r->lastFrame().drawCalls;  // 0 headless
+    j["triangles"] = r->lastFrame().triangles;
+    j["quality"] = {{"level", QualitySettings::GetQualityLevel()},
+                    {"drawDistance", RenderQuality::drawDistance},
+                    {"detailLevel", RenderQuality::detailLevel},
+                    {"particleBudget", RenderQuality::particleBudget}};
+    j["suspended"] = r->suspended();
     return j;
   });
 }

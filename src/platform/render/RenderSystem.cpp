@@ -6,6 +6,7 @@
 #include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/ParticleSystem.h"
+#include "render/RenderQuality.h"
 #include "render/RenderRegistry.h"
 
 namespace eng {
@@ -171,9 +172,11 @@ void RenderSystem::Cull(const View& v, std::vector<const Item*>& out) const {
   out.clear();
   const Camera& cam = *v.camera;
   Frustum fr(v.viewProj);
+  const float quality = RenderQuality::drawDistance > 0 ? RenderQuality::drawDistance : cam.farClipPlane;
   for (const Item& it : items_) {
     if (!cam.DrawsLayer(it.layer)) continue;
-    float limit = cam.CullDistanceFor(it.layer);
+    if (it.renderer->detail > RenderQuality::detailLevel) continue;
+    float limit = std::min(cam.CullDistanceFor(it.layer), quality);
     if (limit < cam.farClipPlane) {
       float d;
       if (cam.layerCullSpherical) {
@@ -242,6 +245,7 @@ void RenderSystem::RenderFrame() {
     cs.objectName = c->sceneObject().name;
     cs.depth = c->depth;
     cs.renderers = static_cast<int>(visible.size());
+    for (const Item* it : visible) cs.triangles += static_cast<long>(it->renderer->mesh->indices.size() / 3);
     cs.particles = particles;
     cs.decals = c->DrawsLayer(0) ? static_cast<int>(decals_.count()) : 0;
     cs.drawn.reserve(visible.size());

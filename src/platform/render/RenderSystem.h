@@ -48,6 +48,7 @@ struct CameraFrameStats {
   std::string objectName;
   float depth = 0.f;
   int renderers = 0;  // mesh renderers drawn after culling
+  long triangles = 0;  // of those renderers' meshes
   int particles = 0;  // live particles drawn
   int decals = 0;
   std::vector<const MeshRenderer*> drawn;
