@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +113,29 @@ TEST_F(Program, FirePressesTheHudButtonOnlyWhenItCanBePressed) {
   Result r = Run("", "level 5\nclick MissionCanvas/TaskPopup/Play\nfire\nwait 0.5\n"
                      "expect genericShooter.currentammo == 4\n");
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(Program, ALowRatedDeviceDrawsLessOfTheSameView) {
+  // The same opening view of level 2, on a device rated low and on one rated high end.
+  auto view = [&](int megabytes) {
+    const fs::path out = dir / ("render-" + std::to_string(megabytes) + ".json");
+    Result r = Run("--graphics-memory " + std::to_string(megabytes),
+                   "level 2\nclick MissionCanvas/TaskPopup/Play\nwait 0.5\ndump " + out.string() + "\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return nlohmann::json::parse(std::ifstream(out), nullptr, false)["render"];
+  };
+  nlohmann::json low = view(256), high = view(4096);
+  ASSERT_TRUE(low.is_object() && high.is_object());
+  EXPECT_EQ(low["quality"]["level"], 0);
+  EXPECT_EQ(high["quality"]["level"], 3);
+  EXPECT_GT(low["quality"]["drawDistance"].get<double>(), 0.0);
+  EXPECT_EQ(high["quality"]["drawDistance"], 0.0);
+  const auto& lowView = low["cameras"][0];
+  const auto& highView = high["cameras"][0];
+  ASSERT_EQ(lowView["object"], "LookCamera");
+  EXPECT_LT(lowView["renderers"].get<int>(), highView["renderers"].get<int>());
+  // At least a fifth fewer triangles.
+  EXPECT_LT(lowView["triangles"].get<double>(), highView["triangles"].get<double>() * 0.8);
 }
 
 }  // namespace
