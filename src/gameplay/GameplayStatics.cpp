@@ -4,6 +4,7 @@
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
+#include "gameplay/ShotFeedback.h"
 #include "gameplay/UIHandler.h"
 #include "gameplay/BleedBehavior.h"
 #include "gameplay/CharacterAnimator.h"
@@ -28,4 +29,5 @@ void ResetGameplayStatics() {
   UIHandler::levelDifficulty = nullptr;
   BleedBehavior::BloodAmount = 0.f;
   CharacterAnimator::_self = nullptr;
+  ShotFeedback::Instance = nullptr;
 }

@@ -20,6 +20,9 @@ eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
   eng::GameHooks h;
   h.name = "sniper";
+  // Landscape, from 4:3 to 21:9; a portrait or squarer window shows it letterboxed.
+  h.minAspect = 4.f / 3.f;
+  h.maxAspect = 21.f / 9.f;
   h.addOptions = [level](CLI::App& cli) {
     cli.add_option("--level", *level, "Start mission N (1..20) directly in its city scene")
         ->type_name("N")

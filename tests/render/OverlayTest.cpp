@@ -1,3 +1,4 @@
+#include <cmath>
 #include <algorithm>
 
 #include "RenderFixture.h"
@@ -102,7 +103,7 @@ TEST_F(OverlayTest, BloodOverlayAlphaFollowsItsStrength) {
     o->SetBloodStrength(c.set);
     EXPECT_FLOAT_EQ(o->bloodStrength(), c.expect);
     Frames();
-    EXPECT_NEAR(MaxAlpha(renderer->lastSubmissions()), 0.9f * c.expect, 1e-5f);
+    EXPECT_NEAR(MaxAlpha(renderer->lastSubmissions()), 0.9f * std::sqrt(c.expect), 1e-5f);
   }
 }
 

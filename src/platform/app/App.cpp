@@ -176,6 +176,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
       return 1;
     }
     Log::Info("renderer: " + window->rendererName());
+    window->SetAspectRange(hooks.minAspect, hooks.maxAspect);
     // A size given on the command line stands for the device being played, whatever this one has.
     if (cli.count("--graphics-memory")) SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
   }
@@ -205,10 +206,12 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
     GLRenderer* gl = nullptr;
     if (window) {
       gl = engine.AddService<GLRenderer>(*window);
-      Screen::SetSize(window->drawableWidth(), window->drawableHeight());
+      Screen::SetSize(window->contentArea().width, window->contentArea().height);
     } else {
-      engine.AddService<NullRenderer>(o.width, o.height);
-      Screen::SetSize(o.width, o.height);
+      // The screen a window of that size would give the game.
+      ContentArea a = FitAspect(o.width, o.height, hooks.minAspect, hooks.maxAspect);
+      engine.AddService<NullRenderer>(a.width, a.height);
+      Screen::SetSize(a.width, a.height);
     }
     int uiDrawer = RenderHooks::AddOverlayDrawer(
         [](Renderer2D& r) {

@@ -34,6 +34,8 @@ struct GameHooks {
   std::function<void(Engine&)> registerScenes;          // scenes by name and index
   std::function<void()> registerCommands;               // script commands and dump sections
   std::function<void(Engine&)> start;                   // loads the first scene
+  // The window's aspect ratios the game is laid out for (0: any); outside them it is letterboxed.
+  float minAspect = 0.f, maxAspect = 0.f;
 };
 
 // Parses the command line and runs the game. Returns the process exit status:

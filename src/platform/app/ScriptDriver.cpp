@@ -235,6 +235,7 @@ void ScriptDriver::Fail(const ScriptLine& line, const std::string& what, Status 
 
 void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
   if (status_ != Status::Running) return;
+  frameDt_ = frameDt;
   if (waiting_) {
     if (!waiting_()) return;
     waiting_ = nullptr;
@@ -250,14 +251,20 @@ void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
 bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameDt) {
   const auto& w = line.words;
   const std::string& cmd = w[0];
-  if (cmd == "wait" || cmd == "frames") {
-    long long n;
-    if (cmd == "wait") {
-      double s = std::stod(w[1]);
-      n = static_cast<long long>(std::ceil(s / frameDt - 1e-6));
-    } else {
-      n = std::stoll(w[1]);
-    }
+  if (cmd == "wait") {
+    // Counted in the frames' own times: in a window they vary (a screenshot makes a long one).
+    const double s = std::stod(w[1]);
+    if (s <= 0) return true;
+    auto left = std::make_shared<double>(s - frameDt);  // this frame is the first
+    waiting_ = [this, left] {
+      if (*left <= 1e-9) return true;
+      *left -= frameDt_;
+      return false;
+    };
+    return false;
+  }
+  if (cmd == "frames") {
+    const long long n = std::stoll(w[1]);
     if (n <= 0) return true;
     auto left = std::make_shared<long long>(n);
     waiting_ = [left] { return (*left)-- <= 0; };

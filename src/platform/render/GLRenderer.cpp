@@ -447,7 +447,7 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
     Log::Error("the GL renderer needs an open window; nothing will be drawn");
     return;
   }
-  screen_ = {float(window.drawableWidth()), float(window.drawableHeight())};
+  OnFrameBegin();
   I.name = window.rendererName();
   I.meshProg = Link(kMeshVS, kMeshFS, "mesh");
   I.skyProg = Link(kSkyVS, kSkyFS, "sky");
@@ -538,8 +538,12 @@ size_t GLRenderer::staticBatchCount() const { return impl_->batches.size(); }
 
 void GLRenderer::OnFrameBegin() {
   if (window_.isOpen()) {
-    int w = window_.drawableWidth(), h = window_.drawableHeight();
-    if (w > 0 && h > 0) screen_ = {float(w), float(h)};
+    ContentArea a = window_.contentArea();
+    if (a.width > 0 && a.height > 0) {
+      screen_ = {float(a.width), float(a.height)};
+      origin_ = {a.x, a.y};
+      drawable_ = {window_.drawableWidth(), window_.drawableHeight()};
+    }
   }
 }
 
@@ -599,7 +603,7 @@ void GLRenderer::BeginFrame() {
   if (!ok()) return;
   if (++I.frames % 300 == 0) I.Collect();
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, GLsizei(screen_.x), GLsizei(screen_.y));
+  glViewport(0, 0, GLsizei(drawable_.x), GLsizei(drawable_.y));  // the letterbox bars too
   glDepthMask(GL_TRUE);
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -693,11 +697,11 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
   Impl& I = *impl_;
   if (!ok()) return;
   const Camera& cam = *v.camera;
-  GLint px = GLint(v.pixels.x), py = GLint(v.pixels.y);
+  GLint px = GLint(v.pixels.x) + origin_.x, py = GLint(v.pixels.y) + origin_.y;
   GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
   glViewport(px, py, pw, ph);
-  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the screen.
-  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen_.x) && ph >= GLsizei(screen_.y);
+  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the window.
+  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(drawable_.x) && ph >= GLsizei(drawable_.y);
   if (whole) {
     glDisable(GL_SCISSOR_TEST);
   } else {
@@ -923,7 +927,7 @@ void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
   Impl& I = *impl_;
   if (!ok()) return;
   GLsizei W = GLsizei(screen_.x), H = GLsizei(screen_.y);
-  glViewport(0, 0, W, H);
+  glViewport(origin_.x, origin_.y, W, H);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -950,7 +954,7 @@ void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
       const ScissorRect& c = subs[i].clip;
       if (c.w > 0 && c.h > 0) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(c.x, H - (c.y + c.h), c.w, c.h);
+        glScissor(origin_.x + c.x, origin_.y + H - (c.y + c.h), c.w, c.h);
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
@@ -985,8 +989,9 @@ void GLRenderer::EndFrame() {
 
 bool GLRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   if (!ok()) return false;
-  width = int(screen_.x);
-  height = int(screen_.y);
+  // The whole window, letterbox bars included.
+  width = drawable_.x;
+  height = drawable_.y;
   std::vector<uint8_t> raw(size_t(width) * height * 4);
   glFinish();
   glReadBuffer(GL_BACK);

@@ -117,8 +117,11 @@ void ScreenOverlays::DrawBlood(Renderer2D& r) const {
   if (s.x <= 0 || s.y <= 0) return;
   Vec2 c = s * 0.5f;
   Tris t;
-  Vec4 edge{0.55f, 0.f, 0.f, 0.9f * blood_};
-  Vec4 mid{0.5f, 0.f, 0.f, 0.35f * blood_};
+  // Opacity grows as the square root of the strength, so a hit reads at once and its fading stays
+  // visible to the end.
+  const float k = std::sqrt(blood_);
+  Vec4 edge{0.55f, 0.f, 0.f, 0.9f * k};
+  Vec4 mid{0.5f, 0.f, 0.f, 0.5f * k};
   Vec4 none{0.5f, 0.f, 0.f, 0.f};
   // An ellipse stretched to the screen: clear in the middle, darkening toward the edges.
   int seg = 48;
@@ -130,10 +133,10 @@ void ScreenOverlays::DrawBlood(Renderer2D& r) const {
       t.Quad(c + d0 * k0, c + d1 * k0, c + d1 * k1, c + d0 * k1, c0, c0, c1, c1);
     }
   };
-  ring(0.55f, 0.95f, none, mid);
-  ring(0.95f, 1.5f, mid, edge);  // 1.5 reaches past the corners
-  // A faint tint over everything, so strong hits read even at the centre.
-  t.Rect(0, 0, s.x, s.y, Vec4(0.6f, 0.f, 0.f, 0.12f * blood_));
+  ring(0.45f, 0.9f, none, mid);
+  ring(0.9f, 1.5f, mid, edge);  // 1.5 reaches past the corners
+  // A tint over everything, so a hit reads even at the centre.
+  t.Rect(0, 0, s.x, s.y, Vec4(0.6f, 0.f, 0.f, 0.2f * k));
   t.Submit(r);
 }
 

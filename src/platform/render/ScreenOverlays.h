@@ -1,7 +1,7 @@
 #pragma once
 // Full-screen pictures drawn through the 2D layer under the UI: the rifle scope (a black mask with
 // a round opening, crosshair lines and an aim indicator) and the blood overlay (a red vignette
-// whose opacity follows a strength from 0 to 1). Owned by the renderer.
+// whose opacity follows the square root of a strength from 0 to 1). Owned by the renderer.
 #include <vector>
 
 #include "core/Component.h"

@@ -13,7 +13,7 @@ namespace eng {
 
 struct WindowOptions {
   std::string title = "Sniper";
-  int width = 1280;  // window units; a portrait size is turned to landscape
+  int width = 1280;  // window units
   int height = 720;
   bool fullscreen = false;
   bool resizable = true;
@@ -21,10 +21,20 @@ struct WindowOptions {
   bool hidden = false;
 };
 
+// The part of the drawable that the game draws in, in pixels from the bottom left.
+struct ContentArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ContentArea&) const = default;
+};
+// The largest centred area of a `width` x `height` drawable whose aspect ratio lies within
+// minAspect..maxAspect (0: no limit that side): a narrower drawable gets bars above and below, a
+// wider one at the sides.
+ContentArea FitAspect(int width, int height, float minAspect, float maxAspect);
+
 struct WindowEvent {
   enum class Type {
     Quit,
-    Resized,  // width, height: the new drawable size
+    Resized,  // width, height: the new content size
     FocusGained,
     FocusLost,
     Minimized,
@@ -39,7 +49,7 @@ struct WindowEvent {
     KeyUp,
   };
   Type type = Type::Quit;
-  Vec2 position{0.f};  // pixels, origin bottom left
+  Vec2 position{0.f};  // pixels of the content area, origin its bottom left
   int button = 0;
   long fingerId = 0;
   std::string key;  // "F", "Z", "Escape", "F11", "Space", "Return", "LeftControl", "back", ...
@@ -81,6 +91,10 @@ class Window {
   // Drawable size in pixels and window size in window units (they differ on high-DPI screens).
   int drawableWidth() const;
   int drawableHeight() const;
+  // The game draws within these aspect ratios (0: any); outside them it is letterboxed, and
+  // event positions count from the content area. Presses on the bars are dropped.
+  void SetAspectRange(float minAspect, float maxAspect);
+  ContentArea contentArea() const;
   int windowWidth() const;
   int windowHeight() const;
   std::string rendererName() const { return renderer_; }
@@ -96,6 +110,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  float minAspect_ = 0.f, maxAspect_ = 0.f;
   bool videoInit_ = false;
   std::string renderer_;
 };
