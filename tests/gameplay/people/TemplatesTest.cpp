@@ -4,6 +4,7 @@
 #include "core/ScriptCommands.h"
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/AIHandler.h"
+#include "gameplay/ShotFeedback.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "physics/Collider.h"
 #include "gameplay/playercontroller.h"
@@ -69,6 +70,24 @@ TEST_F(TemplatesTest, AHitLeavesTheBloodDecalOnTheSideOfTheBodyItEntered) {
       }
     }
     EXPECT_EQ(facing, 1);
+  }
+}
+
+TEST_F(TemplatesTest, TheHitMarkerTellsAKillFromAWound) {
+  StaticVariables::i_EnemyHealth = 30;  // rifle 1 does 20 a body hit
+  auto* feedback = engine.CreateObject("Feedback")->AddComponent<ShotFeedback>();
+  AIHandler* ai = Spawn(true, Wait());
+  ASSERT_NE(ai, nullptr);
+  auto* body = ai->transform().Find(people::kBody)->sceneObject().GetComponent<eng::Collider>();
+  eng::RayHit hit;
+  hit.collider = body;
+  hit.transform = &body->transform();
+  hit.point = body->transform().position();
+  for (bool kills : {false, true}) {
+    ai->OnBulletHit(hit, false);
+    feedback->ShowHit(body->sceneObject());
+    EXPECT_EQ(feedback->markerKill(), kills);
+    EXPECT_GT(feedback->markerLeft(), 0.f);
   }
 }
 
