@@ -12,6 +12,7 @@
 #include "core/SceneObject.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
+#include "runtime/StandardServices.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ BENCHMARK(BM_ResampleMusicFor44kStereo)->Unit(benchmark::kMillisecond);
 void BM_AudioFrame(benchmark::State& state) {
   Setup();
   eng::Engine engine;
-  engine.AddService<eng::AudioSystem>();
+  eng::AddStandardServices(engine);
   auto loop = eng::AudioClip::Silent("loop", 2.0);
   auto shot = eng::AudioClip::Silent("shot", 0.1);
   std::vector<eng::AudioSource*> sources;

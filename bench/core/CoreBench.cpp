@@ -1,6 +1,9 @@
 // Per-frame cost of the core: components that do nothing, routines that wait, delayed calls pending.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/Engine.h"
 #include "core/Log.h"
 
@@ -60,6 +63,24 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
+
+// One error line written to a log file, the same every time (Arg 1: folded, as the log does by
+// default) or folding turned off (Arg 0): the cost of a line logged every frame.
+void BM_LogRepeatedLine(benchmark::State& state) {
+  const std::string path = "/tmp/sniper-core-bench-log.txt";
+  Log::SetQuiet(false);
+  Log::SetFile(path);
+  Log::SetRepeatWindow(state.range(0) ? Log::kDefaultRepeatWindow : 0);
+  for (auto _ : state)
+    Log::Error("\"GetRemainingDistance\" can only be called on an active agent that has been placed on a NavMesh.");
+  Log::FlushRepeats();
+  Log::SetRepeatWindow(Log::kDefaultRepeatWindow);
+  Log::UseStderr();
+  Log::SetQuiet(true);
+  std::remove(path.c_str());
+  state.SetLabel(state.range(0) ? "folded" : "every line written");
+}
+BENCHMARK(BM_LogRepeatedLine)->Arg(1)->Arg(0)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "anim/AnimationSystem.h"
-#include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
@@ -19,6 +17,7 @@
 #include "physics/Physics.h"
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
 #include "state/StaticVariables.h"
@@ -37,10 +36,7 @@ struct Mission {
     ResetStatics();
     ResetGameplayStatics();
     engine = std::make_unique<eng::Engine>();
-    engine->AddService<eng::InputSystem>();
-    engine->AddService<eng::PhysicsWorld>();
-    engine->AddService<eng::AnimationSystem>();
-    engine->AddService<eng::AudioSystem>();
+    eng::AddStandardServices(*engine);
     eng::Random rng(7);
     for (int i = 0; i < colliders; ++i) {
       auto* box = engine->CreateObject("Building");

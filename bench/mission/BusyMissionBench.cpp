@@ -5,22 +5,16 @@
 
 #include <string>
 
-#include "anim/AnimationSystem.h"
-#include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 #include "gameplay/UIHandler.h"
-#include "input/Input.h"
 #include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
-#include "render/NullRenderer.h"
 #include "scenes/GameSetup.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
-#include "tween/Tween.h"
-#include "ui/UISystem.h"
 
 namespace {
 
@@ -37,14 +31,7 @@ void BM_BusyMissionFrame(benchmark::State& state) {
   size_t agents = 0;
   {
     eng::Engine engine;
-    engine.AddService<eng::InputSystem>();
-    engine.AddService<eng::ui::UISystem>();
-    engine.AddService<eng::AudioSystem>(nullptr);
-    engine.AddService<eng::PhysicsWorld>();
-    auto* nav = engine.AddService<eng::NavMeshSystem>();
-    engine.AddService<eng::TweenSystem>();
-    engine.AddService<eng::AnimationSystem>();
-    engine.AddService<eng::NullRenderer>(1280, 720);
+    eng::NavMeshSystem* nav = eng::AddStandardServices(engine).navigation;
     eng::GameHooks hooks = MakeGameHooks();
     hooks.registerScenes(engine);
     engine.LoadScene(std::string(StaticVariables::SceneOfLevel(level)));

@@ -11,6 +11,7 @@
 #include "nav/NavAgent.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/Physics.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 
@@ -59,7 +60,7 @@ void BM_LoadCityBlob(benchmark::State& state) {
   Log::SetQuiet(true);
   const auto& blob = CityBlob();
   Engine engine;
-  auto* nav = engine.AddService<NavMeshSystem>();
+  NavMeshSystem* nav = AddStandardServices(engine).navigation;
   for (auto _ : state)
     if (!nav->Load(blob)) state.SkipWithError("load failed");
   state.counters["MB"] = static_cast<double>(blob.size()) / 1e6;
@@ -90,8 +91,9 @@ struct Walker : Component {
 void RunCrowdFrames(benchmark::State& state, bool withPhysics) {
   Log::SetQuiet(true);
   Engine engine;
-  auto* nav = engine.AddService<NavMeshSystem>();
-  if (withPhysics) engine.AddService<PhysicsWorld>();
+  StandardServiceOptions so;
+  if (!withPhysics) so.services &= ~static_cast<uint32_t>(StandardService::Physics);
+  NavMeshSystem* nav = AddStandardServices(engine, std::move(so)).navigation;
   if (!nav->Load(CityBlob())) {
     state.SkipWithError("load failed");
     return;

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/AICreator.h"
@@ -15,8 +14,8 @@
 #include "gameplay/PeopleTemplates.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 
@@ -43,9 +42,7 @@ struct World {
     eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    engine.AddService<eng::AnimationSystem>();
-    engine.AddService<eng::PhysicsWorld>();
-    engine.AddService<eng::NavMeshSystem>()->Load(Floor());
+    eng::AddStandardServices(engine).navigation->Load(Floor());
     gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
     people::CharacterOptions o;
     o.meshes = meshes;
@@ -62,8 +59,9 @@ struct World {
     go->transform().SetPosition({x, 0, z});
     return &go->transform();
   }
-  AICreator* Spawner(int i) {
-    float x = -25.f + static_cast<float>(i % 10) * 5.f, z = -25.f + static_cast<float>(i / 10) * 5.f;
+  // `columns` of spawn points `spacing` apart from the floor's corner.
+  AICreator* Spawner(int i, int columns = 10, float spacing = 5.f) {
+    float x = -25.f + static_cast<float>(i % columns) * spacing, z = -25.f + static_cast<float>(i / columns) * spacing;
     eng::SceneObject* go = engine.CreateObject("Spawn");
     go->transform().SetPosition({x, 0, z});
     eng::Engine::Batch batch(engine);
@@ -86,6 +84,25 @@ void BM_FrameWithPeople(benchmark::State& state) {
   state.counters["people"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_FrameWithPeople)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Arg: people beyond the navigation crowd's first 128, packed on the floor; every one joins the
+// crowd and walks. The counter is the log lines written per frame.
+void BM_FrameWithExtraPeople(benchmark::State& state) {
+  World w(false);
+  const int people = 128 + static_cast<int>(state.range(0));
+  for (int i = 0; i < people; ++i) w.Spawner(i, 21, 2.6f);
+  for (int i = 0; i < 120; ++i) w.engine.Step(1.0 / 60);
+  eng::Log::Capture log;
+  long frames = 0;
+  for (auto _ : state) {
+    w.engine.Step(1.0 / 60);
+    ++frames;
+  }
+  state.counters["people"] = static_cast<double>(people);
+  state.counters["onMesh"] = static_cast<double>(w.engine.GetService<eng::NavMeshSystem>()->agentCount());
+  state.counters["logLinesPerFrame"] = static_cast<double>(log.lines().size()) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FrameWithExtraPeople)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_SpawnPerson(benchmark::State& state) {
   World w(true);

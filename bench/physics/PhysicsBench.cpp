@@ -14,6 +14,7 @@
 #include "core/Random.h"
 #include "core/Transform.h"
 #include "physics/Physics.h"
+#include "runtime/StandardServices.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // 500 colliders: a floor and buildings, lamp posts, parked cars and crates over 200 x 200 m.
 struct Block {
   Engine engine;
-  PhysicsWorld* world = engine.AddService<PhysicsWorld>();
+  PhysicsWorld* world = AddStandardServices(engine).physics;
   Random random{7};
 
   Block() {

@@ -26,6 +26,13 @@
 #include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
+#include "scenes/models/Buildings.h"
+#include "scenes/models/People.h"
+#include "scenes/models/Rifles.h"
+#include "scenes/models/StreetProps.h"
+#include "scenes/models/Streets.h"
+#include "scenes/models/Vehicles.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 
@@ -67,15 +74,15 @@ void BuildCity(Engine& e, City& city) {
     r->isStatic = st;
     return g;
   };
-  add("ground", MeshFactory::Ground(600, 600, 4), Material::Create(Vec4(1), MeshFactory::GroundTexture()), {}, true);
+  add("ground", MeshFactory::Plane(600, 600, 4), Material::Create(Vec4(1), models::GroundTexture()), {}, true);
 
   // A 15 by 14 grid of blocks with roads between them; a few building shapes and wall colours.
   std::vector<std::shared_ptr<Mesh>> shapes;
   for (int i = 0; i < 8; ++i)
-    shapes.push_back(MeshFactory::Building({rnd.Range(10.f, 18.f), rnd.Range(12.f, 60.f), rnd.Range(10.f, 18.f)}));
+    shapes.push_back(models::Building({rnd.Range(10.f, 18.f), rnd.Range(12.f, 60.f), rnd.Range(10.f, 18.f)}));
   std::vector<std::shared_ptr<Material>> walls;
   for (int i = 0; i < 6; ++i)
-    walls.push_back(MeshFactory::BuildingMaterial(Vec4(rnd.Range(0.6f, 0.9f), rnd.Range(0.55f, 0.8f), rnd.Range(0.5f, 0.75f), 1)));
+    walls.push_back(models::BuildingMaterial(Vec4(rnd.Range(0.6f, 0.9f), rnd.Range(0.55f, 0.8f), rnd.Range(0.5f, 0.75f), 1)));
   const float block = 26.f;
   int buildings = 0;
   for (int gx = -7; gx <= 7; ++gx)
@@ -86,10 +93,10 @@ void BuildCity(Engine& e, City& city) {
           {gx * block, 0, gz * block}, true);
       ++buildings;
     }
-  auto road = MeshFactory::Road(block * 14, 8);
+  auto road = models::Road(block * 14, 8);
   for (int gx = -7; gx <= 7; ++gx) add("road", road, white, {gx * block + block * 0.5f, 0, -block * 3.5f}, true);
-  auto lamp = MeshFactory::LampPost(), tree = MeshFactory::Tree(5, 3), bench = MeshFactory::Bench(),
-       crate = MeshFactory::Crate();
+  auto lamp = models::LampPost(), tree = models::Tree(5, 3), bench = models::Bench(),
+       crate = models::Crate();
   for (int i = 0; i < 60; ++i) {
     float x = rnd.Range(-6, 7) * block + block * 0.5f - 5.f, z = rnd.Range(-40.f, 250.f);
     SceneObject* lampObj = add("lamp", lamp, white, {x, 0, z}, true, kLampLayer);
@@ -101,7 +108,7 @@ void BuildCity(Engine& e, City& city) {
   }
 
   // People and vehicles share their meshes; each has its own materials.
-  PersonMeshes person = MeshFactory::Person();
+  models::PersonMeshes person = models::Person();
   for (int i = 0; i < 40; ++i) {
     SceneObject* p = e.CreateObject("person");
     float x = rnd.Range(-4, 5) * block + block * 0.5f + rnd.Range(-3.f, 3.f);
@@ -118,10 +125,10 @@ void BuildCity(Engine& e, City& city) {
     city.movers.push_back(w);
   }
   for (int i = 0; i < 12; ++i) {
-    VehicleStyle vs;
-    vs.kind = i % 4 == 0 ? VehicleKind::Police : i % 3 == 0 ? VehicleKind::Van : VehicleKind::Sedan;
+    models::VehicleStyle vs;
+    vs.kind = i % 4 == 0 ? models::VehicleKind::Police : i % 3 == 0 ? models::VehicleKind::Van : models::VehicleKind::Sedan;
     vs.body = Vec4(rnd.Range(0.1f, 0.9f), rnd.Range(0.1f, 0.9f), rnd.Range(0.1f, 0.9f), 1);
-    VehicleMeshes v = MeshFactory::Vehicle(vs);
+    models::VehicleMeshes v = models::Vehicle(vs);
     SceneObject* car = e.CreateObject("car");
     float x = rnd.Range(-6, 7) * block + block * 0.5f + (i % 2 ? 2.f : -2.f);
     Vec3 from(x, 0, -block * 3.5f + rnd.Range(0.f, 300.f));
@@ -154,7 +161,7 @@ void BuildCity(Engine& e, City& city) {
   SceneObject* rifle = e.CreateObject("rifle", &wc->transform());
   rifle->layer = kWeaponLayer;
   rifle->transform().SetLocalPosition({0.16f, -0.17f, 0.75f});
-  MeshFactory::AttachParts(rifle->transform(), MeshFactory::Rifle(RifleStyle::ForModel(7)).parts());
+  MeshFactory::AttachParts(rifle->transform(), models::Rifle().parts());
 }
 
 void Animate(City& city, float dt) {
@@ -274,7 +281,9 @@ void BM_CityFrameGL(benchmark::State& state) {
     return;
   }
   auto engine = std::make_unique<Engine>();
-  auto* gl = engine->AddService<GLRenderer>(g_window);
+  StandardServiceOptions so;
+  so.window = &g_window;
+  GLRenderer* gl = AddStandardServices(*engine, std::move(so)).gl;
   RunCity(state, *engine, *gl, true, [&] {
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) gl->Screenshot(shot);
   });
@@ -286,7 +295,7 @@ void BM_CityFrameGL(benchmark::State& state) {
 void BM_CityFrameNull(benchmark::State& state) {
   SetQuality(state);
   Engine engine;
-  auto* r = engine.AddService<NullRenderer>(1280, 720);
+  NullRenderer* r = AddStandardServices(engine).nullRenderer;
   RunCity(state, engine, *r, false);
   RenderQuality::Reset();
 }

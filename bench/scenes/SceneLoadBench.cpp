@@ -6,25 +6,18 @@
 #include <filesystem>
 #include <string>
 
-#include "anim/AnimationSystem.h"
-#include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayStatics.h"
-#include "input/Input.h"
-#include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
-#include "render/NullRenderer.h"
 #include "scenes/GameSetup.h"
 #include "scenes/SceneData.h"
 #include "scenes/ScenePieces.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
-#include "tween/Tween.h"
-#include "ui/UISystem.h"
 
 namespace {
 
@@ -34,14 +27,7 @@ constexpr double kDt = 1.0 / 60;
 struct World {
   eng::Engine engine;
   World() {
-    engine.AddService<eng::InputSystem>();
-    engine.AddService<eng::ui::UISystem>();
-    engine.AddService<eng::AudioSystem>(nullptr);
-    engine.AddService<eng::PhysicsWorld>();
-    engine.AddService<eng::TweenSystem>();
-    engine.AddService<eng::AnimationSystem>();
-    engine.AddService<eng::NavMeshSystem>();
-    engine.AddService<eng::NullRenderer>(1280, 720);
+    eng::AddStandardServices(engine);
     MakeGameHooks().registerScenes(engine);
   }
   // Request, the frame that builds it at its end, and the scene's first frame.
@@ -68,7 +54,7 @@ void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
     {
       // Fill the navigation cache without building anything else.
       eng::Engine bake;
-      bake.AddService<eng::NavMeshSystem>();
+      eng::AddStandardServices(bake);
       scenes::LoadCityNavMesh(scenes::LoadSceneData(eng::Application::dataPath(), scene).city);
     }
     World w;

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/Log.h"
+#include "runtime/StandardServices.h"
 #include "tween/Tween.h"
 
 using namespace eng;
@@ -11,7 +12,7 @@ namespace {
 void BM_FrameWithScaleTweens(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  engine.AddService<TweenSystem>();
+  AddStandardServices(engine);
   int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
     auto* go = engine.CreateObject("o");
@@ -26,7 +27,7 @@ BENCHMARK(BM_FrameWithScaleTweens)->Arg(1000)->Unit(benchmark::kMicrosecond);
 void BM_FrameWithValueTweens(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  engine.AddService<TweenSystem>();
+  AddStandardServices(engine);
   auto* go = engine.CreateObject("o");
   float sink = 0;
   int n = static_cast<int>(state.range(0));
@@ -43,7 +44,7 @@ BENCHMARK(BM_FrameWithValueTweens)->Arg(1000)->Unit(benchmark::kMicrosecond);
 void BM_RestartPunch(benchmark::State& state) {
   Log::SetQuiet(true);
   Engine engine;
-  engine.AddService<TweenSystem>();
+  AddStandardServices(engine);
   std::vector<SceneObject*> buttons;
   for (int i = 0; i < 100; ++i) buttons.push_back(engine.CreateObject("b"));
   for (auto _ : state) {

@@ -1,5 +1,5 @@
 // UI costs per frame: layout and drawing of a menu-sized canvas, hit testing, text reshaping, and
-// baking a glyph atlas for a new size.
+// baking a glyph atlas for a new size, loading a font file.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -9,6 +9,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Random.h"
+#include "runtime/StandardServices.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
@@ -38,7 +39,7 @@ class CountingRenderer : public Renderer2D {
 // A menu: `pages` pages of 15 images, 5 labels and 4 buttons each, one page in three shown.
 struct Menu {
   Engine engine;
-  UISystem* ui = engine.AddService<UISystem>();
+  UISystem* ui = AddStandardServices(engine).ui;
   std::vector<Text*> labels;
   explicit Menu(int pages) {
     SceneObject* root = CreateUIObject("MenuCanvas");
@@ -142,6 +143,19 @@ void BM_BakeAtlas(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BakeAtlas)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
+// Loading the default font from its bytes: its tables checked before stb_truetype may read them,
+// then opened (once per run).
+void BM_LoadFont(benchmark::State& state) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    state.SkipWithError("DejaVuSans.ttf not found");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(Font::FromBytes(bytes, "DejaVuSans"));
+}
+BENCHMARK(BM_LoadFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -127,6 +127,8 @@ void AIHandler::ChangeAIFuntionAfterPointReach() {
 
 void AIHandler::OnFrame() {
   if (isDead || !isMoving || !_agent || !_agent->enabledAndActive() || _agent->pathPending()) return;
+  // Off the mesh (it was told so once, when placed and at its route step) the person stands.
+  if (!_agent->isOnNavMesh()) return;
   if (_agent->remainingDistance() > _agent->stoppingDistance) return;
   eng::Vec3 v = _agent->velocity();
   if (_agent->hasPath() || glm::dot(v, v) == 0.f) ChangeAIFuntionAfterPointReach();

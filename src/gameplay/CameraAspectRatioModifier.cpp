@@ -8,14 +8,17 @@ float CameraAspectRatioModifier::FieldOfViewForAspect(float desiredHorizontalFov
   return desiredHorizontalFov * (aspect < 1.4f ? 1.62f : 1.71f) / aspect;
 }
 
-void CameraAspectRatioModifier::OnFirstFrame() {
+void CameraAspectRatioModifier::OnFirstFrame() { Measure(); }
+
+bool CameraAspectRatioModifier::Measure() {
   auto* cam = GetComponent<eng::Camera>();
   if (!cam || cam->pixelHeight() <= 0) {
     eng::Log::Error("CameraAspectRatioModifier on " + sceneObject().name + ": no camera with a size to measure");
-    return;
+    return false;
   }
   float aspect = static_cast<float>(cam->pixelWidth()) / static_cast<float>(cam->pixelHeight());
   _fOriginalFieldOfView = FieldOfViewForAspect(myDesiredHorizontalFov, aspect);
+  return true;
 }
 
 void CameraAspectRatioModifier::ChangeFieldOfView(bool isMenu) {

@@ -10,6 +10,9 @@ class CameraAspectRatioModifier : public eng::Component {
 
   void OnFirstFrame() override;
   void ChangeFieldOfView(bool isMenu);
+  // Measures the camera's aspect again (what the first start does), for a screen that changed
+  // shape; false when the camera has no size.
+  bool Measure();
 
   // desired x (1.62 below an aspect of 1.4, else 1.71) / aspect.
   static float FieldOfViewForAspect(float desiredHorizontalFov, float aspect);

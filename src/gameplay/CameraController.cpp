@@ -52,19 +52,23 @@ void CameraController::OnFrame() {
 
   MoveFieldOfView();
   if (ZoomSlider::myScript && ZoomSlider::myScript->Is_AtSlider) return;
+  // Nor does a drag on the zoom bar turn the view.
+  if (ZoomScript::myScript && ZoomScript::myScript->Touch_Enable) return;
   if (eng::Input::KeyPressed(eng::KeyId::Z)) ZoomCamera();
 
   const bool zoomed = genericShooter::myScript && genericShooter::myScript->isCameraZoomed;
   const float leftSixth = static_cast<float>(eng::Screen::width() / 6);
   if (GameVar::GameControlles == GameVar::kMouseDrag) {
     const eng::Vec2 mouse = eng::Input::mousePosition();
-    if (eng::Input::MousePressed(0)) mouseDragStarted_ = mouse.x > leftSixth;
-    if (!eng::Input::MouseHeld(0)) mouseDragStarted_ = false;
-    if (eng::Input::MouseHeld(0) && mouse.x > leftSixth && mouseDragStarted_) {
-      if (eng::Input::MousePressed(0)) RecordDragStart(mouse);
+    if (eng::Input::MouseHeld(0) && mouse.x > leftSixth) {
+      // A press made in the left sixth has recorded no start: the drag starts where the pointer
+      // leaves it, not from an earlier drag's start, or the view would jump.
+      if (eng::Input::MousePressed(0) || !mouseDragStarted_) RecordDragStart(mouse);
+      mouseDragStarted_ = true;
       secondPoint = mouse;
       ApplyDrag(zoomed ? kMouseZoomedB : kMouseB);
     }
+    if (!eng::Input::MouseHeld(0)) mouseDragStarted_ = false;
   } else if (eng::Input::touchCount() >= 1) {
     const eng::Touch t = eng::Input::TouchAt(0);
     if (t.position.x > leftSixth) {

@@ -59,5 +59,5 @@ class CameraController : public eng::Component {
  private:
   void RecordDragStart(eng::Vec2 point);
   void MoveFieldOfView();
-  bool mouseDragStarted_ = false;  // the held button went down outside the left sixth
+  bool mouseDragStarted_ = false;  // the held button's drag has recorded its start
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,14 +10,17 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
+#include "gameplay/BleedBehavior.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/ShotFeedback.h"
+#include "gameplay/ScopeView.h"
 #include "gameplay/genericShooter.h"
 #include "gameplay/raycastfire.h"
 #include "physics/Collider.h"
+#include "state/GameVar.h"
 
 namespace {
 
@@ -78,10 +82,21 @@ json DumpShooter() {
   j["Is_Fire"] = g->Is_Fire;
   j["Is_ReadyShoot"] = g->Is_ReadyShoot;
   j["isBulletMoving"] = g->isBulletMoving;
-  j["aiming"] = g->nextField == g->aimFOV && !g->retract;
+  j["aiming"] = g->aiming();
   j["aimFOV"] = g->aimFOV;
   j["nextField"] = g->nextField;
   j["inaccuracy"] = g->inaccuracy;
+  return j;
+}
+
+// What the screen effects under the HUD draw this frame.
+json DumpScreenEffects() {
+  json j;
+  ScopeView* scope = eng::FindFirst<ScopeView>();
+  j["scope"] = scope && scope->showing();
+  j["aimIndicator"] = scope && scope->showing() && scope->aimIndicatorShowing();
+  BleedBehavior* bleed = eng::FindFirst<BleedBehavior>();
+  j["blood"] = bleed ? bleed->strength() : 0.f;
   return j;
 }
 
@@ -155,23 +170,29 @@ bool AimRifleAt(const eng::SceneObject& target, bool head, std::string* error) {
   };
   const eng::Collider* c = PickCollider(target, head);
   if (!c) return fail("'" + target.name + "' has no " + (head ? "head" : "body") + " collider");
-  raycastfire* ray = raycastfire::_instance;
-  if (!ray) return fail("no rifle ray in the scene");
+  CameraController* look = CameraController::myScript;
+  if (!look) return fail("no look control in the scene");
   const eng::Vec3 point = c->bounds().center;
 
-  // Turn the view first: the ray usually rides on the look camera.
-  if (CameraController* look = CameraController::myScript) {
-    eng::Transform& t = look->transform();
-    eng::Vec3 d = point - t.position();
-    if (eng::Transform* p = t.parent()) d = p->InverseTransformDirection(d);
-    d = eng::Normalized(d);
-    const float yaw = std::atan2(d.x, d.z) * eng::kRad2Deg;
-    const float up = std::asin(eng::Clamp(d.y, -1.f, 1.f)) * eng::kRad2Deg;
-    look->rotationX = look->xTemp = look->FinalRotWithLerp.x = yaw;
-    look->rotationY = look->yTemp = look->FinalRotWithLerp.y = up;
-    t.SetLocalEulerAngles(eng::Vec3(look->extraXVal - up, yaw + look->extraYVal, 0.f));
+  // Only the look control's angles are set, as a finished drag would leave them (the smoothed turn
+  // already there): the view turns when look control next runs, and the ray, which rides on the
+  // view, follows it as in play.
+  const eng::Transform& t = look->transform();
+  eng::Vec3 d = point - t.position();
+  if (const eng::Transform* p = t.parent()) d = p->InverseTransformDirection(d);
+  d = eng::Normalized(d);
+  const float yaw = std::atan2(d.x, d.z) * eng::kRad2Deg;
+  const float up = std::asin(eng::Clamp(d.y, -1.f, 1.f)) * eng::kRad2Deg;
+  const float k = CameraController::_targetFieldOfView /
+                  (GameVar::GameControlles == GameVar::kMouseDrag ? CameraController::kMouseB : CameraController::kTouchB);
+  if (yaw < look->_minXAngle + k || yaw > look->_maxXAngle + k || up < look->_minYAngle + k || up > look->_maxYAngle + k)
+  {
+    char turn[64];
+    std::snprintf(turn, sizeof turn, "%.1f, %.1f", yaw, up);
+    return fail("'" + target.name + "' lies beyond the look limits (turn " + turn + ")");
   }
-  ray->transform().LookAt(point);
+  look->rotationX = look->xTemp = look->FinalRotWithLerp.x = yaw;
+  look->rotationY = look->yTemp = look->FinalRotWithLerp.y = up;
   return true;
 }
 
@@ -180,6 +201,7 @@ void RegisterGameplayCommands() {
   eng::StateDump::Register("LevelData", DumpLevelData);
   eng::StateDump::Register("genericShooter", DumpShooter);
   eng::StateDump::Register("raycastfire", DumpRay);
+  eng::StateDump::Register("screenEffects", DumpScreenEffects);
   eng::StateDump::Register("CameraController", DumpLook);
   eng::StateDump::Register("CameraSmoothFollow", DumpFollow);
   eng::StateDump::Register("ShotFeedback", DumpShotFeedback);

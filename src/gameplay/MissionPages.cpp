@@ -58,6 +58,24 @@ const Vec2 kTop{0.5f, 1.f};
 const Vec2 kTopLeft{0.f, 1.f};
 const Vec2 kTopRight{1.f, 1.f};
 
+// A white ring with soft edges, tinted by the image colour; a radial fill sweeps it like a clock.
+std::shared_ptr<ui::Sprite> RingSprite() {
+  static std::shared_ptr<ui::Sprite> sprite = [] {
+    const int n = 128;
+    const float outer = n * 0.5f, inner = n * 0.36f;
+    std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const float dx = x + 0.5f - n * 0.5f, dy = y + 0.5f - n * 0.5f;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float a = std::clamp(std::min(outer - d, d - inner), 0.f, 1.f);  // antialiased edges
+        px[(size_t(y) * n + x) * 4 + 3] = uint8_t(a * 255.f);
+      }
+    return ui::Sprite::Create(std::make_shared<ui::Texture2D>(n, n, std::move(px)));
+  }();
+  return sprite;
+}
+
 ui::Image* AddImage(SceneObject* go, const Vec4& color, bool takesPresses) {
   auto* img = go->AddComponent<ui::Image>();
   img->color = color;
@@ -247,12 +265,14 @@ void BuildPreFail(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPag
   Panel(*page, {620, 520});
   Label(*page, "Title", "CONTINUE?", kCenter, {560, 60}, {0, 200}, 44, ui::TextAnchor::MiddleCenter, kGold);
   SceneObject* ringBack = Place(Child("RingBack", *page), kCenter, {200, 200}, {0, 40});
-  AddImage(ringBack, {1.f, 1.f, 1.f, 0.15f}, false);
+  AddImage(ringBack, {1.f, 1.f, 1.f, 0.15f}, false)->sprite = RingSprite();
   SceneObject* ring = Place(Child("Ring", *page), kCenter, {200, 200}, {0, 40});
   h.Colorciecle = AddImage(ring, {0.2f, 0.85f, 0.3f, 1.f}, false);
+  h.Colorciecle->sprite = RingSprite();
   h.Colorciecle->fillMethod = ui::FillMethod::Radial360;
   h.Colorciecle->fillOrigin = ui::fill_origin::RadialTop;
   h.Colorciecle->SetFillAmount(1.f);
+  h.ringSecondsText = Label(*ring, "Seconds", "", kCenter, {160, 100}, {0, 0}, 64);
   MakeButton(*page, "Watch", "WATCH VIDEO TO CONTINUE", kCenter, {460, 76}, {0, -120}, w.Call(&UIHandler::Watchandcontinue));
   MakeButton(*page, "Skip", "NO THANKS", kCenter, {260, 60}, {0, -210}, w.Call(&UIHandler::Levelfailpage));
   page->SetActive(false);

@@ -15,6 +15,8 @@
 #include "physics/Collider.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "scenes/models/Accessories.h"
+#include "scenes/models/ParticleEffects.h"
 
 namespace people {
 
@@ -158,6 +160,93 @@ eng::ControllerPtr BuildController() {
   return controller;
 }
 
+// The set dressing's states, chosen by the booleans that CharacterAnimSelector and
+// CharacterAnimator set; the first transition whose flags hold wins, so a seated caller sits.
+eng::ControllerPtr BuildBystanderController() {
+  using W = eng::WrapMode;
+  Pose stand;
+  Pose breathe = stand;
+  breathe.lArm.z = -8.f, breathe.rArm.z = 8.f, breathe.head.x = 3.f;
+  auto idle = MakeClip("Idle", 2.f, W::Loop, {{0.f, stand}, {1.f, breathe}, {2.f, stand}});
+
+  // Seated: the hips drop to a bench's seat, the thighs reach forward, the hands rest on them.
+  Pose sit = stand;
+  sit.modelPos = {0.f, -0.4f, 0.f}, sit.lLeg.x = -80.f, sit.rLeg.x = -80.f;
+  sit.lArm = {-35.f, 0.f, -6.f}, sit.rArm = {-35.f, 0.f, 6.f};
+  Pose sitLook = sit;
+  sitLook.head.y = 25.f, sitLook.head.x = 5.f;
+  auto sitClip = MakeClip("Sit", 4.f, W::Loop, {{0.f, sit}, {1.5f, sit}, {2.f, sitLook}, {3.5f, sitLook}, {4.f, sit}});
+
+  // On the phone: the right hand at the ear, the head tipped toward it.
+  Pose phone = stand;
+  phone.rArm = {-150.f, 0.f, -28.f}, phone.head.z = 8.f;
+  Pose phoneNod = phone;
+  phoneNod.head.x = 8.f, phoneNod.lArm = {-25.f, 0.f, -10.f};
+  auto phoneClip = MakeClip("TalkingOnPhone", 2.4f, W::Loop, {{0.f, phone}, {1.2f, phoneNod}, {2.4f, phone}});
+  Pose sitPhone = sit;
+  sitPhone.rArm = phone.rArm, sitPhone.head.z = 8.f;
+  Pose sitPhoneNod = sitPhone;
+  sitPhoneNod.head.x = 8.f, sitPhoneNod.lArm = {-50.f, 0.f, 10.f};
+  auto sitPhoneClip =
+      MakeClip("SittingOnPhone", 2.4f, W::Loop, {{0.f, sitPhone}, {1.2f, sitPhoneNod}, {2.4f, sitPhone}});
+
+  // At the wheel: seated, both hands forward.
+  Pose drive = sit;
+  drive.lArm = {-75.f, 0.f, 12.f}, drive.rArm = {-75.f, 0.f, -12.f};
+  Pose steer = drive;
+  steer.lArm.x = -82.f, steer.rArm.x = -68.f;
+  auto driveClip = MakeClip("Drive", 2.f, W::Loop, {{0.f, drive}, {1.f, steer}, {2.f, drive}});
+
+  Pose up = stand;
+  up.lArm = {-165.f, 0.f, -25.f}, up.rArm = {-165.f, 0.f, 25.f}, up.head.x = -15.f;
+  Pose upHigh = up;
+  upHigh.lArm.z = -40.f, upHigh.rArm.z = 40.f, upHigh.modelPos = {0.f, 0.05f, 0.f};
+  auto yell = MakeClip("Yelling", 0.8f, W::Loop, {{0.f, up}, {0.4f, upHigh}, {0.8f, up}});
+
+  Pose swayL = stand, swayR = stand;
+  swayL.body.z = 8.f, swayL.head.z = -6.f, swayL.lArm = {-120.f, 0.f, -30.f}, swayL.rLeg.x = -15.f;
+  swayR.body.z = -8.f, swayR.head.z = 6.f, swayR.rArm = {-120.f, 0.f, 30.f}, swayR.lLeg.x = -15.f;
+  auto dance = MakeClip("Dancing", 1.f, W::Loop, {{0.f, swayL}, {0.5f, swayR}, {1.f, swayL}});
+
+  Pose fallen = stand;
+  fallen.model = {-90.f, 0.f, 0.f}, fallen.modelPos = {0.f, 0.12f, 0.f};
+  fallen.lArm = {-20.f, 0.f, -70.f}, fallen.rArm = {-20.f, 0.f, 70.f};
+  auto dead = MakeClip("Dead", 1.f, W::ClampForever, {{0.f, stand}, {0.75f, fallen}, {1.f, fallen}});
+
+  eng::AnimatorLayer L;
+  L.name = "Base";
+  L.defaultState = "Idle";
+  for (auto& [n, c] : std::vector<std::pair<const char*, eng::ClipPtr>>{
+           {"Idle", idle}, {"Sit", sitClip}, {"SittingOnPhone", sitPhoneClip}, {"TalkingOnPhone", phoneClip},
+           {"Drive", driveClip}, {"Yelling", yell}, {"Dancing", dance}, {"Dead", dead}})
+    L.states.push_back({n, c, 1.f});
+  // Each transition also needs every flag above it clear, so that no two can hold at once: an
+  // any-state transition into another state would otherwise win back every other frame.
+  std::vector<AnimatorCondition> clear;
+  auto is = [](const char* flag) { return AnimatorCondition{flag, Op::True, 0.f}; };
+  auto isNot = [](const char* flag) { return AnimatorCondition{flag, Op::False, 0.f}; };
+  auto when = [&](const char* to, std::vector<AnimatorCondition> c) {
+    c.insert(c.end(), clear.begin(), clear.end());
+    L.transitions.push_back({"", to, std::move(c)});
+  };
+  when("Dead", {is("Dead")});
+  clear.push_back(isNot("Dead"));
+  for (const char* seated : {"Sitting", "Sit"}) {
+    when("SittingOnPhone", {is(seated), is("TalkingOnPhone")});
+    when("Sit", {is(seated), isNot("TalkingOnPhone")});
+  }
+  clear.push_back(isNot("Sitting"));
+  clear.push_back(isNot("Sit"));
+  for (const char* flag : {"Drive", "TalkingOnPhone", "Yelling", "Dancing", "Idle"}) {
+    when(flag, {is(flag)});
+    clear.push_back(isNot(flag));
+  }
+
+  auto controller = std::make_shared<eng::AnimatorController>();
+  controller->layers.push_back(std::move(L));
+  return controller;
+}
+
 eng::SceneObject* Child(eng::SceneObject& parent, const std::string& name, Vec3 localPos,
                        const std::shared_ptr<eng::Mesh>& mesh, const eng::Vec4& color) {
   eng::SceneObject* go = eng::Engine::Get().CreateObject(name, &parent.transform());
@@ -233,28 +322,45 @@ eng::ControllerPtr PersonAnimatorController() {
   return controller;
 }
 
+eng::ControllerPtr BystanderAnimatorController() {
+  static const eng::ControllerPtr controller = BuildBystanderController();
+  return controller;
+}
+
+void BuildBystander(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style) {
+  root.AddComponent<eng::Animator>()->controller = BystanderAnimatorController();
+  BuildPersonBody(root, model, style);
+  // Set dressing, not a person of the mission: shots pass it by.
+  for (eng::Collider* c : root.GetComponentsInChildren<eng::Collider>(true)) c->SetEnabled(false);
+}
+
 std::shared_ptr<const PersonModel> PersonModel::Make(float height) {
   auto m = std::make_shared<PersonModel>();
-  eng::PersonStyle style;
+  models::PersonStyle style;
   style.height = height;
-  m->parts = eng::MeshFactory::Person(style);
-  m->gun = eng::MeshFactory::Box({0.05f, 0.08f, 0.7f}, eng::Rgb255(30, 30, 32));
-  m->hat = eng::MeshFactory::Box({0.26f, 0.08f, 0.26f}, eng::Rgb255(40, 35, 30));
-  m->suitcase = eng::MeshFactory::Box({0.1f, 0.3f, 0.42f}, eng::Rgb255(70, 45, 25));
-  m->headphone = eng::MeshFactory::Box({0.25f, 0.07f, 0.07f}, eng::Rgb255(20, 20, 20));
-  m->bag = eng::MeshFactory::Box({0.3f, 0.36f, 0.14f}, eng::Rgb255(60, 80, 50));
-  m->suicideBomb = eng::MeshFactory::Box({0.44f, 0.2f, 0.1f}, eng::Rgb255(170, 20, 20));
-  m->arrow = eng::MeshFactory::Box({0.22f, 0.22f, 0.22f}, eng::Rgb255(230, 30, 30));
-  m->bloodSplat = eng::MeshFactory::Quad(kSplatSize, kSplatSize);
+  m->parts = models::Person(style);
+  models::AccessoryMeshes a = models::Accessories();
+  m->gun = a.gun;
+  m->hat = a.hat;
+  m->suitcase = a.suitcase;
+  m->headphone = a.headphone;
+  m->bag = a.bag;
+  m->suicideBomb = a.suicideBomb;
+  m->arrow = models::TargetArrow(0.22f);
+  // Faces -Z, back at the projector it hangs from.
+  eng::MeshBuilder splat;
+  const float h = kSplatSize * 0.5f;
+  splat.AddQuad({-h, -h, 0.f}, {-h, h, 0.f}, {h, h, 0.f}, {h, -h, 0.f}, {0, 1}, {0, 0}, {1, 0}, {1, 1});
+  m->bloodSplat = splat.Build("blood splat");
   m->bloodSplatMaterial = eng::Material::Create(eng::Vec4(1.f), BloodSplatTexture());
   m->bloodSplatMaterial->transparent = true;
   return m;
 }
 
-PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, const eng::PersonStyle& style) {
+PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style) {
   PersonBody b;
-  const eng::PersonMeshes fallback;
-  const eng::PersonMeshes& parts = model ? model->parts : fallback;
+  const models::PersonMeshes fallback;
+  const models::PersonMeshes& parts = model ? model->parts : fallback;
   auto mesh = [&](const std::shared_ptr<eng::Mesh>& m) { return model ? m : nullptr; };
   // Joint positions of the default 1.8 m person, used when there are no meshes to take them from.
   auto at = [&](const eng::MeshPart& p, Vec3 bare) { return model ? p.localPosition : bare; };
@@ -298,7 +404,7 @@ PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model, con
 eng::Template MakeBloodBurstTemplate() {
   return [](eng::SceneObject& root) {
     auto* ps = root.AddComponent<eng::ParticleSystem>();
-    ps->ApplyPreset(eng::ParticlePreset::Blood);
+    ps->ApplySettings(models::Effects().blood);
     ps->playWhenCreated = true;
     ps->destroyWhenDone = true;
   };
@@ -331,8 +437,8 @@ eng::Template MakeCharacterTemplate(CharacterOptions o) {
   };
 }
 
-void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonStyle& style, bool meshes) {
-  eng::PersonStyle s = style;
+void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const models::PersonStyle& style, bool meshes) {
+  models::PersonStyle s = style;
   s.shirt = eng::Rgb255(25, 35, 80);
   auto model = meshes ? PersonModel::Make(s.height) : nullptr;
   root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
@@ -344,14 +450,15 @@ void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonS
 }
 
 eng::Template MakeVehicleTemplate(VehicleOptions o) {
-  auto meshes = std::make_shared<eng::VehicleMeshes>();
-  if (o.meshes) *meshes = eng::MeshFactory::Vehicle(o.style);
+  auto meshes = std::make_shared<models::VehicleMeshes>();
+  if (o.meshes) *meshes = models::Vehicle(o.style);
   std::shared_ptr<eng::Mesh> arrowMesh =
-      o.meshes && o.isTarget ? eng::MeshFactory::Box({0.4f, 0.4f, 0.4f}, eng::Rgb255(230, 30, 30)) : nullptr;
+      o.meshes && o.isTarget ? models::TargetArrow(0.4f) : nullptr;
   return [meshes, arrowMesh, o](eng::SceneObject& root) {
-    const eng::VehicleStyle& st = o.style;
+    const models::VehicleStyle& st = o.style;
     auto* mover = root.AddComponent<eng::PathMover>();
     mover->loopType = o.loopType;
+    mover->endMessage = VehicleMovementHandler::kEndOfRouteMessage;
     mover->SetEnabled(false);
     auto* handler = root.AddComponent<VehicleMovementHandler>();
     handler->isTarget = o.isTarget;
@@ -378,20 +485,7 @@ eng::Template MakeVehicleTemplate(VehicleOptions o) {
     eng::SceneObject* fire = Child(root, "FireEffect", {0, r + 0.7f, L * 0.3f}, nullptr, {});
     fire->transform().SetLocalEulerAngles({-90.f, 0.f, 0.f});
     auto* ps = fire->AddComponent<eng::ParticleSystem>();
-    ps->loop = true;
-    ps->playWhenCreated = true;
-    ps->duration = 1.f;
-    ps->rateOverTime = 40.f;
-    ps->maxParticles = 120;
-    ps->startLifetimeMin = 0.5f, ps->startLifetimeMax = 1.1f;
-    ps->startSpeedMin = 1.f, ps->startSpeedMax = 2.5f;
-    ps->startSizeMin = 0.3f, ps->startSizeMax = 0.6f;
-    ps->startColor = {1.f, 0.6f, 0.15f, 0.9f};
-    ps->endColor = {0.25f, 0.22f, 0.2f, 0.f};
-    ps->endSizeMultiplier = 2.f;
-    ps->coneAngle = 20.f;
-    ps->shapeRadius = 0.4f;
-    ps->blend = eng::ParticleBlend::Additive;
+    ps->ApplySettings(models::Effects().vehicleFire);
     fire->SetActive(false);
     handler->obj_FireEffct = fire;
 

@@ -17,7 +17,8 @@
 #include "anim/Animator.h"
 #include "core/Engine.h"
 #include "core/SceneObject.h"
-#include "render/MeshFactory.h"
+#include "scenes/models/People.h"
+#include "scenes/models/Vehicles.h"
 #include "waypoints/PathMover.h"
 
 namespace people {
@@ -51,7 +52,7 @@ struct PersonBody {
 
 // The meshes of a person, built once per template and shared by its copies.
 struct PersonModel {
-  eng::PersonMeshes parts;
+  models::PersonMeshes parts;
   std::shared_ptr<eng::Mesh> gun, hat, suitcase, headphone, bag, suicideBomb, arrow;
   std::shared_ptr<eng::Mesh> bloodSplat;
   std::shared_ptr<eng::Material> bloodSplatMaterial;
@@ -60,10 +61,10 @@ struct PersonModel {
 
 // Builds the rig under `root`. Without a model the parts are bare (colliders only), as tests use.
 PersonBody BuildPersonBody(eng::SceneObject& root, const PersonModel* model = nullptr,
-                           const eng::PersonStyle& style = {});
+                           const models::PersonStyle& style = {});
 
 struct CharacterOptions {
-  eng::PersonStyle style;
+  models::PersonStyle style;
   bool meshes = true;
   eng::Template enemyBullet;  // the bullet a target shoots at the player (needs a RigidBody)
   eng::Template bloodBurst;   // empty: MakeBloodBurstTemplate()
@@ -73,7 +74,16 @@ eng::Template MakeCharacterTemplate(CharacterOptions options = {});
 
 // A police officer placed in the scene: the rig with a PoliceController, tagged "civilians" so a
 // shot reaches it.
-void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const eng::PersonStyle& style = {}, bool meshes = true);
+void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const models::PersonStyle& style = {}, bool meshes = true);
+
+// The set dressing's states (Idle, Sit, SittingOnPhone, TalkingOnPhone, Drive, Yelling, Dancing,
+// Dead), entered from any state while their booleans hold ("Sitting" or "Sit", "TalkingOnPhone",
+// "Drive", "Yelling", "Dancing", "Dead", "Idle"): the flags of CharacterAnimSelector and
+// CharacterAnimator. Built once and shared.
+eng::ControllerPtr BystanderAnimatorController();
+// A person who is only part of the scenery: the rig with an Animator on that controller, its
+// colliders off. The caller adds the flag component that drives it.
+void BuildBystander(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style = {});
 
 // A short blood burst that removes itself.
 eng::Template MakeBloodBurstTemplate();
@@ -85,7 +95,7 @@ eng::Template MakeBloodBurstTemplate();
 eng::SceneObject* BuildHitBloodProjector(eng::SceneObject& root, const PersonModel* model);
 
 struct VehicleOptions {
-  eng::VehicleStyle style;
+  models::VehicleStyle style;
   bool isTarget = false;
   bool meshes = true;
   eng::PathLoop loopType = eng::PathLoop::None;

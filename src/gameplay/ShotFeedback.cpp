@@ -9,6 +9,7 @@
 #include "render/Camera.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderSystem.h"
+#include "scenes/models/ParticleEffects.h"
 
 namespace {
 
@@ -71,18 +72,22 @@ void ShotFeedback::ShowMiss(const eng::Vec3& point, const eng::Vec3& normal) {
   puff->transform().SetPosition(point + n * (size * 0.3f));
   puff->transform().SetRotation(eng::LookRotation(n));
   auto* ps = puff->AddComponent<eng::ParticleSystem>();
-  ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
-  ps->burstCount = 14;
-  ps->startSizeMin = size * 0.7f;
-  ps->startSizeMax = size;
-  ps->startSpeedMin = size * 0.8f;
-  ps->startSpeedMax = size * 2.f;
-  ps->shapeRadius = size * 0.2f;
+  // The impact's dust, grown to the view: its sizes and speeds scale together.
+  eng::ParticleSettings dust = models::Effects().impactDust;
+  const float grow = dust.sizeMax > 0 ? size / dust.sizeMax : 1.f;
+  dust.sizeMin *= grow;
+  dust.sizeMax = size;
+  dust.speedMin *= grow;
+  dust.speedMax *= grow;
+  dust.shapeRadius = size * 0.2f;
+  dust.burstCount = std::max(dust.burstCount, 10);
+  dust.gravityScale = 0.f;
   // Darker than any street or wall, so it shows on the pale ones too.
-  ps->startColor = {0.25f, 0.22f, 0.19f, 1.f};
-  ps->endColor = {0.45f, 0.42f, 0.38f, 0.f};
-  ps->gravityModifier = 0.f;
-  ps->destroyWhenDone = true;
+  dust.birthColor = {0.25f, 0.22f, 0.19f, 1.f};
+  dust.endColor = {0.45f, 0.42f, 0.38f, 0.f};
+  dust.playWhenCreated = true;
+  dust.destroyWhenDone = true;
+  ps->ApplySettings(dust);
 }
 
 void ShotFeedback::ShowShotFrom(const eng::Vec3& origin) {

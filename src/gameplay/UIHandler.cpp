@@ -1,6 +1,7 @@
 #include "gameplay/UIHandler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -156,8 +157,16 @@ void UIHandler::OnFirstFrame() {
 
 eng::Routine UIHandler::HelpThenTask() {
   co_await eng::WaitSeconds(kHelpSeconds);
+  // A mission can end under the picture (the F key fires through it). The pop-up would then stop
+  // the clock under the result page, whose sequence runs on game time: nothing could go on.
+  if (missionEnded_) co_return;
   SetShown(Helpimage, false);
   OpenTaskpopup();
+}
+
+int32_t UIHandler::RingSecondsLeft(float fill) {
+  if (fill <= 0.f) return 0;
+  return static_cast<int32_t>(std::ceil(fill / kRingLossPerSecond - 1e-4f));
 }
 
 void UIHandler::OnFrame() {
@@ -167,7 +176,8 @@ void UIHandler::OnFrame() {
     Levelfailpage();
     return;
   }
-  Colorciecle->SetFillAmount(Colorciecle->fillAmount() - kRingStepPerFrame);
+  Colorciecle->SetFillAmount(Colorciecle->fillAmount() - kRingLossPerSecond * eng::GameTime::frameTime());
+  SetText(ringSecondsText, std::to_string(RingSecondsLeft(Colorciecle->fillAmount())));
   if (Colorciecle->fillAmount() <= 0.f) Levelfailpage();
 }
 
@@ -388,6 +398,7 @@ void UIHandler::ShowLevelFail() {
   missionEnded_ = true;
   SV::mGameState = eGameState::None;
   SetInGameUIVisibility(false);
+  SetShown(Helpimage, false);
   if (!obj_Prelclfailpage) {
     Log::Warning("UIHandler: no pre-fail page; opening the fail page");
     Levelfailpage();
@@ -395,6 +406,7 @@ void UIHandler::ShowLevelFail() {
   }
   obj_Prelclfailpage->SetActive(true);
   prelvlavtive = true;
+  if (Colorciecle) SetText(ringSecondsText, std::to_string(RingSecondsLeft(Colorciecle->fillAmount())));
 }
 
 void UIHandler::Levelfailpage() {
@@ -405,6 +417,7 @@ void UIHandler::Levelfailpage() {
   missionEnded_ = resultPageOpened_ = true;
   SV::mGameState = eGameState::None;
   prelvlavtive = false;
+  SetShown(Helpimage, false);
   SetShown(obj_Prelclfailpage, false);
   const int32_t L = SV::iCurrentLevel();
   levelScore = FailLevelReward(L);
@@ -446,6 +459,7 @@ void UIHandler::ShowLevelComplete() {
     return;
   }
   missionEnded_ = completeAsked_ = true;
+  SetShown(Helpimage, false);
   AdManager* ads = AdManager::instance;
   if (!ads) {
     OnLevelCompleteConfirmed();

@@ -54,6 +54,7 @@ class UIHandler : public eng::Component {
   eng::ui::Text* Sound_text = nullptr;
   eng::SceneObject* obj_Prelclfailpage = nullptr;
   eng::ui::Image* Colorciecle = nullptr;  // the pre-fail countdown ring
+  eng::ui::Text* ringSecondsText = nullptr;  // the whole seconds the ring has left
   eng::SceneObject* obj_LC = nullptr;
   eng::ui::CanvasGroup* _LCBg = nullptr;
   eng::ui::Text* _Mission = nullptr;
@@ -84,7 +85,12 @@ class UIHandler : public eng::Component {
   static constexpr int32_t kFailLevelRewardCap = 450;
   static constexpr int32_t kFreeCoinsVideo = 1000;
   static constexpr float kHelpSeconds = 8.f;
+  // The ring loses 0.004 of its fill a frame at 60 frames a second: it runs out in 4 1/6 s
+  // whatever the frame rate.
   static constexpr float kRingStepPerFrame = 0.004f;
+  static constexpr float kRingLossPerSecond = kRingStepPerFrame * 60.f;
+  // The whole seconds left on a ring filled to `fill` (rounded up, as a countdown shows them).
+  static int32_t RingSecondsLeft(float fill);
   static constexpr float kBloodOnHit = 0.6f;
   // The count-up sequence of both result pages.
   static constexpr float kFadeSeconds = 0.5f;
@@ -106,7 +112,7 @@ class UIHandler : public eng::Component {
   void OnDestroyed() override;
   // Mission start.
   void OnFirstFrame() override;
-  // The pre-fail ring.
+  // The pre-fail ring, counted in seconds of game time.
   void OnFrame() override;
   // Losing focus during play opens the pause page.
   void OnFocusChanged(bool focused) override;

@@ -15,7 +15,7 @@ eng::Routine VehicleCreator::CreateAfterDelay() {
 
 void VehicleCreator::CreateVehicle() {
   GameManager* gm = GameManager::_instance;
-  if (!gm || gm->mg_AICars.empty()) {
+  if (!vehicleTemplate && (!gm || gm->mg_AICars.empty())) {
     eng::Log::Error("VehicleCreator " + name() + ": no GameManager or no vehicle templates; no vehicle is created");
     return;
   }
@@ -25,15 +25,19 @@ void VehicleCreator::CreateVehicle() {
     eng::Log::Error("VehicleCreator " + name() + ": _PathForVehicle has no waypoints; no vehicle is created");
     return;
   }
-  int pick = eng::Random::RangeInt(0, static_cast<int>(gm->mg_AICars.size()));
-  eng::SceneObject* car =
-      eng::SpawnTemplate(gm->mg_AICars[static_cast<size_t>(pick)], points.front(), eng::QuatIdentity(), nullptr,
-                       "Vehicle_" + name());
+  // The level's own car draws nothing from the generator, so the rest of the run sees the same numbers.
+  std::string which = "the level's vehicle template";
+  eng::Template vehicle = vehicleTemplate;
+  if (!vehicle) {
+    int pick = eng::Random::RangeInt(0, static_cast<int>(gm->mg_AICars.size()));
+    vehicle = gm->mg_AICars[static_cast<size_t>(pick)];
+    which = "vehicle template " + std::to_string(pick);
+  }
+  eng::SceneObject* car = eng::SpawnTemplate(vehicle, points.front(), eng::QuatIdentity(), nullptr, "Vehicle_" + name());
   created_ = car;
   auto* mover = car->GetComponent<eng::PathMover>();
   if (!mover) {
-    eng::Log::Error("VehicleCreator " + name() + ": vehicle template " + std::to_string(pick) +
-                    " has no PathMover on its root; it stays put");
+    eng::Log::Error("VehicleCreator " + name() + ": " + which + " has no PathMover on its root; it stays put");
     return;
   }
   mover->SetPath(path);

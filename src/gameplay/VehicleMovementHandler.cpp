@@ -6,7 +6,7 @@
 #include "state/StaticVariables.h"
 
 void VehicleMovementHandler::OnCreated() {
-  DefineOperation("VehicleReachedendPoint", [this] { VehicleReachedendPoint(); });
+  DefineOperation(kEndOfRouteMessage, [this] { VehicleReachedendPoint(); });
 }
 
 void VehicleMovementHandler::OnFrame() {

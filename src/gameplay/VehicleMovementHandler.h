@@ -11,6 +11,8 @@
 class VehicleMovementHandler : public eng::Component {
  public:
   static constexpr float kWheelDegreesPerSecond = 250.f;
+  // What the vehicle's path mover is told to send at the end of its route.
+  static constexpr const char* kEndOfRouteMessage = "VehicleReachedendPoint";
 
   std::vector<eng::Transform*> _Wheels;  // turned about their own x axis
   eng::SceneObject* obj_FireEffct = nullptr;  // shown when the vehicle is shot

@@ -5,6 +5,7 @@
 #include "gameplay/CameraController.h"
 #include "input/Input.h"
 #include "render/Camera.h"
+#include "ui/LayoutRect.h"
 
 namespace {
 constexpr float kHandleDepth = 10.f;
@@ -42,8 +43,16 @@ void ZoomScript::OnFrame() {
   if (released) Touch_Enable = false;
 }
 
+namespace {
+// A handle on a screen canvas: its world space is the screen's pixels.
+bool OnScreenCanvas(const eng::Transform& handle) {
+  return handle.sceneObject().GetComponent<eng::ui::LayoutRect>() != nullptr;
+}
+}  // namespace
+
 float ZoomScript::HandleHeight() const {
   if (!SliderObj) return Height_Min;
+  if (OnScreenCanvas(*SliderObj)) return SliderObj->position().y / static_cast<float>(eng::Screen::height());
   if (auto* cam = eng::Camera::main()) return cam->WorldToViewportPoint(SliderObj->position()).y;
   return SliderObj->localPosition().y;
 }
@@ -51,6 +60,12 @@ float ZoomScript::HandleHeight() const {
 void ZoomScript::MoveHandleTo(float height) {
   if (!SliderObj) {
     eng::Log::Error("ZoomScript on " + sceneObject().name + ": no handle to move");
+    return;
+  }
+  if (OnScreenCanvas(*SliderObj)) {
+    eng::Vec3 p = SliderObj->position();
+    p.y = height * static_cast<float>(eng::Screen::height());
+    SliderObj->SetPosition(p);
     return;
   }
   if (auto* cam = eng::Camera::main()) {

@@ -1,6 +1,8 @@
 #pragma once
 // A drag bar that zooms the look camera: while it is dragged, the pointer's height between
-// Height_Min and Height_Max (viewport units) becomes whole zoom steps for look control.
+// Height_Min and Height_Max (viewport units) becomes whole zoom steps for look control. The handle
+// may be a world object in front of the main camera (placed at depth 10) or a control on a screen
+// canvas (placed at the pointer's height in screen pixels).
 #include <cstdint>
 
 #include "core/Component.h"

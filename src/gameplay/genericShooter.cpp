@@ -20,6 +20,7 @@
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "state/StaticVariables.h"
 
 genericShooter::genericShooter() {
   DefineOperation("OnShoot", [this] { OnShoot(); });
@@ -95,6 +96,7 @@ void genericShooter::OnFrame() {
   playercontroller* pc = body();
   canfire = !(pc && pc->running);
 
+  aiming_ = false;
   if (retract) {
     canfire = false;
     transform().SetLocalPosition(eng::MoveTowards(transform().localPosition(), retractPos, 5.f * dt));
@@ -103,15 +105,18 @@ void genericShooter::OnFrame() {
   } else {
     const float slider = ZoomSlider::myScript ? ZoomSlider::myScript->value() : 0.f;
     const bool aiming = WantsAim(slider, canreload, canaim);
+    aiming_ = aiming;
     inaccuracy = aiming ? spreadAim : spreadNormal;
     // Copied every frame, not only at start-up: otherwise the aimed spread would never reach a shot.
     if (ray_) ray_->inaccuracy = inaccuracy;
     if (sway_) sway_->doaim = aiming;
     transform().SetLocalPosition(
         eng::MoveTowards(transform().localPosition(), aiming ? aimposition : normalposition, speed * dt));
-    // In the scope the rifle is hidden, except while the bullet camera shows the shot.
+    // In the scope the rifle is hidden, except while the bullet camera shows the shot. The scope
+    // mask is for play only: once a pre-fail or result page is up it would cover the page.
+    const bool inPlay = StaticVariables::mGameState == eGameState::GamePlay;
     if (aiming)
-      RequestVisibility(isBulletMoving, !isBulletMoving);
+      RequestVisibility(isBulletMoving, !isBulletMoving && inPlay);
     else
       RequestVisibility(true, false);
     weaponnextfield = aiming ? weaponaimFOV : weaponnormalFOV;
@@ -133,7 +138,10 @@ void genericShooter::OnFrame() {
     }
   }
 
-  if (eng::Input::KeyPressed(eng::KeyId::F) && canfire && !isreloading) fire();
+  // The desktop key needs a cartridge in the magazine, and waits for a bullet camera to end, as
+  // the button does: held down every frame it would otherwise fire the magazine into negative
+  // counts before the reload could start, or send a second bullet after the first.
+  if (eng::Input::KeyPressed(eng::KeyId::F) && canfire && !isreloading && currentammo > 0 && !isBulletMoving) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
 }
 
@@ -279,7 +287,12 @@ void genericShooter::CreateBullet(const eng::Vec3& targetPoint) {
     eng::Log::Error("genericShooter on " + sceneObject().name + ": no bullet template or position for the bullet camera");
     return;
   }
-  eng::SceneObject* b = eng::SpawnTemplate(Bullet, BulletPosition->position(), eng::QuatIdentity(), nullptr, "Bullet");
+  // Pointed along its flight from the start: created unturned, it would show its side (or its
+  // tail) until its first physics step turned it.
+  const eng::Vec3 from = BulletPosition->position();
+  const eng::Quat along = eng::Distance(from, targetPoint) > 1e-4f ? eng::LookRotation(targetPoint - from)
+                                                                    : BulletPosition->rotation();
+  eng::SceneObject* b = eng::SpawnTemplate(Bullet, from, along, nullptr, "Bullet");
   auto* control = b->GetComponent<BulletControl>();
   if (control) control->_posToMove = targetPoint;
   b->transform().SetParent(BulletPosition->parent());

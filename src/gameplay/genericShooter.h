@@ -105,6 +105,8 @@ class genericShooter : public eng::Component {
   }
   // Moves min(ammoToReload, ammo) rounds from the reserve into the magazine.
   void LoadMagazine();
+  // Whether this frame's aiming test held (false while retracted).
+  bool aiming() const { return aiming_; }
 
  private:
   struct VisibilityRequest {
@@ -123,6 +125,7 @@ class genericShooter : public eng::Component {
   playercontroller* body() const;
 
   weaponSway* sway_ = nullptr;
+  bool aiming_ = false;
 
   raycastfire* ray_ = nullptr;  // the rayfirer's; the current spread is handed to it every frame
   // Visibility steps not yet due; requests of one moment are merged (the latest wins, as it would

@@ -6,6 +6,8 @@
 #include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "gameplay/BulletControl.h"
+#include "gameplay/CharacterAnimSelector.h"
+#include "gameplay/CharacterAnimator.h"
 #include "gameplay/EnemyBulletController.h"
 #include "gameplay/PeopleTemplates.h"
 #include "gameplay/shell.h"
@@ -15,6 +17,7 @@
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "scenes/models/ParticleEffects.h"
 
 namespace scenes {
 
@@ -80,26 +83,62 @@ SceneObject* BuildPoliceOfficer(const std::string& name, const Vec3& position, f
   return go;
 }
 
+// ------------------------------------------------------------------ set dressing
+
+SceneObject* BuildBystanders(const CityLayout& city, Transform* parent) {
+  // Built once per run and shared: a model per look.
+  static const std::vector<std::shared_ptr<const people::PersonModel>> models = [] {
+    std::vector<std::shared_ptr<const people::PersonModel>> out;
+    for (int i = 0; i < assets::kPersonStyles; ++i) out.push_back(people::PersonModel::Make(assets::PersonLook(i).height));
+    return out;
+  }();
+  SceneObject* root = Child(*parent, "Bystanders");
+  int n = 0;
+  for (const PropSpec& p : city.props) {
+    if (p.kind != PropKind::Bench) continue;
+    // On every bench somebody sits, facing the bench's front (+z), at one end or the other; every
+    // other one is on the phone.
+    const int look = n % assets::kPersonStyles;
+    const eng::Quat turn = eng::Euler(0.f, p.yaw, 0.f);
+    const Vec3 seat = Vec3(p.at.x, city.GroundHeightAt(p.at.x, p.at.y), p.at.y) +
+                      turn * Vec3(n % 2 == 0 ? -0.45f : 0.45f, 0.f, 0.03f);
+    SceneObject* person = Child(root->transform(), "Bystander_" + std::to_string(n));
+    person->transform().SetPositionAndRotation(seat, turn);
+    people::BuildBystander(*person, models[size_t(look)].get(), assets::PersonLook(look));
+    if (n % 2 == 0) {
+      auto* anim = person->AddComponent<CharacterAnimator>();
+      anim->sit = true;
+      anim->changeState = true;
+    } else {
+      auto* sel = person->AddComponent<CharacterAnimSelector>();
+      sel->sitting = true;
+      sel->talkingOnPhone = true;
+      sel->_changeState = true;
+    }
+    ++n;
+  }
+  return root;
+}
+
 // ------------------------------------------------------------------ projectiles
 
 eng::Template BulletTemplate() {
   return [](SceneObject& root) {
     auto* control = root.AddComponent<BulletControl>();
+    // The bullet flies along the root's forward axis and spins about the vertical axis of its
+    // mesh object, so that object stands with its vertical along the flight and carries the
+    // shape (tip ahead) turned back to lie along the flight too: the spin is the rifling's roll.
+    const eng::Quat upToFlight = glm::rotation(eng::vec3::up, eng::vec3::forward);
     SceneObject* mesh = Child(root.transform(), "BulletMesh");
-    mesh->AddComponent<eng::MeshRenderer>(assets::Bullet(), assets::Plain(Rgb255(200, 160, 80)));
-    mesh->transform().SetLocalScale(Vec3(3.f));  // large enough to follow on screen
+    mesh->transform().SetLocalRotation(upToFlight);
+    SceneObject* shape = Child(mesh->transform(), "Shape");
+    shape->transform().SetLocalRotation(glm::inverse(upToFlight));
+    shape->AddComponent<eng::MeshRenderer>(assets::Bullet(), assets::Plain(Rgb255(200, 160, 80)));
+    // Large enough to follow on screen: the 6 cm mesh made kBulletLength long.
+    shape->transform().SetLocalScale(Vec3(kBulletLength / 0.06f));
     SceneObject* trail = Child(root.transform(), "Trail", Vec3(0.f, 0.f, -0.05f));
     auto* ps = trail->AddComponent<eng::ParticleSystem>();
-    ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
-    ps->loop = true;
-    ps->playWhenCreated = true;
-    ps->rateOverTime = 60.f;
-    ps->startSpeedMin = ps->startSpeedMax = 0.f;
-    ps->startSizeMin = 0.03f;
-    ps->startSizeMax = 0.05f;
-    ps->startLifetimeMin = 0.3f;
-    ps->startLifetimeMax = 0.6f;
-    ps->startColor = Vec4(0.85f, 0.85f, 0.85f, 0.6f);
+    ps->ApplySettings(models::Effects().bulletTrail);
     control->_bulletMesh = &mesh->transform();
     control->_bulletMeshEffect = trail;
     // Arrives on the first contact, so it needs a trigger and a body that the world reports.
@@ -154,7 +193,7 @@ eng::Template ImpactTemplate() {
     SceneObject* dust = Child(root.transform(), "Dust");
     dust->transform().SetLocalRotation(eng::Euler(-90.f, 0.f, 0.f));
     auto* ps = dust->AddComponent<eng::ParticleSystem>();
-    ps->ApplyPreset(eng::ParticlePreset::ImpactDust);
+    ps->ApplySettings(models::Effects().impactDust);
     ps->playWhenCreated = true;
     eng::Destroy(&root, 3.f);
   };

@@ -7,10 +7,12 @@
 #include "core/SystemInfo.h"
 #include "nav/NavMeshSystem.h"
 #include "physics/Collider.h"
+#include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "scenes/models/Streets.h"
 
 namespace scenes {
 
@@ -46,8 +48,8 @@ eng::BoxCollider* Solid(SceneObject& go, const Vec3& size, const Vec3& center) {
 
 SceneObject* BuildGround(const CityLayout& city, eng::Transform* parent) {
   SceneObject* g = Make("Ground", parent, Vec3(0.f));
-  auto tex = eng::MeshFactory::GroundTexture();
-  Draw(*g, eng::MeshFactory::Ground(city.groundSize.x, city.groundSize.y, 4.f), eng::Material::Create(city.groundColor, tex));
+  auto tex = models::GroundTexture();
+  Draw(*g, eng::MeshFactory::Plane(city.groundSize.x, city.groundSize.y, 4.f), eng::Material::Create(city.groundColor, tex));
   // Its top is level with the road surface, so a bullet hole in a street shows above the asphalt.
   Solid(*g, Vec3(city.groundSize.x, 1.f, city.groundSize.y), Vec3(0.f, -0.48f, 0.f));
   return g;
@@ -129,6 +131,7 @@ SceneObject* BuildCity(const CityLayout& city) {
   for (auto& b : city.buildings) BuildBuilding(b, &buildings->transform());
   SceneObject* props = Make("Props", t, Vec3(0.f));
   for (auto& p : city.props) BuildProp(p, city.GroundHeightAt(p.at.x, p.at.y), &props->transform());
+  BuildBystanders(city, t);
   return root;
 }
 
@@ -183,7 +186,7 @@ bool LoadCityNavMesh(const CityLayout& city) {
     eng::Log::Error("scene \"" + city.scene + "\": the navigation mesh could not be baked");
     return false;
   }
-  eng::Log::Info("scene \"" + city.scene + "\": navigation mesh ready in " + std::to_string(int(ms)) + " ms");
+  eng::Log::Timing("scene \"" + city.scene + "\": navigation mesh ready in " + std::to_string(int(ms)) + " ms");
   return true;
 }
 

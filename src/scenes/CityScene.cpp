@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
+#include "gameplay/CameraAspectRatioModifier.h"
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
@@ -13,8 +14,10 @@
 #include "render/Camera.h"
 #include "scenes/RifleData.h"
 #include "scenes/SceneData.h"
+#include "scenes/AspectFieldOfView.h"
 #include "scenes/ScenePieces.h"
 #include "state/StaticVariables.h"
+#include "ui/Image.h"
 
 namespace scenes {
 
@@ -28,6 +31,10 @@ SceneObject* BuildFollowCamera() {
   cam->depth = 2.f;  // over the look and weapon cameras while the bullet flies
   cam->SetEnabled(false);
   go->AddComponent<CameraSmoothFollow>();
+  // The bullet camera is the mission's one view whose field of view no other part moves: it
+  // takes the screen-shape view, so that the chase frames the same width on 16:9 and 21:9.
+  go->AddComponent<CameraAspectRatioModifier>();
+  go->AddComponent<AspectFieldOfView>();
   return go;
 }
 
@@ -55,6 +62,8 @@ void BuildCityScene(const std::string& scene) {
   RigLinks links;
   links.scope = hud.scope;
   links.lookPitch = current ? current->firingPoint.pitch : 0.f;
+  links.zoomButtonImage = hud.zoomButton ? hud.zoomButton->transform().Find("Icon")->sceneObject().GetComponent<eng::ui::Image>() : nullptr;
+  links.zoomBar = hud.zoomBar;
   for (const RifleSpec& r : rifles) {
     SceneObject* rig = BuildRifleRig(r, links);
     gm->mg_PlayerGunsParent.push_back(rig);
@@ -68,7 +77,7 @@ void BuildCityScene(const std::string& scene) {
   BuildFollowCamera();
 
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  eng::Log::Info("scene \"" + scene + "\" built in " + std::to_string(int(ms)) + " ms (" +
+  eng::Log::Timing("scene \"" + scene + "\" built in " + std::to_string(int(ms)) + " ms (" +
                  std::to_string(d.contents.size()) + " level contents, " + std::to_string(d.problems.size()) +
                  " data problems)");
 }

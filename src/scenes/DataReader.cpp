@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/JsonText.h"
 #include "core/Log.h"
 
 namespace scenes {
@@ -56,14 +57,14 @@ bool DataReader::LoadFile(const std::string& path) {
 }
 
 bool DataReader::LoadText(std::string_view text) {
-  try {
-    doc_ = nlohmann::json::parse(text, nullptr, true, true);
-    return true;
-  } catch (const nlohmann::json::exception& e) {
-    doc_ = nullptr;
-    Report("", std::string("not valid JSON (") + e.what() + ")");
-    return false;
+  std::string why;
+  switch (eng::ReadJson(text, doc_, &why, true)) {
+    case eng::JsonRead::Ok: return true;
+    case eng::JsonRead::NotJson: Report("", "not valid JSON (" + why + ")"); break;
+    case eng::JsonRead::TooDeep: Report("", why); break;
   }
+  doc_ = nullptr;
+  return false;
 }
 
 void DataReader::Report(std::string field, std::string message, bool warning) {

@@ -20,13 +20,21 @@ eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
   eng::GameHooks h;
   h.name = "sniper";
+  h.description = "A 3D sniper game. Without --headless it opens a window.";
+  h.windowTitle = "Sniper";
   // Landscape, from 4:3 to 21:9; a portrait or squarer window shows it letterboxed.
   h.minAspect = 4.f / 3.f;
   h.maxAspect = 21.f / 9.f;
   h.addOptions = [level](CLI::App& cli) {
-    cli.add_option("--level", *level, "Start mission N (1..20) directly in its city scene")
-        ->type_name("N")
-        ->check(CLI::Range(1, 20));
+    // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
+    cli.add_option_function<std::string>(
+           "--level",
+           [level](const std::string& text) {
+             std::string why = scenes::CheckLevelNumber(text, level.get());
+             if (!why.empty()) throw CLI::ValidationError("--level", why);
+           },
+           "Start mission N (1..20) directly in its city scene")
+        ->type_name("N");
   };
   h.registerScenes = [](eng::Engine& engine) {
     engine.RegisterScene("StartUp", 0, scenes::BuildStartUpScene);

@@ -1,17 +1,15 @@
 // A level's content: LevelData with its firing point, an AICreator for each person of the level
-// file, a spawner for each vehicle and the police officers.
+// file, a VehicleCreator for each vehicle and the police officers.
 #include <cmath>
 #include <cstdio>
 
-#include "core/Log.h"
-#include "core/Random.h"
 #include "gameplay/AICreator.h"
 #include "gameplay/LevelData.h"
+#include "gameplay/VehicleCreator.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
 #include "scenes/SpawnPoints.h"
 #include "waypoints/PathContainer.h"
-#include "waypoints/PathMover.h"
 
 namespace scenes {
 
@@ -93,11 +91,11 @@ void BuildVehicleSpawn(const LevelSpec& L, const VehicleSpawn& v, eng::Transform
   for (size_t k = 0; k < v.route.size(); ++k) Make("WP_" + std::to_string(k), &pathObj->transform(), v.route[k]);
   sp->path = pathObj->AddComponent<eng::PathContainer>();
 
-  auto* s = point->AddComponent<LevelVehicleSpawner>();
-  s->vehicle = LevelVehicleTemplate(L.level + v.index, v.isTarget, v.isPolice, v.loop);
-  s->path = sp->path;
-  s->_fDelayToCreate = v.delay;
-  sp->spawner = s;
+  auto* c = point->AddComponent<VehicleCreator>();
+  c->vehicleTemplate = LevelVehicleTemplate(L.level + v.index, v.isTarget, v.isPolice, v.loop);
+  c->_PathForVehicle = sp->path;
+  c->_fDelayToCreate = v.delay;
+  sp->creator = c;
 }
 
 void BuildOfficer(const PoliceSpawn& o, eng::Transform* parent) {
@@ -108,34 +106,6 @@ void BuildOfficer(const PoliceSpawn& o, eng::Transform* parent) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------------ the vehicle spawner
-
-void LevelVehicleSpawner::OnCreated() { StartRoutine(CreateAfterDelay()); }
-
-eng::Routine LevelVehicleSpawner::CreateAfterDelay() {
-  co_await eng::WaitSeconds(_fDelayToCreate);  // scaled game time
-  CreateVehicle();
-}
-
-void LevelVehicleSpawner::CreateVehicle() {
-  std::vector<Vec3> points = path ? path->Points() : std::vector<Vec3>{};
-  if (!vehicle || points.size() < 2) {
-    eng::Log::Error("vehicle spawn " + name() + ": no template or fewer than two waypoints; no vehicle is created");
-    return;
-  }
-  SceneObject* car = eng::SpawnTemplate(vehicle, points.front(), eng::QuatIdentity(), nullptr, "Vehicle_" + name());
-  created_ = car;
-  auto* mover = car->GetComponent<eng::PathMover>();
-  if (!mover) {
-    eng::Log::Error("vehicle spawn " + name() + ": the vehicle has no PathMover; it stays put");
-    return;
-  }
-  mover->SetPath(path);
-  mover->speed = float(eng::Random::RangeInt(8, 10));  // 8 or 9
-  mover->SetEnabled(true);
-  mover->StartMove();
-}
 
 // ------------------------------------------------------------------ the content
 

@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gameplay/CameraController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MissionPages.h"
+#include "gameplay/ScopeView.h"
 #include "gameplay/UIHandler.h"
+#include "gameplay/ZoomScript.h"
 #include "gameplay/ZoomSlider.h"
-#include "render/ScreenOverlays.h"
+#include "input/Input.h"
 #include "scenes/ScenePieces.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -53,6 +56,31 @@ std::shared_ptr<ui::Sprite> Ring() {
   return sprite;
 }
 
+// A magnifying glass, white on clear, with a plus (zoom in) or a minus (zoom out) in its lens.
+std::shared_ptr<ui::Sprite> MagnifierIcon(bool plus) {
+  const int n = 128;
+  std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+  const float cx = n * 0.42f, cy = n * 0.42f, outer = n * 0.32f, inner = n * 0.24f;
+  auto cover = [](float distanceInside) { return std::clamp(distanceInside + 0.5f, 0.f, 1.f); };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float px_ = x + 0.5f, py = y + 0.5f;  // rows run from the top
+      const float d = std::hypot(px_ - cx, py - cy);
+      float a = cover(std::min(outer - d, d - inner));  // the rim
+      // The handle, from the rim toward the lower right.
+      const float t = ((px_ - cx) + (py - cy)) / std::sqrt(2.f);
+      const float side = std::abs((px_ - cx) - (py - cy)) / std::sqrt(2.f);
+      if (t > outer - 2.f && t < n * 0.62f) a = std::max(a, cover(n * 0.065f - side));
+      // The sign inside the lens.
+      const float bar = n * 0.035f, arm = n * 0.13f;
+      float sign = std::min(cover(bar - std::abs(py - cy)), cover(arm - std::abs(px_ - cx)));
+      if (plus) sign = std::max(sign, std::min(cover(bar - std::abs(px_ - cx)), cover(arm - std::abs(py - cy))));
+      a = std::max(a, sign);
+      px[(size_t(y) * n + x) * 4 + 3] = uint8_t(a * 255.f);
+    }
+  return ui::Sprite::Create(std::make_shared<ui::Texture2D>(n, n, std::move(px)));
+}
+
 SceneObject* Panel(const std::string& name, eng::Transform* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
                   Vec2 size, Vec2 position) {
   SceneObject* go = ui::CreateUIObject(name, parent);
@@ -82,7 +110,7 @@ SceneObject* BuildScope(eng::Transform* canvas) {
   // The overlay draws the mask and crosshair; the second child is the aim indicator.
   Stretch("Reticle", &scope->transform());
   Stretch("AimIndicator", &scope->transform());
-  scope->AddComponent<eng::ScopeView>();
+  scope->AddComponent<ScopeView>();
   scope->SetActive(false);
   return scope;
 }
@@ -143,7 +171,64 @@ SceneObject* BuildZoomSlider(eng::Transform* parent, float maxValue) {
   return go;
 }
 
+// The on-screen zoom toggle (a phone has no Z key), above the fire button. A press restarts the
+// look drag where the finger is, so that a finger sliding off the button turns the view from
+// there, at the sensitivity of the new zoom.
+SceneObject* BuildZoomButton(eng::Transform* parent) {
+  SceneObject* go = Panel("ZoomButton", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {110.f, 110.f}, {-90.f, 260.f});
+  auto* back = go->AddComponent<ui::Image>();
+  back->sprite = Disc();
+  back->color = Vec4(0.f, 0.f, 0.f, 0.45f);
+  SceneObject* icon = Panel("Icon", &go->transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+  auto* img = icon->AddComponent<ui::Image>();
+  img->raycastTarget = false;
+  img->sprite = ZoomIcon(true);
+  auto* b = go->AddComponent<ui::Button>();
+  b->onPointerDown.AddListener([](const ui::PointerEventData& e) {
+    if (CameraController* look = CameraController::myScript) {
+      look->SetTouchPosition();
+      look->ButtonEventDown(e.position);
+    }
+  });
+  return go;
+}
+
+// The look zoom's drag bar, beside the zoom button; shown while the zoom toggle is on.
+SceneObject* BuildZoomBar(eng::Transform* parent) {
+  SceneObject* go = Panel("ZoomBar", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {44.f, 300.f}, {-250.f, 60.f});
+  auto* bg = go->AddComponent<ui::Image>();
+  bg->color = Vec4(0.f, 0.f, 0.f, 0.35f);
+  SceneObject* handle = Panel("Handle", &go->transform(), {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.5f}, {44.f, 44.f}, {0.f, 0.f});
+  auto* handleImg = handle->AddComponent<ui::Image>();
+  handleImg->sprite = Disc();
+  handleImg->color = Vec4(1.f, 1.f, 1.f, 0.95f);
+  handleImg->raycastTarget = false;
+  auto* bar = go->AddComponent<ZoomScript>();
+  bar->SliderObj = &handle->transform();
+  auto* trigger = go->AddComponent<ui::PointerCallbacks>();
+  trigger->Add(ui::PointerEventType::Down, [go = eng::Ref<SceneObject>(go)](ui::PointerEventData&) {
+    SceneObject* o = go.get();
+    auto* z = o ? o->GetComponent<ZoomScript>() : nullptr;
+    if (!z) return;
+    // The bar works between its own ends, wherever the screen's shape has put them.
+    const ui::Rect r = ui::RectOf(*o).screenRect();
+    const float h = static_cast<float>(eng::Screen::height());
+    z->Height_Min = r.y / h;
+    z->Height_Max = (r.y + r.height) / h;
+    z->Height_Total = z->Height_Max - z->Height_Min;
+    z->Touch_Enable = true;
+  });
+  // No label: the zoom button beside it says what it does, and "ZOOM" is the scope slider's.
+  go->SetActive(false);
+  return go;
+}
+
 }  // namespace
+
+std::shared_ptr<ui::Sprite> ZoomIcon(bool zoomIn) {
+  static const std::shared_ptr<ui::Sprite> in = MagnifierIcon(true), out = MagnifierIcon(false);
+  return zoomIn ? in : out;
+}
 
 MissionHud BuildMissionHud(float zoomSliderMax) {
   MissionHud h;
@@ -159,6 +244,8 @@ MissionHud BuildMissionHud(float zoomSliderMax) {
   // On the HUD page, so that hiding the HUD hides them too.
   h.fireButton = BuildFireButton(&pages.hud->transform());
   h.zoomSlider = BuildZoomSlider(&pages.hud->transform(), zoomSliderMax);
+  h.zoomButton = BuildZoomButton(&pages.hud->transform());
+  h.zoomBar = BuildZoomBar(&pages.hud->transform());
   return h;
 }
 

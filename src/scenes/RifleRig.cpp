@@ -18,19 +18,22 @@
 #include "physics/CharacterController.h"
 #include "render/Camera.h"
 #include "render/Mesh.h"
+#include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/ScenePieces.h"
+#include "scenes/ZoomView.h"
+#include "scenes/models/ParticleEffects.h"
+#include "scenes/models/Rifles.h"
+#include "ui/Image.h"
 
 namespace scenes {
 
 using eng::SceneObject;
 using eng::Keyframe;
-using eng::Rgb255;
 using eng::Transform;
 using eng::Vec3;
-using eng::Vec4;
 using Prop = eng::AnimationTrack::Property;
 
 namespace {
@@ -45,8 +48,8 @@ SceneObject* Child(Transform& parent, const std::string& name, const Vec3& local
   return go;
 }
 
-eng::RifleStyle StyleOf(const RifleModel& m) {
-  eng::RifleStyle s;
+models::RifleStyle StyleOf(const RifleModel& m) {
+  models::RifleStyle s;
   s.length = m.length();
   s.barrelFraction = m.barrelLength / m.length();
   s.barrelRadius = m.barrelRadius;
@@ -59,10 +62,10 @@ eng::RifleStyle StyleOf(const RifleModel& m) {
 }
 
 // Rifle meshes are the same for every load of a scene: made once per rifle number.
-const eng::RifleMeshes& RifleMeshesFor(const RifleSpec& r) {
-  static std::map<int, eng::RifleMeshes> cache;
+const models::RifleMeshes& RifleMeshesFor(const RifleSpec& r) {
+  static std::map<int, models::RifleMeshes> cache;
   auto it = cache.find(r.number);
-  if (it == cache.end()) it = cache.emplace(r.number, eng::MeshFactory::Rifle(StyleOf(r.model))).first;
+  if (it == cache.end()) it = cache.emplace(r.number, models::Rifle(StyleOf(r.model))).first;
   return it->second;
 }
 
@@ -97,20 +100,7 @@ eng::AudioClipPtr Sound(const std::string& name, const RifleSpec& r) {
 
 // The arms holding the rifle, as one mesh so that the weapon can hide them with one renderer.
 std::shared_ptr<eng::Mesh> HandsMesh() {
-  static std::shared_ptr<eng::Mesh> mesh = [] {
-    const Vec4 skin = Rgb255(214, 170, 140), sleeve = Rgb255(52, 58, 48);
-    eng::MeshBuilder b;
-    auto box = [&](const Vec3& at, const Vec3& euler, const Vec3& size, const Vec4& c) {
-      b.transform = glm::translate(eng::Mat4(1.f), at) * glm::mat4_cast(eng::Euler(euler));
-      b.color = c;
-      b.AddBox(Vec3(0.f), size);
-    };
-    box(Vec3(0.02f, -0.07f, -0.04f), Vec3(20.f, 0.f, 0.f), Vec3(0.06f, 0.09f, 0.1f), skin);
-    box(Vec3(0.09f, -0.13f, -0.25f), Vec3(15.f, -18.f, 0.f), Vec3(0.08f, 0.08f, 0.34f), sleeve);
-    box(Vec3(-0.01f, -0.05f, 0.22f), Vec3(0.f, 0.f, -15.f), Vec3(0.07f, 0.06f, 0.11f), skin);
-    box(Vec3(-0.11f, -0.14f, 0.06f), Vec3(12.f, 28.f, 0.f), Vec3(0.08f, 0.08f, 0.38f), sleeve);
-    return b.Build("hands");
-  }();
+  static std::shared_ptr<eng::Mesh> mesh = models::RifleArms();
   return mesh;
 }
 
@@ -147,18 +137,35 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   body->center = Vec3(0.f, 0.9f, 0.f);
   auto* pc = player->AddComponent<playercontroller>();
 
+  // Two cameras see from the eye: the look camera, whose field of view look control moves (the
+  // zoom toggle), and the main camera, whose field of view the rifle moves (hip and scope). One of
+  // them draws the world at a time (ZoomView).
+  auto worldCamera = [](SceneObject& on, float fov) {
+    auto* c = on.AddComponent<eng::Camera>();
+    c->fieldOfView = fov;
+    c->nearClipPlane = 0.1f;
+    c->farClipPlane = 1000.f;
+    c->cullingMask = ~kWeaponMask;
+    on.AddComponent<CameraRenderingScript>();
+    return c;
+  };
   SceneObject* look = Child(player->transform(), "LookCamera", Vec3(0.f, kEyeHeight, 0.f));
-  look->tag = "MainCamera";
-  auto* cam = look->AddComponent<eng::Camera>();
-  cam->fieldOfView = r.normalFOV;
-  cam->nearClipPlane = 0.1f;
-  cam->farClipPlane = 1000.f;
-  cam->cullingMask = ~kWeaponMask;
+  eng::Camera* lookCam = worldCamera(*look, 60.f);  // where look control starts its field of view
   auto* control = look->AddComponent<CameraController>();
   // The view starts at the firing point's pitch; the rig carries its heading.
-  control->rotationY = control->FinalRotWithLerp.y = -links.lookPitch;
-  look->AddComponent<CameraRenderingScript>();
+  control->rotationY = -links.lookPitch;
+  control->_targetZoomVal = kLookZoomFieldOfView;
   look->transform().SetLocalEulerAngles(Vec3(links.lookPitch, 0.f, 0.f));
+  SceneObject* mainObj = Child(look->transform(), "MainCamera");
+  mainObj->tag = "MainCamera";
+  eng::Camera* cam = worldCamera(*mainObj, r.normalFOV);
+  auto* view = look->AddComponent<ZoomView>();
+  view->mainCamera = cam;
+  view->lookCamera = lookCam;
+  view->zoomBar = links.zoomBar;
+  control->Btn_Zoom = links.zoomButtonImage;
+  control->Tex_Zoom1 = ZoomIcon(true);
+  control->Tex_Zoom2 = ZoomIcon(false);
 
   // The shot leaves from the middle of the view, where the scope's crosshair is.
   SceneObject* rayObj = Child(look->transform(), "rayfirer", Vec3(0.f, 0.f, 0.2f));
@@ -183,16 +190,17 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   rifle->layer = kWeaponLayer;
   rifle->SetActive(false);
   SceneObject* model = Child(rifle->transform(), "Model");
-  const eng::RifleMeshes& meshes = RifleMeshesFor(r);
+  const models::RifleMeshes& meshes = RifleMeshesFor(r);
   std::vector<SceneObject*> parts = eng::MeshFactory::AttachParts(model->transform(), meshes.parts());
   SceneObject* hands = BuildHands(model->transform());
 
   SceneObject* muzzle = Child(model->transform(), "muzzle", meshes.muzzlePoint);
   SceneObject* flash = Child(muzzle->transform(), "MuzzleFlash");
-  flash->AddComponent<eng::ParticleSystem>()->ApplyPreset(eng::ParticlePreset::MuzzleFlash);
+  flash->AddComponent<eng::ParticleSystem>()->ApplySettings(models::Effects().muzzleFlash);
   SceneObject* shellPos = Child(model->transform(), "shellPos", meshes.shellEjectPoint);
   shellPos->transform().SetLocalEulerAngles(Vec3(0.f, 90.f, 0.f));  // cases fly out to the right
-  SceneObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint + Vec3(0.f, 0.f, 0.05f));
+  // The bullet camera's bullet leaves the barrel: its tip starts at the muzzle.
+  SceneObject* bulletPos = Child(rifle->transform(), "BulletPosition", meshes.muzzlePoint - Vec3(0.f, 0.f, kBulletLength));
   SceneObject* camPos = Child(rifle->transform(), "CameraPosition", meshes.muzzlePoint + Vec3(0.35f, 0.12f, -0.5f));
 
   auto* g = rifle->AddComponent<genericShooter>();

@@ -5,7 +5,12 @@
 #include <tuple>
 
 #include "render/Mesh.h"
+#include "render/MeshFactory.h"
 #include "scenes/CityLayout.h"
+#include "scenes/models/Buildings.h"
+#include "scenes/models/Rifles.h"
+#include "scenes/models/StreetProps.h"
+#include "scenes/models/Streets.h"
 
 namespace scenes::assets {
 
@@ -48,7 +53,7 @@ std::shared_ptr<Material> White() { return Plain(Vec4(1.f)); }
 
 std::shared_ptr<Material> Building(const Vec4& wall) {
   static std::map<V4, std::shared_ptr<Material>> cache;
-  return Cached(cache, Key(wall), [&] { return MeshFactory::BuildingMaterial(wall); });
+  return Cached(cache, Key(wall), [&] { return models::BuildingMaterial(wall); });
 }
 
 std::shared_ptr<Mesh> Box(const Vec3& size) {
@@ -58,15 +63,15 @@ std::shared_ptr<Mesh> Box(const Vec3& size) {
 
 std::shared_ptr<Mesh> Road(float length, float width) {
   static std::map<std::pair<float, float>, std::shared_ptr<Mesh>> cache;
-  return Cached(cache, std::pair{length, width}, [&] { return MeshFactory::Road(length, width, true); });
+  return Cached(cache, std::pair{length, width}, [&] { return models::Road(length, width, true); });
 }
 
 std::shared_ptr<Mesh> BuildingMesh(const Vec3& size, float floorHeight) {
   static std::map<std::tuple<float, float, float, float>, std::shared_ptr<Mesh>> cache;
   return Cached(cache, std::tuple{size.x, size.y, size.z, floorHeight}, [&] {
-    eng::BuildingStyle style;
+    models::BuildingStyle style;
     style.floorHeight = floorHeight;
-    return MeshFactory::Building(size, style);
+    return models::Building(size, style);
   });
 }
 
@@ -74,12 +79,12 @@ std::shared_ptr<Mesh> Prop(int kind, float height) {
   static std::map<std::pair<int, float>, std::shared_ptr<Mesh>> cache;
   return Cached(cache, std::pair{kind, height}, [&] {
     switch (PropKind(kind)) {
-      case PropKind::Lamp: return MeshFactory::LampPost(height > 0 ? height : 5.f);
-      case PropKind::Tree: return MeshFactory::Tree(height > 0 ? height : 5.f, uint32_t(height * 100.f) + 1);
-      case PropKind::Bench: return MeshFactory::Bench(1.8f);
-      case PropKind::Crate: return MeshFactory::Crate(height > 0 ? height : 1.f);
+      case PropKind::Lamp: return models::LampPost(height > 0 ? height : 5.f);
+      case PropKind::Tree: return models::Tree(height > 0 ? height : 5.f, uint32_t(height * 100.f) + 1);
+      case PropKind::Bench: return models::Bench(1.8f);
+      case PropKind::Crate: return models::Crate(height > 0 ? height : 1.f);
     }
-    return MeshFactory::Crate(1.f);
+    return models::Crate(1.f);
   });
 }
 
@@ -95,17 +100,17 @@ std::shared_ptr<Mesh> BulletHole() {
 }
 
 std::shared_ptr<Mesh> Bullet() {
-  static std::shared_ptr<Mesh> mesh = MeshFactory::Bullet(0.06f, 0.006f);
+  static std::shared_ptr<Mesh> mesh = models::Bullet(0.06f, 0.006f);
   return mesh;
 }
 
 std::shared_ptr<Mesh> Cartridge() {
-  static std::shared_ptr<Mesh> mesh = MeshFactory::CartridgeCase();
+  static std::shared_ptr<Mesh> mesh = models::CartridgeCase();
   return mesh;
 }
 
-eng::PersonStyle PersonLook(int style) {
-  eng::PersonStyle s;
+models::PersonStyle PersonLook(int style) {
+  models::PersonStyle s;
   switch (style) {
     case 0: s.shirt = Rgb255(60, 90, 150); s.pants = Rgb255(45, 45, 55); break;
     case 1: s.shirt = Rgb255(150, 40, 35); s.pants = Rgb255(60, 55, 50); s.skin = Rgb255(190, 140, 105); s.height = 1.84f; break;
@@ -122,14 +127,14 @@ eng::PersonStyle PersonLook(int style) {
   return s;
 }
 
-eng::VehicleStyle VehicleLook(int style) {
-  eng::VehicleStyle s;
+models::VehicleStyle VehicleLook(int style) {
+  models::VehicleStyle s;
   switch (style) {
-    case 0: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(170, 30, 30); break;
-    case 1: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(40, 70, 140); break;
-    case 2: s.kind = eng::VehicleKind::Van; s.body = Rgb255(220, 220, 215); s.length = 4.8f; s.width = 1.95f; break;
-    case 3: s.kind = eng::VehicleKind::Sedan; s.body = Rgb255(30, 30, 32); s.length = 4.5f; break;
-    default: s.kind = eng::VehicleKind::Police; s.body = Rgb255(25, 25, 30); s.length = 4.6f; break;
+    case 0: s.kind = models::VehicleKind::Sedan; s.body = Rgb255(170, 30, 30); break;
+    case 1: s.kind = models::VehicleKind::Sedan; s.body = Rgb255(40, 70, 140); break;
+    case 2: s.kind = models::VehicleKind::Van; s.body = Rgb255(220, 220, 215); s.length = 4.8f; s.width = 1.95f; break;
+    case 3: s.kind = models::VehicleKind::Sedan; s.body = Rgb255(30, 30, 32); s.length = 4.5f; break;
+    default: s.kind = models::VehicleKind::Police; s.body = Rgb255(25, 25, 30); s.length = 4.6f; break;
   }
   return s;
 }

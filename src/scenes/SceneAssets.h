@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "core/Math.h"
-#include "render/MeshFactory.h"
 #include "render/RenderTypes.h"
+#include "scenes/models/People.h"
+#include "scenes/models/Vehicles.h"
 
 namespace scenes {
 
@@ -32,12 +33,12 @@ std::shared_ptr<eng::Mesh> Cartridge();
 // Person styles: the ordinary people, then the police uniform.
 inline constexpr int kPersonStyles = 6;
 inline constexpr int kPoliceStyle = kPersonStyles;
-eng::PersonStyle PersonLook(int style);
+models::PersonStyle PersonLook(int style);
 
 // Vehicle styles: the ordinary cars and vans, then the police car.
 inline constexpr int kVehicleStyles = 4;
 inline constexpr int kPoliceCarStyle = kVehicleStyles;
-eng::VehicleStyle VehicleLook(int style);
+models::VehicleStyle VehicleLook(int style);
 
 }  // namespace assets
 }  // namespace scenes

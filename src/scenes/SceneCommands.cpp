@@ -10,7 +10,9 @@
 #include "core/ScriptCommands.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
+#include "render/Camera.h"
 #include "scenes/StartUpScenes.h"
+#include "scenes/ZoomView.h"
 #include "state/StaticVariables.h"
 
 namespace scenes {
@@ -73,6 +75,11 @@ nlohmann::json DumpCityScene() {
   const eng::Vec3 p = rig->transform().position();
   j["rigPosition"] = {p.x, p.y, p.z};
   j["rigYaw"] = rig->transform().eulerAngles().y;
+  // What the player sees: the camera that draws the world and its field of view.
+  if (ZoomView* view = rig->GetComponentInChildren<ZoomView>(); view && view->shown()) {
+    j["view"] = view->shown()->sceneObject().name;
+    j["viewFieldOfView"] = view->shown()->fieldOfView;
+  }
   if (LevelData::Instance && LevelData::Instance->_playerPoint) {
     const eng::Transform& fp = *LevelData::Instance->_playerPoint;
     const eng::Vec3 q = fp.position();

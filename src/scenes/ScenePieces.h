@@ -1,6 +1,7 @@
 #pragma once
 // The builders of a city scene, one per kind of object. Each creates its objects in the current
 // engine (inside the scene's build batch) and returns the root it made.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "scenes/CityLayout.h"
 #include "scenes/LevelFile.h"
 #include "scenes/RifleData.h"
+
+namespace eng::ui {
+class Image;
+struct Sprite;
+}
 
 namespace scenes {
 
@@ -34,11 +40,17 @@ std::vector<eng::Template> CharacterTemplates();
 eng::Template LevelVehicleTemplate(int style, bool isTarget, bool isPolice, bool loop);
 // GameManager::mg_AICars: ordinary looping traffic of the four looks.
 std::vector<eng::Template> VehicleTemplates();
+// The city's set dressing under "Bystanders": somebody sitting on each bench, driven by
+// CharacterAnimator (sitting) or CharacterAnimSelector (sitting, on the phone) by turns; shots
+// pass them by.
+eng::SceneObject* BuildBystanders(const CityLayout& city, eng::Transform* parent);
 // An officer standing (or not) at a place, tagged "civilians" so a shot reaches him.
 eng::SceneObject* BuildPoliceOfficer(const std::string& name, const eng::Vec3& position, float yaw, bool isStand,
                                     eng::Transform* parent);
 
 // The rifle's projectiles and what they leave (Characters.cpp).
+// The bullet camera's bullet: its tip lies this far ahead of its origin, along its forward axis.
+inline constexpr float kBulletLength = 0.18f;
 eng::Template BulletTemplate();
 eng::Template EnemyBulletTemplate();  // what a target that shoots back fires at the player
 eng::Template ShellTemplate();
@@ -47,14 +59,18 @@ eng::Template ImpactTemplate();
 
 // --- Level contents (LevelContent.cpp)
 // The content of one level, inactive: its LevelData and firing point, an AICreator per person
-// (with its route waypoints), a vehicle spawner per vehicle (with its path), and the officers.
+// (with its route waypoints), a VehicleCreator per vehicle (with its path and its own template), and the officers.
 eng::SceneObject* BuildLevelContent(const LevelSpec& level);
 
 // --- Rifles (RifleRig.cpp)
 struct RigLinks {
   eng::SceneObject* scope = nullptr;  // the HUD's scope overlay (genericShooter::Scope)
   float lookPitch = 0.f;             // the level's starting pitch (positive looks down)
+  eng::ui::Image* zoomButtonImage = nullptr;  // the HUD's zoom toggle picture (Btn_Zoom)
+  eng::SceneObject* zoomBar = nullptr;        // the HUD's zoom bar
 };
+// Where the zoom toggle takes the look camera (before the zoom bar narrows it further).
+inline constexpr float kLookZoomFieldOfView = 40.f;
 // Rig "Rig_NN" (inactive): the player body "Player" with its character controller, the look camera
 // "LookCamera" (CameraController, CameraRenderingScript), "weaponRoot", the weapon camera and the
 // rifle "Rifle_NN" (inactive) with genericShooter and weaponSway; the ray object "rayfirer" on the
@@ -70,10 +86,15 @@ struct MissionHud {
   eng::SceneObject* scope = nullptr;
   eng::SceneObject* fireButton = nullptr;
   eng::SceneObject* zoomSlider = nullptr;
+  eng::SceneObject* zoomButton = nullptr;  // the look zoom's toggle (CameraController::Btn_Zoom)
+  eng::SceneObject* zoomBar = nullptr;     // its drag bar (ZoomScript), hidden until the zoom is on
 };
 // "MissionCanvas": the UIHandler with every page of the mission, "Scope" (hidden; its second child
-// "AimIndicator"), and on the HUD page "FireButton" and "ZoomSlider" (0..zoomSliderMax).
+// "AimIndicator"), and on the HUD page "FireButton", "ZoomSlider" (0..zoomSliderMax),
+// "ZoomButton" (its picture in "ZoomButton/Icon") and "ZoomBar" (handle "ZoomBar/Handle").
 MissionHud BuildMissionHud(float zoomSliderMax);
+// The zoom button's pictures: zoom in (the toggle is off) and zoom out (it is on).
+std::shared_ptr<eng::ui::Sprite> ZoomIcon(bool zoomIn);
 
 // --- Cameras that are not part of a rig (CityScene.cpp)
 eng::SceneObject* BuildFollowCamera();

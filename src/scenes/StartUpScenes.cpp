@@ -5,6 +5,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
+#include "scenes/SaveNotice.h"
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
 #include "ads/AdManager.h"
@@ -89,6 +90,7 @@ void CreateLongLivedObjects() {
     ads->AddComponent<AdManager>();
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
+  SaveNotice::Create();
 }
 
 std::string CitySceneForLevel(int level) {

@@ -5,6 +5,7 @@
 #include "anim/Animator.h"
 #include "core/Engine.h"
 #include "core/Log.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 using P = AnimationTrack::Property;
@@ -16,7 +17,7 @@ struct Animations : ::testing::Test {
   SceneObject* rig = nullptr;
   SceneObject* arm = nullptr;
   void SetUp() override {
-    engine.AddService<AnimationSystem>();
+    AddStandardServices(engine);
     rig = engine.CreateObject("rig");
     arm = engine.CreateObject("arm", &rig->transform());
   }

@@ -1,116 +1,158 @@
 // Runs the real program the way a player or CI would, checking exit status and messages.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "support/ProgramRunner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string output;
-};
-
-Result RunSniper(const std::string& args, const std::string& input = "") {
-  std::string cmd = std::string(SNIPER_BINARY_DIR) + "/sniper " + args + " 2>&1";
-  if (!input.empty()) {
-    fs::path f = fs::temp_directory_path() / ("sniper-input-" + std::to_string(::getpid()));
-    std::ofstream(f) << input;
-    cmd += " < " + f.string();
-  }
-  Result r{0, ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using support::ProgramResult;
+using support::ProgramRunner;
+using namespace std::string_literals;
 
 class Program : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sniper-prog-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Base() { return "--headless --data-dir " + dir.string(); }
+  ProgramRunner sniper;
 };
 
 TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
-  for (const char* args : {"--bogus", "--dt 0", "--dt nope", "--seed -x", "--size 12", "--size 100x100",
-                           "--screenshot-after 1 shot.png", "--screenshot-after soon shot.png", "--fps 0", "--fps -5",
-                           "--fps 1001", "--fps sixty", "--fps 2.5"}) {
-    Result r = RunSniper(std::string(args) + " --headless --data-dir " + dir.string());
-    EXPECT_EQ(r.status, 2) << args;
+  const std::string adir = sniper.folder().string();
+  struct Case {
+    std::vector<std::string> flags;
+    std::string message;
+  };
+  const std::vector<Case> bad = {
+      {{"--bogus"}, "--bogus"},
+      {{"--dt", "0"}, "--dt: '0' is out of range (0.0001 to 1)"},
+      {{"--dt", "nope"}, "--dt: 'nope' is not a number"},
+      {{"--dt", "nan"}, "--dt: 'nan' is not a number"},
+      {{"--dt", " 0.01"}, "--dt: ' 0.01' is not a number"},
+      {{"--seed", "-x"}, "--seed: '-x' is not a whole number"},
+      {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is out of range"},
+      {{"--seed", "-1"}, "--seed: '-1' is out of range"},
+      {{"--seed", ""}, "--seed: expected a number, got an empty word"},
+      {{"--seed", "0x10"}, "--seed: '0x10' is not a whole number"},
+      {{"--graphics-memory", "1e3"}, "--graphics-memory: '1e3' is not a whole number"},
+      {{"--graphics-memory", ""}, "--graphics-memory: expected a number"},
+      {{"--size", "12"}, "--size: expected WxH"},
+      {{"--size", "100x100"}, "--size: expected WxH"},
+      {{"--size", " 1280x720"}, "--size: expected WxH"},
+      {{"--size", "+1280x+720"}, "--size: expected WxH"},
+      {{"--script", adir}, "--script: '" + adir + "' is a directory, not a file"},
+      {{"--script", ""}, "--script: expected a path, got an empty word"},
+      {{"--log", adir}, "--log: '" + adir + "' is a directory, not a file"},
+      {{"--log", ""}, "--log: expected a path"},
+      {{"--screenshot-after", "1", "shot.png"}, "--screenshot-after: needs a window"},
+      {{"--screenshot-after", "soon", "shot.png"}, "--screenshot-after: SECONDS: 'soon' is not a number"},
+      {{"--screenshot-after", "nan", "shot.png"}, "--screenshot-after: SECONDS: 'nan' is not a number"},
+      {{"--screenshot-after", "1junk", "shot.png"}, "--screenshot-after: SECONDS: '1junk' is not a number"},
+      {{"--fps", "0"}, "--fps: '0' is out of range (1 to 1000)"},
+      {{"--fps", "-5"}, "--fps: '-5' is out of range"},
+      {{"--fps", "1001"}, "--fps: '1001' is out of range"},
+      {{"--fps", "sixty"}, "--fps: 'sixty' is not a whole number"},
+      {{"--fps", "2.5"}, "--fps: '2.5' is not a whole number"},
+  };
+  for (const Case& c : bad) {
+    std::vector<std::string> args = c.flags;
+    args.insert(args.end(), {"--headless", "--data-dir", sniper.dataDir().string()});
+    ProgramResult r = support::RunProgram(sniper.program(), args);
+    EXPECT_EQ(r.exitCode, 2) << c.flags[0] << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.flags[0] << ": " << r.output;
     EXPECT_NE(r.output.find("see --help"), std::string::npos) << r.output;
-    const std::string flag = std::string(args).substr(0, std::string(args).find(' '));
-    EXPECT_NE(r.output.find(flag), std::string::npos) << r.output;
+  }
+  // An empty data directory would mean the player's own; it is refused before anything is opened.
+  ProgramResult r = support::RunProgram(sniper.program(), {"--headless", "--data-dir", "", "--script", "-"}, "quit\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("--data-dir: expected a path, got an empty word"), std::string::npos) << r.output;
+}
+
+TEST_F(Program, ABadNumberInAScriptFailsItsLineWithStatusTwo) {
+  for (const std::string& line : {"pref float K 1e39"s, "wait 1e-310"s, "wait 1e20"s, "wait 1\0junk"s}) {
+    ProgramResult r = sniper.Run({"--script", "-"}, line + "\nquit\n");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("sniper: stdin:1: "), std::string::npos) << r.output;
   }
 }
 
+TEST_F(Program, AnEndlessScriptWithoutLinesIsRefused) {
+  ProgramResult r = sniper.Run({"--script", "/dev/zero"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("sniper: /dev/zero:1: line is longer than 65536 bytes"), std::string::npos) << r.output;
+}
+
+TEST_F(Program, StoreRowsThatAreNotUtf8StillDumpAsJson) {
+  // Another writer (or a damaged page) left text that is not UTF-8 in a key and a value.
+  ProgramResult first = sniper.Run({"--script", "-"}, "pref int AS_TotalCoins 5\nquit\n");
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((sniper.dataDir() / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES (CAST(X'6B6579FF' AS TEXT), 'string', CAST(X'76C0AF' AS TEXT))",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  fs::path out = sniper.folder() / "dump.json";
+  ProgramResult r = sniper.Run({"--script", "-"}, "dump " + out.string() + "\nexpect prefs.AS_TotalCoins == 5\nquit\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("dump: prefs.key\\xFF is not valid UTF-8"), std::string::npos) << r.output;
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json d = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(d.is_discarded()) << text.substr(0, 300);
+  EXPECT_EQ(d["prefs"]["key\\xFF"], "v\\xC0\\xAF");
+  EXPECT_EQ(d["prefs"]["AS_TotalCoins"], 5);
+}
+
 TEST_F(Program, ScriptRunsAndProgressSurvivesARestart) {
-  Result a = RunSniper(Base() + " --script -", "pref int AS_TotalCoins 120\nwait 0.1\n");
-  ASSERT_EQ(a.status, 0) << a.output;
-  Result b = RunSniper(Base() + " --script -", "expect prefs.AS_TotalCoins == 120\nquit\n");
-  EXPECT_EQ(b.status, 0) << b.output;
+  ProgramResult a = sniper.Run({"--script", "-"}, "pref int AS_TotalCoins 120\nwait 0.1\n");
+  ASSERT_EQ(a.exitCode, 0) << a.output;
+  ProgramResult b = sniper.Run({"--script", "-"}, "expect prefs.AS_TotalCoins == 120\nquit\n");
+  EXPECT_EQ(b.exitCode, 0) << b.output;
 }
 
 TEST_F(Program, ScriptErrorsNameTheLine) {
-  Result bad = RunSniper(Base() + " --script -", "wait 1\nteleport\n");
-  EXPECT_EQ(bad.status, 2);
+  ProgramResult bad = sniper.Run({"--script", "-"}, "wait 1\nteleport\n");
+  EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("stdin:2: unknown command 'teleport'"), std::string::npos) << bad.output;
-  Result failed = RunSniper(Base() + " --script -", "expect scene.name == Nowhere\n");
-  EXPECT_EQ(failed.status, 1);
+  ProgramResult failed = sniper.Run({"--script", "-"}, "expect scene.name == Nowhere\n");
+  EXPECT_EQ(failed.exitCode, 1);
   EXPECT_NE(failed.output.find("stdin:1: expect scene.name == Nowhere failed"), std::string::npos) << failed.output;
-  Result missing = RunSniper(Base() + " --script " + (dir / "absent.txt").string());
-  EXPECT_EQ(missing.status, 2);
+  ProgramResult missing = sniper.RunScriptFile(sniper.folder() / "absent.txt");
+  EXPECT_EQ(missing.exitCode, 2);
 }
 
 TEST_F(Program, UnusableDataDirectoryFailsWithOneLine) {
-  fs::path file = dir / "file.txt";
+  fs::path file = sniper.folder() / "file.txt";
   std::ofstream(file) << "x";
-  Result r = RunSniper("--headless --data-dir " + (file / "sub").string() + " --script -", "quit\n");
-  EXPECT_EQ(r.status, 1);
+  ProgramResult r =
+      support::RunProgram(sniper.program(), {"--headless", "--data-dir", (file / "sub").string(), "--script", "-"}, "quit\n");
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   EXPECT_EQ(r.output.rfind("sniper: ", 0), 0u) << r.output;
 }
 
 TEST_F(Program, SecondInstanceOnTheSameDataIsRefused) {
   // The first instance signals that it holds the store by writing a dump, then idles.
-  fs::path script = dir / "hold.txt";
-  fs::path ready = dir / "ready.json";
+  fs::path script = sniper.folder() / "hold.txt";
+  fs::path ready = sniper.folder() / "ready.json";
   std::ofstream(script) << "dump " << ready.string() << "\nwait 100000\n";
-  FILE* p = ::popen((std::string(SNIPER_BINARY_DIR) + "/sniper " + Base() + " --script " + script.string() +
-                     " > /dev/null 2>&1 & echo $!")
-                        .c_str(),
-                    "r");
-  char pidText[32] = {0};
-  ASSERT_NE(std::fgets(pidText, sizeof pidText, p), nullptr);
-  ::pclose(p);
-  int pid = std::atoi(pidText);
-  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) ::usleep(10000);
+  support::BackgroundProgram first(sniper.program(), sniper.Args({"--script", script.string()}));
+  ASSERT_TRUE(first.started());
+  for (int i = 0; i < 1000 && !fs::exists(ready) && first.running(); ++i) ::usleep(10000);
   ASSERT_TRUE(fs::exists(ready));
-  Result r = RunSniper(Base() + " --script -", "quit\n");
-  ::kill(pid, SIGTERM);
-  // Not our child (the shell started it): wait until it is gone so its files are closed.
-  for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);
-  EXPECT_EQ(r.status, 1) << r.output;
+  ProgramResult r = sniper.Run({"--script", "-"}, "quit\n");
+  first.Stop();
+  EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("another instance"), std::string::npos) << r.output;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a null-backend audio system, and helpers to run frames and make sources.
+// A fresh engine with the standard services (audio on the null backend), and helpers to run frames and make sources.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/SystemInfo.h"
+#include "runtime/StandardServices.h"
 
 namespace audio_test {
 
@@ -21,7 +22,7 @@ class AudioFixture : public ::testing::Test {
   AudioFixture() {
     eng::Application::SetDataPath(SNIPER_DATA_DIR);
     eng::AudioClip::ClearCache();
-    audio = engine.AddService<eng::AudioSystem>();
+    audio = eng::AddStandardServices(engine).audio;
   }
 
   void Frames(int n) {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "audio/AudioClip.h"
-#include "audio/AudioDecode.h"
+#include "AudioDecode.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 

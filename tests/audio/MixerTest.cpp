@@ -6,6 +6,7 @@
 #include "AudioTestSupport.h"
 #include "audio/MixerBackend.h"
 #include "core/Log.h"
+#include "runtime/StandardServices.h"
 
 using eng::AudioClip;
 using eng::AudioSource;
@@ -64,7 +65,9 @@ class MixerDevice : public ::testing::Test {
     auto b = MixerBackend::Open(&why);
     if (!b) GTEST_SKIP() << "SDL's dummy audio driver is not available: " << why;
     mixer = b.get();
-    audio = engine.AddService<eng::AudioSystem>(std::move(b));
+    eng::StandardServiceOptions o;
+    o.audioBackend = std::move(b);
+    audio = eng::AddStandardServices(engine, std::move(o)).audio;
   }
   void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
   AudioSource* Source(const char* name, eng::AudioClipPtr clip) {
@@ -136,7 +139,9 @@ TEST(MixerFallback, NoDeviceMeansTheNullBackendWithAWarning) {
 
   // The game goes on: sources play and are recorded as usual.
   eng::Engine engine;
-  auto* audio = engine.AddService<eng::AudioSystem>(std::move(backend));
+  eng::StandardServiceOptions o;
+  o.audioBackend = std::move(backend);
+  auto* audio = eng::AddStandardServices(engine, std::move(o)).audio;
   auto* s = engine.CreateObject("s")->AddComponent<AudioSource>();
   s->SetClip(AudioClip::Silent("x", 0.2));
   s->Play();

@@ -189,7 +189,7 @@ TEST_F(Lifecycle, MessagesReachEveryComponentThatDefinesTheOperation) {
   struct Listener : Component {
     std::vector<std::string>* got;
     void OnCreated() override {
-      DefineOperation("VehicleReachedendPoint", [this] { got->push_back("end"); });
+      DefineOperation("RouteEnded", [this] { got->push_back("end"); });
       DefineOperation("Say", [this](const std::string& a) { got->push_back(a); });
     }
   };
@@ -197,7 +197,7 @@ TEST_F(Lifecycle, MessagesReachEveryComponentThatDefinesTheOperation) {
   auto* go = engine.CreateObject("car");
   go->AddComponent<Listener>()->got = &got;
   go->AddComponent<Listener>()->got = &got;
-  EXPECT_TRUE(go->DeliverMessage("VehicleReachedendPoint"));
+  EXPECT_TRUE(go->DeliverMessage("RouteEnded"));
   EXPECT_TRUE(go->DeliverMessage("Say", "hello"));
   EXPECT_FALSE(go->DeliverMessage("Unknown"));
   EXPECT_EQ(got, (std::vector<std::string>{"end", "end", "hello", "hello"}));

@@ -52,6 +52,16 @@ TEST(LogTest, CaptureSeesLevelsAndRecentKeepsTheTail) {
   EXPECT_EQ(recent[1].text, "------- broken");
 }
 
+TEST(LogTest, TimingsAreCapturedButKeptOutOfTheRecentLines) {
+  Log::Capture cap;
+  Log::Info("before");
+  Log::Timing("built in 12 ms");
+  EXPECT_TRUE(cap.Contains(LogLevel::Info, "built in 12 ms"));
+  auto recent = Log::Recent(1);
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recent[0].text, "before");
+}
+
 TEST(EngineClockTest, TimeScaleAndFixedSteps) {
   struct Counter : Component {
     int fixed = 0;

@@ -16,6 +16,7 @@
 #include "input/Input.h"
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
 #include "state/StaticVariables.h"
@@ -33,8 +34,7 @@ class CameraFixture : public ::testing::Test {
     eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    input = engine.AddService<eng::InputSystem>();
-    eng::Screen::SetSize(1280, 720);
+    input = eng::AddStandardServices(engine).input;
   }
   ~CameraFixture() override {
     ResetGameplayStatics();
@@ -150,15 +150,39 @@ TEST_F(CameraFixture, SecondFingerDoesNotDisturbTheFirstFingersDrag) {
   EXPECT_NEAR(look->rotationX, 27.f, 1e-4f);
 }
 
-TEST_F(CameraFixture, MouseDragOutsideTheLeftSixth) {
+TEST_F(CameraFixture, MouseDragTurnsOnEveryHeldFrameRightOfTheLeftSixth) {
   CameraController* look = Look(GameVar::kMouseDrag);
+  // An earlier drag leaves its start behind; the next press must not pick it up.
+  input->MouseDown(400, 300);
+  Frames(1);
+  input->MouseMove(528, 300);
+  Frames(1);
+  ASSERT_NEAR(look->rotationX, 54.f, 1e-4f);
+  input->MouseUp(528, 300);
+  Frames(2);
+  // Pressed in the left sixth (1280 / 6 = 213): nothing while it stays there...
   input->MouseDown(100, 300);
   Frames(1);
+  input->MouseMove(200, 300);
+  Frames(1);
+  EXPECT_NEAR(look->rotationX, 54.f, 1e-4f);
+  // ...then the drag counts from where the pointer came out of it.
   input->MouseMove(600, 300);
   Frames(1);
-  EXPECT_EQ(look->rotationX, 0.f) << "pressed in the left sixth";
-  input->MouseUp(600, 300);
+  EXPECT_NEAR(look->rotationX, 54.f, 1e-4f) << "no jump as the pointer leaves the left sixth";
+  input->MouseMove(664, 300);
+  Frames(1);
+  EXPECT_NEAR(look->rotationX, 81.f, 1e-4f);
+  // Back in the left sixth the held drag pauses, and goes on from its start when it comes out.
+  input->MouseMove(150, 300);
+  Frames(1);
+  EXPECT_NEAR(look->rotationX, 81.f, 1e-4f);
+  input->MouseMove(536, 300);
+  Frames(1);
+  EXPECT_NEAR(look->rotationX, 27.f, 1e-4f);
+  input->MouseUp(536, 300);
   Frames(2);
+  look->rotationX = 0.f;
   input->MouseDown(400, 300);
   Frames(1);
   input->MouseMove(528, 300);

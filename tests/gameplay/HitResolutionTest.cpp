@@ -4,6 +4,7 @@
 #include "core/ScriptCommands.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/GameplayCommands.h"
+#include "state/GameVar.h"
 #include "nav/NavAgent.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
@@ -261,7 +262,6 @@ TEST_F(HitResolution, BulletCameraSequenceTimings) {
 }
 
 TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
-  auto* nav = engine.AddService<eng::NavMeshSystem>();
   eng::NavMeshGeometry floor;
   floor.AddFloor(-20, -20, 20, 20, 0);
   eng::NavMeshBuildSettings settings;
@@ -284,13 +284,16 @@ TEST_F(HitResolution, BulletCameraFreezesWalkersAndStopsTheTarget) {
   EXPECT_TRUE(walkerAgent->isStopped());
 }
 
-TEST_F(HitResolution, AimCommandPointsTheViewAndTheRayAtAHeadOrABody) {
+TEST_F(HitResolution, AimCommandTurnsTheViewAndTheRayFollowsItToAHeadOrABody) {
   RegisterGameplayCommands();
+  GameVar::GameControlles = GameVar::kMouseDrag;
   SceneObject* lookObj = engine.CreateObject("LookCamera");
   lookObj->transform().SetPosition(Vec3(0.f, kEye, 0.f));
   lookObj->AddComponent<eng::Camera>();
   auto* look = lookObj->AddComponent<CameraController>();
+  // The ray rides on the view, from its centre, as in the city scenes.
   rigs[0]->transform().SetParent(&lookObj->transform());
+  rigs[0]->transform().SetLocalPosition(Vec3(0.f));
   manager->mi_totalTargetToHit = 3;  // no bullet camera
   RecordingAI* person = Person("Target", 10.f);
   person->transform().SetPosition(Vec3(6.f, 0.f, 10.f));
@@ -309,7 +312,9 @@ TEST_F(HitResolution, AimCommandPointsTheViewAndTheRayAtAHeadOrABody) {
       {{"Nobody"}, nullptr, "aim: no active object named 'Nobody'"},
       {{"Target", "knee"}, nullptr, "aim: expected NAME [head|body], got 'knee'"},
       {{"HUD", "head"}, nullptr, "aim: 'HUD' has no head collider"},
+      {{"Behind"}, nullptr, "aim: 'Behind' lies beyond the look limits (turn 180.0, -3.4)"},
   };
+  Person("Behind", -10.f);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     person->hits.clear();
@@ -319,8 +324,11 @@ TEST_F(HitResolution, AimCommandPointsTheViewAndTheRayAtAHeadOrABody) {
       EXPECT_EQ(r.error, c.error);
       continue;
     }
-    EXPECT_GT(look->rotationX, 20.f) << "the view turned right";
-    Frames(15);
+    EXPECT_GT(look->rotationX, 20.f) << "the view is asked to turn right";
+    EXPECT_EQ(rayObject->transform().localRotation(), eng::QuatIdentity()) << "nothing turns the ray itself";
+    Frames(1);
+    EXPECT_GT(lookObj->transform().forward().x, 0.5f) << "look control turned the view";
+    Frames(14);  // the rifle is ready again
     Shoot();
     ASSERT_EQ(person->hits.size(), 1u);
     EXPECT_EQ(person->hits[0].part, c.part);

@@ -35,6 +35,7 @@
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 #include "ui/Slider.h"
@@ -90,10 +91,11 @@ class MissionFixture : public ::testing::Test {
     eng::Preferences::OpenInMemory();
     ResetStatics();
     ResetGameplayStatics();
-    input = engine.AddService<eng::InputSystem>();
-    physics = engine.AddService<eng::PhysicsWorld>();
-    engine.AddService<eng::AnimationSystem>();
-    audio = engine.AddService<eng::AudioSystem>();
+    eng::StandardServices services = eng::AddStandardServices(engine);
+    input = services.input;
+    physics = services.physics;
+    audio = services.audio;
+    nav = services.navigation;
   }
   ~MissionFixture() override {
     ResetGameplayStatics();
@@ -210,6 +212,7 @@ class MissionFixture : public ::testing::Test {
     v.root = engine.CreateObject(name);
     v.root->transform().SetPosition(Vec3(sideways, 0.f, distance));
     v.mover = v.root->AddComponent<eng::PathMover>();
+    v.mover->endMessage = VehicleMovementHandler::kEndOfRouteMessage;
     v.handler = v.root->AddComponent<VehicleMovementHandler>();
     v.handler->isTarget = target;
     v.targetPart = engine.CreateObject(name + "_CarTarget", &v.root->transform());
@@ -240,6 +243,7 @@ class MissionFixture : public ::testing::Test {
   eng::InputSystem* input = nullptr;
   eng::PhysicsWorld* physics = nullptr;
   eng::AudioSystem* audio = nullptr;
+  eng::NavMeshSystem* nav = nullptr;
 
   std::vector<SceneObject*> levels, rigs, guns;
   GameManager* manager = nullptr;

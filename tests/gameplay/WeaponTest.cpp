@@ -126,6 +126,18 @@ TEST_F(Weapon, ReloadTakesTheClipLengthAndBlocksAimUntilItEnds) {
   EXPECT_NEAR(glm::distance(shooter->transform().localPosition(), shooter->aimposition), 0.f, 1e-5f);
 }
 
+TEST_F(Weapon, TheFKeyPressedEveryFrameEmptiesTheMagazineOnceAndWaitsForTheReload) {
+  const int32_t magazine = shooter->currentammo;
+  for (int i = 0; i < 2 * magazine + 20; ++i) {  // a key press takes two frames, down and up
+    input->KeyPress(eng::KeyId::F);
+    Frames(1);
+    ASSERT_GE(shooter->currentammo, 0) << "frame " << i;
+  }
+  EXPECT_EQ(shooter->ammo, 200 - magazine) << "the reload came once the shots stopped";
+  RunUntil([&] { return !shooter->isreloading; });
+  EXPECT_EQ(shooter->currentammo, magazine);
+}
+
 TEST_F(Weapon, EmptyMagazineAndReserveNeitherFireNorAimAndClickOnFire1) {
   shooter->currentammo = 0;
   shooter->ammo = 0;
@@ -195,6 +207,22 @@ TEST_F(Weapon, ScopeShowsAndRifleHidesAFewFramesAfterAiming) {
   Frames(5);
   EXPECT_FALSE(scope->selfActive());
   EXPECT_TRUE(renderer->enabled());
+}
+
+TEST_F(Weapon, ScopeDropsWhenAPreFailOrResultPageTakesOverAndTheRifleStaysAimed) {
+  for (eGameState page : {eGameState::None, eGameState::LevelWin, eGameState::LevelFail}) {
+    SCOPED_TRACE(static_cast<int>(page));
+    StaticVariables::mGameState = eGameState::GamePlay;
+    SetSlider(1.f);
+    Frames(5);
+    ASSERT_TRUE(scope->selfActive());
+    StaticVariables::mGameState = page;
+    Frames(5);
+    EXPECT_FALSE(scope->selfActive()) << "the mask would cover the page";
+    EXPECT_TRUE(Aiming()) << "the rifle still follows the slider";
+    SetSlider(0.f);
+    Frames(5);
+  }
 }
 
 TEST_F(Weapon, RetractLowersTheRifleAndStopsFire) {

@@ -100,7 +100,7 @@ TEST_F(FeedbackTest, AMissPuffTakesTheSameShareOfTheViewAtAnyDistanceAndZoom) {
     ASSERT_NE(puff, nullptr);
     auto* ps = puff->GetComponent<eng::ParticleSystem>();
     ASSERT_NE(ps, nullptr);
-    EXPECT_NEAR(ps->startSizeMax, c.size, 1e-3f);
+    EXPECT_NEAR(ps->sizeMax, c.size, 1e-3f);
     EXPECT_GT(ps->particleCount(), 0u) << "it plays at once";
     // Lifted off the surface, toward the shooter.
     EXPECT_LT(puff->transform().position().z, c.distance);

@@ -19,10 +19,10 @@
 #include "gameplay/MissionPages.h"
 #include "gameplay/UIHandler.h"
 #include "prefs/Preferences.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/StaticVariables.h"
-#include "tween/Tween.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
@@ -76,7 +76,7 @@ class HudFixture : public ::testing::Test {
     eng::Preferences::OpenInMemory();
     ResetAll();
     engine = std::make_unique<eng::Engine>();
-    engine->AddService<eng::TweenSystem>();
+    services = eng::AddStandardServices(*engine);
     engine->RegisterScene("MenuScene", 1, [] {});
     engine->RegisterScene("LoadingScene", 2, [] {});
     ui = nullptr;
@@ -149,6 +149,7 @@ class HudFixture : public ::testing::Test {
   }
 
   std::unique_ptr<eng::Engine> engine;
+  eng::StandardServices services;
   AdManager* ads = nullptr;
   LevelData* level = nullptr;
   GameManager* manager = nullptr;

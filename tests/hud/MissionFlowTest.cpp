@@ -9,7 +9,6 @@
 #include "audio/AudioSystem.h"
 #include "gameplay/BleedBehavior.h"
 #include "render/NullRenderer.h"
-#include "render/ScreenOverlays.h"
 #include "state/SoundsHandler.h"
 
 namespace hud_test {
@@ -154,6 +153,52 @@ TEST_F(MissionFlowTest, PreFailRingRunsOutIntoTheFailPage) {
   EXPECT_EQ(SV::iTotalCoins(), 360);
 }
 
+TEST_F(MissionFlowTest, PreFailRingLastsTheSameSecondsAtAnyFrameRate) {
+  const double total = 1.0 / UIHandler::kRingLossPerSecond;  // 250 frames at 60 fps
+  EXPECT_NEAR(total, 250.0 / 60.0, 1e-4);
+  for (double fps : {29.0, 60.0, 117.0}) {
+    SCOPED_TRACE(fps);
+    NewWorld();
+    StartMission({.level = 2});
+    ClosePopup();
+    ui->ShowLevelFail();
+    EXPECT_EQ(TextOf("PreFail/Ring/Seconds"), "5");
+    double t = 0.0;
+    std::vector<std::string> shown;
+    while (Shown("PreFail") && t < 10.0) {
+      engine->Step(1.0 / fps);
+      t += 1.0 / fps;
+      const std::string s = TextOf("PreFail/Ring/Seconds");
+      if (Shown("PreFail") && (shown.empty() || shown.back() != s)) shown.push_back(s);
+    }
+    EXPECT_NEAR(t, total, 1.0 / fps + 1e-6);
+    EXPECT_TRUE(Shown("LF"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+  }
+}
+
+TEST(RingCountdown, WholeSecondsLeftRoundUp) {
+  const float perSecond = UIHandler::kRingLossPerSecond;
+  const std::pair<float, int> cases[] = {{1.f, 5}, {4.f * perSecond, 4}, {4.f * perSecond - 1e-3f, 4},
+                                         {3.5f * perSecond, 4}, {0.01f, 1}, {0.f, 0}, {-0.1f, 0}};
+  for (const auto& [fill, seconds] : cases) EXPECT_EQ(UIHandler::RingSecondsLeft(fill), seconds) << fill;
+}
+
+TEST_F(MissionFlowTest, AMissionEndedUnderTheHelpPictureKeepsItsClock) {
+  // The F key fires through the help picture: the last target dies and the complete page opens
+  // before the picture's 8 s are up. The picture's timer must not then stop the clock.
+  StartMission({.level = 1, .targets = 1});
+  Seconds(3);
+  ui->ShowLevelComplete();
+  EXPECT_FALSE(Shown("Help"));
+  Seconds(6);
+  EXPECT_FALSE(Shown("TaskPopup"));
+  EXPECT_FLOAT_EQ(engine->clockScale(), 1.f);
+  EXPECT_EQ(SV::mGameState, eGameState::LevelWin);
+  Press("LC/Home");
+  EXPECT_EQ(SceneAfterFrame(), "MenuScene");
+}
+
 TEST_F(MissionFlowTest, WatchAndContinueReplaysOnlyAfterAWatchedVideo) {
   struct Case {
     bool network, watched;
@@ -263,8 +308,7 @@ TEST_F(MissionFlowTest, HeadShotBannerRisesAndFades) {
 }
 
 TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
-  engine->AddService<eng::NullRenderer>();
-  engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
+  auto* bleed = engine->CreateObject("Bleed")->AddComponent<BleedBehavior>();
   StartMission();
   ClosePopup();
   eng::Log::Capture log;
@@ -272,8 +316,8 @@ TEST_F(MissionFlowTest, PlayerHitSetsHealthAndBlood) {
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.4f);
   EXPECT_FLOAT_EQ(BleedBehavior::BloodAmount, 0.6f);
   Frames(1);  // the overlay follows, fading
-  EXPECT_NEAR(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f, 0.01f);
-  EXPECT_LT(eng::ScreenOverlays::Get()->bloodStrength(), 0.6f);
+  EXPECT_NEAR(bleed->strength(), 0.6f, 0.01f);
+  EXPECT_LT(bleed->strength(), 0.6f);
   ui->PlayerGetHit(-20);  // fills stay within 0..1
   EXPECT_FLOAT_EQ(ui->_PlayerHeathProgressBar->fillAmount(), 0.f);
   ui->sceneObject().DeliverMessage("PlayerGetHit", "forty");
@@ -300,7 +344,6 @@ SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
 }
 
 TEST_F(MissionFlowTest, SoundButtonTogglesTheSettingAndRelabelsAfterATenthOfASecond) {
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // The start switched to the gameplay track and left the setting on.
@@ -327,7 +370,6 @@ TEST_F(MissionFlowTest, WithoutASoundManagerTheSettingIsLeftAlone) {
   EXPECT_EQ(SV::iSoundStatus(), 1);
   NewWorld();
   SV::iSoundStatus(0);
-  engine->AddService<eng::AudioSystem>();
   SoundsHandler* sound = AddSoundsHandler(*engine);
   StartMission();
   // Off: the track is not switched.

@@ -13,7 +13,7 @@ namespace {
 class MissionPagesTest : public HudFixture {
  protected:
   eng::ui::UISystem* AddUi() {
-    auto* ui = engine->AddService<eng::ui::UISystem>();
+    auto* ui = services.ui;
     ui->readInput = false;
     ui->SetScreenSize({1280.f, 720.f});
     return ui;

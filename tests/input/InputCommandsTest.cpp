@@ -6,6 +6,7 @@
 #include "core/ScriptCommands.h"
 #include "input/Input.h"
 #include "input/InputCommands.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 
@@ -13,7 +14,7 @@ namespace {
 
 struct InputCommandsTest : ::testing::Test {
   Engine engine;
-  InputSystem* input = engine.AddService<InputSystem>();
+  InputSystem* input = AddStandardServices(engine).input;
   InputCommandsTest() { RegisterInputCommands(); }
 
   CommandResult Run(const std::string& cmd, std::vector<std::string> args) {

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "input/Input.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 
@@ -11,7 +12,7 @@ namespace {
 
 struct InputTest : ::testing::Test {
   Engine engine;
-  InputSystem* input = engine.AddService<InputSystem>();
+  InputSystem* input = AddStandardServices(engine).input;
   void Frame() { engine.Step(1.0 / 60); }
 };
 

@@ -322,15 +322,47 @@ TEST(NavAgentTest, MeshBelongsToTheSceneThatLoadedIt) {
   EXPECT_FALSE(w.nav->loaded());
 }
 
-TEST(NavAgentTest, CrowdCapacityIsKeptWithAWarning) {
+// The crowd grows to take every agent; the ones already walking, at every stage of their path,
+// go on to their destinations.
+TEST(NavAgentTest, CrowdGrowsToTakeEveryAgentAndTheWalkersGoOn) {
   NavWorld w(Corridor(), NavMeshSystemOptions{.maxAgents = 2});
-  w.Spawn({2, 0, 2});
-  w.Spawn({5, 0, 2});
+  NavAgent* far = w.Spawn({2, 0, 2}, "far");
+  NavAgent* near = w.Spawn({26, 0, 2}, "near");
+  ASSERT_TRUE(far->SetDestination({28, 0, 28}));
+  near->stoppingDistance = 0.5f;
+  ASSERT_TRUE(near->SetDestination({28, 0, 6}));
+  // The near one gets to its last leg, the far one is still going round the corner.
+  ASSERT_TRUE(w.RunUntil([&] { return near->remainingDistance() < 3.f; }, 10.f));
+  const Vec3 farAt = Pos(far);
   Log::Capture cap;
-  NavAgent* third = w.Spawn({8, 0, 2}, "third");
-  EXPECT_TRUE(cap.Contains(LogLevel::Warning, "crowd is full"));
-  EXPECT_FALSE(third->isOnNavMesh());
-  EXPECT_EQ(w.nav->agentCount(), 2u);
+  std::vector<NavAgent*> late;
+  for (int i = 0; i < 5; ++i) late.push_back(w.Spawn({4.f + 3.f * static_cast<float>(i), 0, 2}, "late"));
+  EXPECT_FALSE(cap.Contains(LogLevel::Warning, "crowd is full"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Info, "navigation crowd grown to 4 agents"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Info, "navigation crowd grown to 8 agents"));
+  EXPECT_EQ(w.nav->agentCount(), 7u);
+  for (NavAgent* a : late) EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_LT(glm::distance(Pos(far), farAt), 0.01f) << "moved over where it stood";
+  // Planned again from where it is: never taken for arrived on the way.
+  EXPECT_EQ(far->remainingDistance(), kInf);
+  bool farArrivedEarly = false;
+  ASSERT_TRUE(w.RunUntil([&] { return Arrived(far) && Arrived(near); }, 30.f, [&] {
+    if (Arrived(far) && glm::distance(Pos(far), Vec3(28, 0, 28)) > 0.1f) farArrivedEarly = true;
+  }));
+  EXPECT_FALSE(farArrivedEarly);
+  EXPECT_LE(glm::distance(Pos(near), Vec3(28, 0, 6)), 0.52f);
+}
+
+// Past the largest crowd, an agent is told it stays off, once.
+TEST(NavAgentTest, ACrowdAtItsLargestLeavesTheAgentOffWithAWarning) {
+  NavWorld w(Corridor(), NavMeshSystemOptions{.maxAgents = 1024});
+  for (int i = 0; i < 4096; ++i) w.Spawn({1.f + 0.006f * static_cast<float>(i), 0, 2});
+  EXPECT_EQ(w.nav->agentCount(), 4096u);
+  Log::Capture cap;
+  NavAgent* extra = w.Spawn({8, 0, 2}, "extra");
+  w.Frames(3);
+  EXPECT_EQ(cap.Count("the navigation crowd is full (4096 agents); 'extra' stays off the mesh"), 1u);
+  EXPECT_FALSE(extra->isOnNavMesh());
 }
 
 TEST(NavAgentTest, AgentsPassEachOtherInTheCorridor) {

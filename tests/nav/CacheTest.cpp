@@ -7,7 +7,7 @@
 
 #include "NavFixture.h"
 #include "core/SystemInfo.h"
-#include "nav/NavMeshCache.h"
+#include "NavMeshCache.h"
 
 using namespace eng;
 using namespace navtest;

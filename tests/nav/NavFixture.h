@@ -1,5 +1,5 @@
 #pragma once
-// Small layouts baked in the tests, and a world with a navigation system to walk them.
+// Small layouts baked in the tests, and a world with the standard services to walk them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "nav/NavAgent.h"
 #include "nav/NavMeshBuilder.h"
 #include "nav/NavMeshSystem.h"
+#include "runtime/StandardServices.h"
 
 namespace navtest {
 
@@ -46,11 +47,17 @@ inline NavMeshData Bake(const NavMeshGeometry& g, const NavMeshBuildSettings& s 
   return d ? std::move(*d) : NavMeshData{};
 }
 
+inline NavMeshSystem* AddNavigation(Engine& engine, const NavMeshSystemOptions& options) {
+  StandardServiceOptions o;
+  o.navigation = options;
+  return AddStandardServices(engine, std::move(o)).navigation;
+}
+
 struct NavWorld {
   Engine engine;
   NavMeshSystem* nav;
 
-  explicit NavWorld(NavMeshSystemOptions options = {}) : nav(engine.AddService<NavMeshSystem>(options)) {}
+  explicit NavWorld(NavMeshSystemOptions options = {}) : nav(AddNavigation(engine, options)) {}
   NavWorld(const NavMeshGeometry& g, NavMeshSystemOptions options = {}) : NavWorld(options) {
     EXPECT_TRUE(nav->Load(Bake(g)));
   }

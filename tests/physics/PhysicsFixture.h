@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a physics world per test, and builders for the usual shapes.
+// A fresh engine with the standard services per test, and builders for the usual shapes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "core/SceneObject.h"
 #include "core/Transform.h"
 #include "physics/Physics.h"
+#include "runtime/StandardServices.h"
 
 namespace physics_test {
 
@@ -16,7 +17,7 @@ using namespace eng;
 class PhysicsTest : public ::testing::Test {
  protected:
   Engine engine;
-  PhysicsWorld* world = engine.AddService<PhysicsWorld>();
+  PhysicsWorld* world = AddStandardServices(engine).physics;
 
   SceneObject* Make(const std::string& name, const Vec3& pos, SceneObject* parent = nullptr,
                    const std::string& tag = "Untagged") {

@@ -1,5 +1,6 @@
 // Opening PrefsStore over damaged files, unusable directories and directories in use.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +253,127 @@ TEST(PrefsOpenErrors, ReadOnlyDirectory) {
   }
   ExpectCannotWrite(ro);
   ExpectCannotWrite(ro + "/sub");
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string error;
+  std::string movedAside;
+};
+
+// Opens `dir`; `unprivileged`, as a user that file permissions bind: as root, in a child that has
+// dropped to nobody.
+Outcome OpenAs(const std::string& dir, bool unprivileged) {
+  if (!unprivileged || ::geteuid() != 0) {
+    PrefsStore::OpenResult r = PrefsStore::Open(dir);
+    return {static_cast<bool>(r), r.error, r.movedAside};
+  }
+  int fds[2];
+  if (::pipe(fds) != 0) return {false, "pipe failed", ""};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    eng::Log::SetQuiet(true);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    PrefsStore::OpenResult r = PrefsStore::Open(dir);
+    std::string out = std::string(r ? "1" : "0") + r.error + '\n' + r.movedAside;
+    (void)!::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (out.empty()) return {false, "the unprivileged child failed, status " + std::to_string(status), ""};
+  size_t nl = out.find('\n');
+  return {out[0] == '1', out.substr(1, nl - 1), out.substr(nl + 1)};
+}
+
+// Things in the data directory that are not what the store expects: each is named in the message,
+// and nothing in them is lost.
+TEST(PrefsOpenErrors, OddFilesAreNamedForWhatTheyAre) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> setup;
+    bool opens;           // else refused with `message`
+    std::string message;  // with DIR for the directory; for an open, part of the logged error
+    bool unprivileged = false;
+  };
+  auto realStore = [](const TempDir& d) {
+    WriteRealStore(d.path());
+    // Left usable by the unprivileged opener, except for what a case takes away.
+    ::chmod(d.path().c_str(), 0777);
+    ::chmod((d / "prefs.lock").c_str(), 0666);
+    ::chmod((d / "prefs.sqlite3").c_str(), 0666);
+  };
+  const Case cases[] = {
+      {"the database path is a directory",
+       [](const TempDir& d) {
+         ASSERT_EQ(::mkdir((d / "prefs.sqlite3").c_str(), 0755), 0);
+         WriteFile(d / "prefs.sqlite3/inside.txt", "kept");
+       },
+       true, "preferences database DIR/prefs.sqlite3 is unusable (it is a directory, not a file); moved it to "},
+      {"the database path is a pipe",
+       [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "prefs.sqlite3").c_str(), 0644), 0); },
+       true, "preferences database DIR/prefs.sqlite3 is unusable (it is not a regular file); moved it to "},
+      {"the lock file is a directory",
+       [](const TempDir& d) { ASSERT_EQ(::mkdir((d / "prefs.lock").c_str(), 0755), 0); },
+       false, "cannot use lock file DIR/prefs.lock: it is a directory, not a file"},
+      {"the write-ahead log is a directory",
+       [&](const TempDir& d) {
+         realStore(d);
+         ASSERT_EQ(::mkdir((d / "prefs.sqlite3-wal").c_str(), 0755), 0);
+       },
+       false,
+       "cannot open preferences database DIR/prefs.sqlite3: DIR/prefs.sqlite3-wal: it is a directory, not a file"},
+      {"the database file is read-only",
+       [&](const TempDir& d) {
+         realStore(d);
+         ::chmod((d / "prefs.sqlite3").c_str(), 0444);
+       },
+       false,
+       "cannot open preferences database DIR/prefs.sqlite3: it is read-only (Permission denied); make it writable "
+       "to keep progress",
+       true},
+      {"a leftover write-ahead log is read-only",
+       [&](const TempDir& d) {
+         realStore(d);
+         WriteFile(d / "prefs.sqlite3-wal", "");
+         ::chmod((d / "prefs.sqlite3-wal").c_str(), 0444);
+       },
+       false,
+       "cannot open preferences database DIR/prefs.sqlite3: DIR/prefs.sqlite3-wal is read-only (Permission denied); "
+       "make it writable to keep progress",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.setup(dir);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string message = std::regex_replace(c.message, std::regex("DIR"), dir.path());
+    const std::string before = std::filesystem::is_regular_file(dir / "prefs.sqlite3") ? ReadFile(dir / "prefs.sqlite3") : "";
+    eng::Log::Capture log;
+    Outcome o = OpenAs(dir.path(), c.unprivileged);
+    if (!c.opens) {
+      EXPECT_FALSE(o.ok);
+      EXPECT_EQ(o.error, message);
+      EXPECT_EQ(o.movedAside, "");
+      if (!before.empty()) EXPECT_TRUE(ReadFile(dir / "prefs.sqlite3") == before) << "the database is left as it was";
+      continue;
+    }
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_TRUE(IsCorruptCopyOf(o.movedAside, dir / "prefs.sqlite3")) << o.movedAside;
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, message + o.movedAside));
+    if (std::filesystem::is_directory(o.movedAside)) EXPECT_EQ(ReadFile(o.movedAside + "/inside.txt"), "kept");
+    PrefsStore::OpenResult again = PrefsStore::Open(dir.path());
+    ASSERT_TRUE(again) << again.error;
+    EXPECT_EQ(again.movedAside, "");
+    EXPECT_TRUE(again.store->SetInt("fresh", 1));
+  }
 }
 
 TEST(PrefsOpenErrors, SecondStoreInTheSameProcessIsRefused) {

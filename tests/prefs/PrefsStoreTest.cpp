@@ -214,7 +214,8 @@ class FileSizeLimit {
   void (*oldHandler_)(int) = nullptr;
 };
 
-TEST(PrefsStoreFiles, FailedWritesAreReportedAndChangeNothing) {
+// A real failure from the file system: the write past the size limit fails inside SQLite.
+TEST(PrefsStoreFiles, WritesPastTheFileSizeLimitStayInMemoryAndAreSavedOnceThereIsRoom) {
   TempDir dir;
   const std::string big(2 << 20, 'x');
   struct Case {
@@ -231,26 +232,41 @@ TEST(PrefsStoreFiles, FailedWritesAreReportedAndChangeNothing) {
       PrefsStore::OpenResult opened = PrefsStore::Open(dir.path());
       ASSERT_TRUE(opened) << opened.error;
       PrefsStore& s = *opened.store;
+      ASSERT_TRUE(s.DeleteAll());
       ASSERT_TRUE(s.SetString("kept", "old"));
       eng::Log::Capture log;
       bool ok;
       {
         FileSizeLimit limit(256 * 1024);
         ok = c.write(s);
+        EXPECT_FALSE(s.SetInt("small", 1)) << "saved along with the big one, so it fails too";
       }
       EXPECT_FALSE(ok);
-      EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "prefs: set string"));
-      EXPECT_EQ(s.GetString("kept"), "old");
-      EXPECT_FALSE(s.HasKey("new"));
-      // The store stays usable once the cause goes away.
+      EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "prefs: cannot save to " + s.databasePath()));
+      EXPECT_NE(s.saveProblem(), "");
+      EXPECT_EQ(s.unsavedCount(), 2u);
+      // The game goes on with what it was told.
+      EXPECT_EQ(s.GetString(c.name == std::string("new key") ? "new" : "kept").size(), big.size());
+      EXPECT_EQ(s.GetInt("small"), 1);
+      // The limit is gone: the next write saves everything.
       EXPECT_TRUE(s.SetInt("after", 1));
+      EXPECT_EQ(s.unsavedCount(), 0u);
+      EXPECT_EQ(s.saveProblem(), "");
+      EXPECT_TRUE(log.Contains(eng::LogLevel::Info, "works again"));
     }
     PrefsStore::OpenResult reopened = PrefsStore::Open(dir.path());
     ASSERT_TRUE(reopened) << reopened.error;
     EXPECT_EQ(reopened.movedAside, "");
-    EXPECT_EQ(reopened.store->GetString("kept"), "old");
-    EXPECT_FALSE(reopened.store->HasKey("new"));
-    EXPECT_EQ(reopened.store->GetInt("after"), 1);
+    const PrefsStore& r = *reopened.store;
+    if (c.name == std::string("new key")) {
+      EXPECT_EQ(r.GetString("kept"), "old");
+      EXPECT_EQ(r.GetString("new").size(), big.size());
+    } else {
+      EXPECT_EQ(r.GetString("kept").size(), big.size());
+      EXPECT_FALSE(r.HasKey("new"));
+    }
+    EXPECT_EQ(r.GetInt("small"), 1);
+    EXPECT_EQ(r.GetInt("after"), 1);
   }
 }
 

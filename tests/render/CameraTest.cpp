@@ -118,63 +118,53 @@ struct PoseCase {
   ViewportRect rect;
 };
 
-TEST_F(CameraTest, ScreenPointsAndRaysRoundTrip) {
+TEST_F(CameraTest, ViewportPointsRoundTrip) {
   const PoseCase poses[] = {
       {"identity", {0, 0, 0}, {0, 0, 0}, {}},
       {"turned and pitched", {3, 12, -4}, {20, 135, 0}, {}},
       {"rolled", {0, 1, 0}, {-10, 30, 25}, {}},
       {"in the right half of the screen", {0, 0, 0}, {0, 0, 0}, {0.5f, 0.f, 0.5f, 1.f}},
   };
-  const Vec2 screens[] = {{640, 360}, {0, 0}, {1279, 719}, {200, 600}};
+  const Vec2 viewports[] = {{0.5f, 0.5f}, {0, 0}, {1, 1}, {0.15f, 0.8f}};
   for (const PoseCase& p : poses) {
     SCOPED_TRACE(p.what);
     Camera* cam = MakeCamera("cam", p.position, p.euler);
     cam->rect = p.rect;
-    PixelRect px = cam->pixelRect();
-    for (Vec2 s : screens) {
-      s = Vec2(px.x, px.y) + (s / Vec2(1280, 720)) * Vec2(px.width, px.height);
-      CameraRay ray = cam->ScreenPointToRay(s);
-      EXPECT_NEAR(glm::length(ray.direction), 1.f, 1e-5f);
+    for (Vec2 v : viewports)
       for (float d : {1.f, 25.f, 90.f}) {
-        Vec3 back = cam->WorldToScreenPoint(ray.GetPoint(d));
-        EXPECT_NEAR(back.x, s.x, 0.02f);
-        EXPECT_NEAR(back.y, s.y, 0.02f);
-        EXPECT_GT(back.z, 0.f);
+        Vec3 back = cam->WorldToViewportPoint(cam->ViewportToWorldPoint(Vec3(v, d)));
+        EXPECT_NEAR(back.x, v.x, 1e-4f);
+        EXPECT_NEAR(back.y, v.y, 1e-4f);
+        EXPECT_NEAR(back.z, d, 1e-3f) << "a world point at a known depth comes back at that depth";
       }
-      // A world point at a known depth comes back at that depth.
-      Vec3 w = cam->ScreenToWorldPoint(Vec3(s, 30.f));
-      EXPECT_NEAR(cam->WorldToScreenPoint(w).z, 30.f, 1e-3f);
-    }
     engine.Destroy(&cam->sceneObject());
     Frames();
   }
 }
 
-TEST_F(CameraTest, ConventionsOfScreenAndViewport) {
+TEST_F(CameraTest, ConventionsOfTheViewport) {
   Camera* cam = MakeCamera("cam", {0, 2, 0});
-  // Straight ahead lands in the middle; up on screen is +Y; right is +X.
-  Vec3 mid = cam->WorldToScreenPoint({0, 2, 10});
-  EXPECT_NEAR(mid.x, 640.f, 1e-3f);
-  EXPECT_NEAR(mid.y, 360.f, 1e-3f);
+  // Straight ahead lands in the middle; up is +Y; right is +X; behind has a negative depth.
+  Vec3 mid = cam->WorldToViewportPoint({0, 2, 10});
+  EXPECT_NEAR(mid.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(mid.y, 0.5f, 1e-5f);
   EXPECT_NEAR(mid.z, 10.f, 1e-4f);
-  EXPECT_GT(cam->WorldToScreenPoint({0, 3, 10}).y, 360.f);
-  EXPECT_GT(cam->WorldToScreenPoint({1, 2, 10}).x, 640.f);
-  EXPECT_LT(cam->WorldToScreenPoint({0, 2, -10}).z, 0.f);
+  EXPECT_GT(cam->WorldToViewportPoint({0, 3, 10}).y, 0.5f);
+  EXPECT_GT(cam->WorldToViewportPoint({1, 2, 10}).x, 0.5f);
+  EXPECT_LT(cam->WorldToViewportPoint({0, 2, -10}).z, 0.f);
   // The top edge of the view at distance d is d * tan(fov / 2) above the axis.
   Vec3 top = cam->ViewportToWorldPoint({0.5f, 1.f, 10.f});
   EXPECT_NEAR(top.y - 2.f, 10.f * std::tan(30.f * kDeg2Rad), 1e-4f);
   EXPECT_NEAR(cam->aspect(), 1280.f / 720.f, 1e-5f);
   // A positive pitch looks down.
   cam->transform().SetEulerAngles({30, 0, 0});
-  CameraRay r = cam->ViewportPointToRay({0.5f, 0.5f});
-  EXPECT_LT(r.direction.y, -0.49f);
+  EXPECT_LT(cam->ViewportToWorldPoint({0.5f, 0.5f, 1.f}).y - 2.f, -0.49f);
   // The aspect follows the screen and the viewport rectangle.
   cam->rect = {0.f, 0.f, 0.5f, 1.f};
   EXPECT_NEAR(cam->aspect(), 640.f / 720.f, 1e-5f);
   renderer->SetScreenSize(1920, 1080);
   EXPECT_EQ(cam->pixelWidth(), 960);
-  cam->SetAspect(2.f);
-  EXPECT_FLOAT_EQ(cam->aspect(), 2.f);
+  EXPECT_EQ(cam->pixelHeight(), 1080);
 }
 
 TEST_F(CameraTest, FieldOfViewNarrowsWhatIsDrawn) {

@@ -22,12 +22,11 @@ TEST_F(CommandsTest, ScreenshotNeedsAWindow) {
   EXPECT_FALSE(e->handler({}).ok);
 }
 
-TEST_F(CommandsTest, DumpShowsCamerasAndOverlays) {
+TEST_F(CommandsTest, DumpShowsTheCamerasDrawn) {
   RegisterRenderCommands();
   Camera* c = MakeCamera("Main Camera", {}, {}, "MainCamera");
   c->fieldOfView = 45.f;
   MakeBox("box", {0, 0, 5});
-  ScreenOverlays::Get()->SetBloodStrength(0.25f);
   Frames();
   nlohmann::json j = StateDump::Build()["render"];
   EXPECT_EQ(j["renderer"], "null");
@@ -35,8 +34,6 @@ TEST_F(CommandsTest, DumpShowsCamerasAndOverlays) {
   EXPECT_EQ(j["fieldOfView"], 45.f);
   ASSERT_EQ(j["cameras"].size(), 1u);
   EXPECT_EQ(j["cameras"][0]["renderers"], 1);
-  EXPECT_EQ(j["blood"], 0.25f);
-  EXPECT_EQ(j["scope"], false);
   StateDump::Unregister("render");
 }
 

@@ -1,6 +1,5 @@
 #include "RenderFixture.h"
 #include "core/Log.h"
-#include "render/DecalSystem.h"
 #include "render/ParticleSystem.h"
 
 using namespace eng;
@@ -16,7 +15,7 @@ class EffectsTest : public RenderFixture {
     go->transform().SetPosition({0, 0, 5});
     auto* ps = go->AddComponent<ParticleSystem>();
     ps->randomSeed = 7;
-    ps->startLifetimeMin = ps->startLifetimeMax = 0.5f;
+    ps->lifetimeMin = ps->lifetimeMax = 0.5f;
     return ps;
   }
 };
@@ -41,7 +40,7 @@ TEST_F(EffectsTest, EmittedParticlesLiveTheirLifetimeThenDie) {
 
 TEST_F(EffectsTest, PausedClockFreezesParticles) {
   ParticleSystem* ps = MakeSystem();
-  ps->startSpeedMin = ps->startSpeedMax = 2.f;
+  ps->speedMin = ps->speedMax = 2.f;
   ps->Emit(1);
   Vec3 before = ps->particles()[0].position;
   engine.SetClockScale(0.f);
@@ -55,9 +54,9 @@ TEST_F(EffectsTest, PausedClockFreezesParticles) {
 
 TEST_F(EffectsTest, PlayEmitsItsBurstAndRateUntilItsDurationEnds) {
   ParticleSystem* ps = MakeSystem();
-  ps->startLifetimeMin = ps->startLifetimeMax = 10.f;
+  ps->lifetimeMin = ps->lifetimeMax = 10.f;
   ps->burstCount = 4;
-  ps->rateOverTime = 30.f;
+  ps->emissionRate = 30.f;
   ps->duration = 1.f;
   ps->Play();
   EXPECT_TRUE(ps->isPlaying());
@@ -74,35 +73,42 @@ TEST_F(EffectsTest, PlayEmitsItsBurstAndRateUntilItsDurationEnds) {
   EXPECT_EQ(ps->particleCount(), 0u);
 }
 
-TEST_F(EffectsTest, OneShotPresetsPlayOnEnableAndRemoveTheirObject) {
-  const ParticlePreset presets[] = {ParticlePreset::ImpactDust, ParticlePreset::Blood};
-  for (ParticlePreset p : presets) {
-    SceneObject* go = engine.SpawnTemplate(
-        [p](SceneObject& root) {
-          auto* ps = root.AddComponent<ParticleSystem>();
-          ps->ApplyPreset(p);
-        },
-        {0, 0, 5}, QuatIdentity());
-    Ref<SceneObject> ref(go);
-    auto* ps = go->GetComponent<ParticleSystem>();
-    EXPECT_TRUE(ps->isPlaying());
-    EXPECT_GT(ps->particleCount(), 0u);
-    Frames(120);
-    EXPECT_FALSE(ref) << "a finished one-shot effect removes itself";
-  }
+TEST_F(EffectsTest, OneShotSettingsPlayOnEnableAndRemoveTheirObject) {
+  ParticleSettings oneShot;
+  oneShot.playWhenCreated = true;
+  oneShot.destroyWhenDone = true;
+  oneShot.duration = 0.2f;
+  oneShot.burstCount = 10;
+  oneShot.lifetimeMin = 0.3f, oneShot.lifetimeMax = 0.6f;
+  SceneObject* go = engine.SpawnTemplate(
+      [oneShot](SceneObject& root) { root.AddComponent<ParticleSystem>()->ApplySettings(oneShot); }, {0, 0, 5},
+      QuatIdentity());
+  Ref<SceneObject> ref(go);
+  auto* ps = go->GetComponent<ParticleSystem>();
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_EQ(ps->particleCount(), 10u);
+  Frames(60);
+  EXPECT_FALSE(ref) << "a finished one-shot effect removes itself";
 }
 
-TEST_F(EffectsTest, MuzzleFlashEmitsOnePerShotAndStays) {
+TEST_F(EffectsTest, AppliedSettingsReplaceEveryFieldAndSpareLiveParticles) {
   ParticleSystem* ps = MakeSystem();
-  ps->ApplyPreset(ParticlePreset::MuzzleFlash);
-  Ref<SceneObject> ref(&ps->sceneObject());
-  Frames(5);
-  EXPECT_EQ(ps->particleCount(), 0u);
-  ps->Emit(1);
-  EXPECT_EQ(ps->particleCount(), 1u);
-  Frames(10);
-  EXPECT_EQ(ps->particleCount(), 0u);
-  EXPECT_TRUE(ref);
+  ps->birthColor = Vec4(0, 1, 0, 1);
+  ps->coneAngle = 90.f;
+  ps->Emit(2);
+  ParticleSettings look;
+  look.maxParticles = 3;
+  look.birthColor = Vec4(1, 0, 0, 1);
+  look.blend = ParticleBlend::Additive;
+  ps->ApplySettings(look);
+  EXPECT_EQ(ps->maxParticles, 3);
+  EXPECT_EQ(ps->blend, ParticleBlend::Additive);
+  EXPECT_EQ(ps->coneAngle, ParticleSettings{}.coneAngle) << "fields the look leaves alone reset too";
+  EXPECT_EQ(ps->randomSeed, 7u) << "the seed is the system's own, not part of a look";
+  EXPECT_EQ(ps->particles()[0].color, Vec4(0, 1, 0, 1));
+  ps->Emit(5);
+  EXPECT_EQ(ps->particleCount(), 3u);
+  EXPECT_EQ(ps->particles()[2].color, Vec4(1, 0, 0, 1));
 }
 
 TEST_F(EffectsTest, CamerasCountTheParticlesOfTheLayersTheyDraw) {
@@ -116,56 +122,6 @@ TEST_F(EffectsTest, CamerasCountTheParticlesOfTheLayersTheyDraw) {
   Frames();
   EXPECT_EQ(StatsOf(all).particles, 5);
   EXPECT_EQ(StatsOf(weapon).particles, 2);
-}
-
-TEST_F(EffectsTest, DecalsAreCappedOldestFirstAndExpire) {
-  DecalSystem* d = DecalSystem::Get();
-  ASSERT_NE(d, nullptr);
-  d->SetCapacity(3);
-  std::vector<uint64_t> ids;
-  for (int i = 0; i < 5; ++i) ids.push_back(d->Add({float(i), 0, 0}, {0, 0, -1}, 0.1f, 1.f));
-  ASSERT_EQ(d->count(), 3u);
-  EXPECT_EQ(d->decals().front().id, ids[2]);
-  EXPECT_EQ(d->decals().back().id, ids[4]);
-  d->SetCapacity(2);
-  EXPECT_EQ(d->decals().front().id, ids[3]);
-  Frames(50);
-  EXPECT_EQ(d->count(), 2u);
-  EXPECT_LT(d->decals().front().alpha(), d->decals().front().color.w);  // fading
-  Frames(20);
-  EXPECT_EQ(d->count(), 0u);
-  uint64_t forever = d->Add({0, 0, 0}, {0, 1, 0}, 0.1f, 0.f);
-  Frames(600);
-  EXPECT_EQ(d->count(), 1u);
-  EXPECT_TRUE(d->Remove(forever));
-  EXPECT_FALSE(d->Remove(forever));
-}
-
-TEST_F(EffectsTest, BadDecalsAreRefused) {
-  DecalSystem* d = DecalSystem::Get();
-  Log::Capture log;
-  EXPECT_EQ(d->Add({0, 0, 0}, {0, 0, 0}), 0u);
-  EXPECT_EQ(d->Add({0, 0, 0}, {0, 1, 0}, 0.f), 0u);
-  d->SetCapacity(0);
-  EXPECT_EQ(d->capacity(), DecalSystem::kDefaultCapacity);
-  EXPECT_EQ(d->count(), 0u);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "normal is zero"));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "capacity"));
-}
-
-TEST_F(EffectsTest, DecalQuadLiesOnItsSurfaceLiftedAlongTheNormal) {
-  Decal dec;
-  dec.point = {1, 2, 3};
-  dec.normal = Normalized(Vec3(1, 1, 0));
-  dec.size = 0.2f;
-  dec.rotation = 33.f;
-  Vec3 c[4];
-  DecalSystem::Corners(dec, c);
-  for (const Vec3& p : c) EXPECT_NEAR(glm::dot(p - dec.point, dec.normal), DecalSystem::kLift, 1e-5f);
-  EXPECT_NEAR(glm::length(c[1] - c[0]), 0.2f, 1e-5f);
-  EXPECT_NEAR(glm::length(c[3] - c[0]), 0.2f, 1e-5f);
-  Vec3 n = Normalized(glm::cross(c[1] - c[0], c[3] - c[0]));
-  EXPECT_NEAR(glm::dot(n, dec.normal), 1.f, 1e-4f);
 }
 
 }  // namespace
@@ -184,13 +140,13 @@ TEST_F(QualityTest, TheParticleBudgetThinsEmissionButKeepsSingleShots) {
     SCOPED_TRACE(c.budget);
     RenderQuality::particleBudget = c.budget;
     ParticleSystem* ps = MakeSystem();
-    ps->startLifetimeMin = ps->startLifetimeMax = 10.f;
+    ps->lifetimeMin = ps->lifetimeMax = 10.f;
     ps->burstCount = 10;
     ps->Play();
     EXPECT_EQ(int(ps->particleCount()), c.burst);
     ps->Clear();
     ps->burstCount = 0;
-    ps->rateOverTime = 30.f;
+    ps->emissionRate = 30.f;
     ps->Play();
     Frames(60);
     EXPECT_NEAR(int(ps->particleCount()), c.rateIn1s, 1);

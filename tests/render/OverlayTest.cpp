@@ -3,7 +3,6 @@
 
 #include "RenderFixture.h"
 #include "core/Log.h"
-#include "render/ScreenOverlays.h"
 
 using namespace eng;
 using eng::test::RenderFixture;
@@ -81,101 +80,6 @@ TEST_F(OverlayTest, BadSubmissionsAreRefusedWithAMessage) {
   renderer->DestroyTexture(t);
   EXPECT_EQ(renderer->textureCount(), 0u);
   EXPECT_FALSE(renderer->CreateTexture(nullptr, 2, 2));
-}
-
-float MaxAlpha(const std::vector<Submission2D>& subs) {
-  float a = 0;
-  for (auto& s : subs)
-    for (auto& v : s.vertices) a = std::max(a, v.color.w);
-  return a;
-}
-
-TEST_F(OverlayTest, BloodOverlayAlphaFollowsItsStrength) {
-  ScreenOverlays* o = ScreenOverlays::Get();
-  ASSERT_NE(o, nullptr);
-  Frames();
-  EXPECT_TRUE(renderer->lastSubmissions().empty());
-  const struct {
-    float set, expect;
-  } cases[] = {{0.6f, 0.6f}, {1.f, 1.f}, {2.f, 1.f}, {-1.f, 0.f}, {0.1f, 0.1f}};
-  for (auto c : cases) {
-    SCOPED_TRACE(c.set);
-    o->SetBloodStrength(c.set);
-    EXPECT_FLOAT_EQ(o->bloodStrength(), c.expect);
-    Frames();
-    EXPECT_NEAR(MaxAlpha(renderer->lastSubmissions()), 0.9f * std::sqrt(c.expect), 1e-5f);
-  }
-}
-
-TEST_F(OverlayTest, ScreenEffectsDrawUnderTheUI) {
-  RenderHooks::AddOverlayDrawer([](Renderer2D& r) { Tag(r, 1234); }, RenderHooks::kUIOrder);
-  ScreenOverlays::Get()->SetBloodStrength(0.5f);
-  Frames();
-  ASSERT_GE(renderer->lastSubmissions().size(), 2u);
-  EXPECT_EQ(renderer->lastSubmissions().back().vertices[0].pos.x, 1234.f);
-}
-
-TEST_F(OverlayTest, ScopeViewShowsTheScopeAndFollowsItsAimIndicator) {
-  ScreenOverlays* o = ScreenOverlays::Get();
-  SceneObject* scope = engine.CreateObject("Scope");
-  engine.CreateObject("reticle", &scope->transform());
-  SceneObject* indicator = engine.CreateObject("RaycastPoint", &scope->transform());
-  scope->SetActive(false);
-  scope->AddComponent<ScopeView>();
-  Frames();
-  EXPECT_FALSE(o->scopeVisible());
-  EXPECT_TRUE(renderer->lastSubmissions().empty());
-
-  scope->SetActive(true);
-  Frames();
-  EXPECT_TRUE(o->scopeVisible());
-  EXPECT_TRUE(o->aimIndicatorVisible());
-  ASSERT_EQ(renderer->lastSubmissions().size(), 1u);
-  size_t withIndicator = renderer->lastSubmissions()[0].vertices.size();
-
-  // The second child is the aim indicator: hidden while the aim is on a target.
-  indicator->SetActive(false);
-  Frames();
-  EXPECT_FALSE(o->aimIndicatorVisible());
-  EXPECT_LT(renderer->lastSubmissions()[0].vertices.size(), withIndicator);
-
-  indicator->SetActive(true);
-  o->SetAimIndicator(Vec4(0, 1, 0, 1), AimIndicatorShape::Cross, 10.f);
-  Frames();
-  bool green = false;
-  for (auto& v : renderer->lastSubmissions()[0].vertices) green |= v.color == Vec4(0, 1, 0, 1);
-  EXPECT_TRUE(green);
-
-  scope->SetActive(false);
-  Frames();
-  EXPECT_FALSE(o->scopeVisible());
-  EXPECT_TRUE(renderer->lastSubmissions().empty());
-}
-
-TEST_F(OverlayTest, ScopeMaskCoversTheCornersAndLeavesTheMiddleOpen) {
-  ScreenOverlays* o = ScreenOverlays::Get();
-  o->SetScopeVisible(true);
-  o->SetAimIndicatorVisible(false);
-  Frames();
-  ASSERT_EQ(renderer->lastSubmissions().size(), 1u);
-  const auto& v = renderer->lastSubmissions()[0].vertices;
-  // Point-in-triangle over the opaque black triangles.
-  auto covered = [&](Vec2 p) {
-    for (size_t i = 0; i + 2 < v.size(); i += 3) {
-      if (v[i].color.w < 0.99f || v[i + 1].color.w < 0.99f || v[i + 2].color.w < 0.99f) continue;
-      if (v[i].color.x > 0 || v[i].color.y > 0) continue;
-      Vec2 a = v[i].pos, b = v[i + 1].pos, c = v[i + 2].pos;
-      auto side = [](Vec2 p, Vec2 q, Vec2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
-      float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
-      bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
-      if (!(neg && pos)) return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(covered({2, 2}));
-  EXPECT_TRUE(covered({1278, 718}));
-  EXPECT_TRUE(covered({100, 360}));
-  EXPECT_FALSE(covered({640 + 150, 360 + 150}));  // inside the opening, off the lines
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a headless renderer, and helpers to place cameras and boxes.
+// A fresh engine with the standard services (the null renderer), and helpers to place cameras and boxes.
 #include <gtest/gtest.h>
 
 #include "core/Engine.h"
@@ -11,6 +11,7 @@
 #include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
+#include "runtime/StandardServices.h"
 
 namespace eng::test {
 
@@ -20,7 +21,7 @@ class RenderFixture : public ::testing::Test {
     RenderHooks::Clear();
     RenderSettings::Reset();
     RenderQuality::Reset();
-    renderer = engine.AddService<NullRenderer>(1280, 720);
+    renderer = AddStandardServices(engine).nullRenderer;
   }
   ~RenderFixture() override {
     RenderHooks::Clear();

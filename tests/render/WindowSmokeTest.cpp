@@ -11,7 +11,6 @@
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
 #include "render/Camera.h"
-#include "render/DecalSystem.h"
 #include "render/GLRenderer.h"
 #include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
@@ -20,6 +19,7 @@
 #include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 
@@ -36,7 +36,9 @@ class WindowFixture : public ::testing::Test {
     o.title = "render window test";
     if (!window.Open(o, &error)) GTEST_SKIP() << error;
     engine = std::make_unique<Engine>();
-    gl = engine->AddService<GLRenderer>(window);
+    StandardServiceOptions so;
+    so.window = &window;
+    gl = AddStandardServices(*engine, std::move(so)).gl;
     ASSERT_TRUE(gl->ok());
   }
   void TearDown() override {
@@ -87,28 +89,55 @@ TEST_F(WindowFixture, DrawsASmallSceneAndWritesAScreenshotOfIt) {
   RenderSettings::fogEndDistance = 200.f;
   Camera* cam = MakeCamera({2, 1.7f, -9}, {0, 4, 8});
   cam->farClipPlane = 300.f;
-  Add("ground", MeshFactory::Ground(200, 200, 4), Material::Create(Vec4(1), MeshFactory::GroundTexture()), {0, 0, 0},
-      true);
-  Add("road", MeshFactory::Road(80, 8), Material::Create(Vec4(1)), {-8, 0, -20}, true);
-  Add("building", MeshFactory::Building({12, 24, 10}), MeshFactory::BuildingMaterial(Rgb255(200, 170, 140)),
-      {2, 0, 12}, true);
-  SceneObject* person = engine->CreateObject("person");
-  person->transform().SetPosition({0, 0, 0});
-  MeshFactory::AttachParts(person->transform(), MeshFactory::Person().parts());
-  SceneObject* car = engine->CreateObject("car");
-  car->transform().SetPosition({-8, 0, 2});
-  MeshFactory::AttachParts(car->transform(), MeshFactory::Vehicle().parts());
-  Add("lamp", MeshFactory::LampPost(), Material::Create(Vec4(1)), {4, 0, 2}, true);
-  Add("tree", MeshFactory::Tree(5, 2), Material::Create(Vec4(1)), {-3, 0, 6}, true);
-  DecalSystem::Get()->Add({2, 3, 6.99f}, {0, 0, -1}, 0.5f, 0.f);
-  SceneObject* fx = engine->CreateObject("dust");
+  // A tiled, mottled texture for the plane, so the frame has many colours.
+  std::vector<uint8_t> px(64 * 64 * 4);
+  for (int i = 0; i < 64 * 64; ++i) {
+    int x = i % 64, y = i / 64;
+    uint8_t v = uint8_t(120 + ((x / 8 + y / 8) % 2) * 40 + (x * 7 + y * 13) % 23);
+    px[size_t(i) * 4 + 0] = v;
+    px[size_t(i) * 4 + 1] = uint8_t(v + 10);
+    px[size_t(i) * 4 + 2] = uint8_t(v - 20);
+    px[size_t(i) * 4 + 3] = 255;
+  }
+  auto tiles = Texture::Create(64, 64, std::move(px), "tiles");
+  Add("plane", MeshFactory::Plane(200, 200, 4), Material::Create(Vec4(1), tiles), {0, 0, 0}, true);
+  Add("wall", MeshFactory::Box({12, 24, 10}), Material::Create(Rgb255(200, 170, 140), tiles), {2, 12, 12}, true);
+  Add("slab", MeshFactory::Box({8, 0.1f, 80}), Material::Create(Rgb255(60, 60, 64)), {-8, 0.05f, 20}, true);
+  Add("crate", MeshFactory::Box({1, 1, 1}, Rgb255(170, 130, 80)), Material::Create(Vec4(1)), {3, 0.5f, 1}, true);
+  Add("block", MeshFactory::Box({2, 1.4f, 4}), Material::Create(Rgb255(170, 30, 30)), {-8, 0.7f, 2});
+  MeshBuilder b;
+  b.color = Rgb255(55, 58, 62);
+  b.AddFrustum({0, 0, 0}, {0, 0.5f, 0}, 0.16f, 0.09f, 10);
+  b.AddCylinder({0, 0.5f, 0}, {0, 5, 0}, 0.07f, 10);
+  Add("post", b.Build("post"), Material::Create(Vec4(1)), {4, 0, 2}, true);
+  b.color = Rgb255(60, 120, 50);
+  b.AddSphere({0, 3, 0}, Vec3(1.2f, 1.f, 1.2f), 10, 6);
+  Add("ball", b.Build("ball"), Material::Create(Vec4(1)), {-3, 0, 6}, true);
+  // A figure of separate parts.
+  b.color = Vec4(1.f);
+  b.AddSphere({0, 0, 0}, 0.12f, 9, 6);
+  auto head = b.Build("head");
+  b.AddBox({0, 0.3f, 0}, {0.42f, 0.56f, 0.24f});
+  auto body = b.Build("body");
+  b.AddBox({0, -0.41f, 0}, {0.16f, 0.82f, 0.18f});
+  auto leg = b.Build("leg");
+  SceneObject* figure = engine->CreateObject("figure");
+  figure->transform().SetPosition({0, 0, 0});
+  MeshFactory::AttachParts(figure->transform(), {{"head", head, {0, 1.68f, 0}, Rgb255(224, 182, 150)},
+                                                 {"body", body, {0, 0.86f, 0}, Rgb255(60, 90, 150)},
+                                                 {"leftLeg", leg, {-0.1f, 0.86f, 0}, Rgb255(45, 45, 55)},
+                                                 {"rightLeg", leg, {0.1f, 0.86f, 0}, Rgb255(45, 45, 55)}});
+  SceneObject* fx = engine->CreateObject("puff");
   fx->transform().SetPosition({1, 1, 3});
   auto* ps = fx->AddComponent<ParticleSystem>();
-  ps->ApplyPreset(ParticlePreset::ImpactDust);
-  ps->destroyWhenDone = false;
-  ps->loop = true;
+  ParticleSettings puff;
+  puff.loop = true;
+  puff.burstCount = 14;
+  puff.emissionRate = 20.f;
+  puff.birthColor = {0.55f, 0.5f, 0.44f, 0.85f};
+  puff.coneAngle = 35.f;
+  ps->ApplySettings(puff);
   ps->Play();
-  ScreenOverlays::Get()->SetBloodStrength(0.3f);
   Frames(5);
 
   const auto* stats = gl->StatsFor(cam);

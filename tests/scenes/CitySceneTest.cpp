@@ -11,8 +11,11 @@
 #include "SceneFixture.h"
 #include "gameplay/AICreator.h"
 #include "gameplay/AIHandler.h"
+#include "gameplay/CharacterAnimSelector.h"
+#include "gameplay/CharacterAnimator.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/PoliceController.h"
+#include "gameplay/VehicleCreator.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "physics/Physics.h"
 #include "waypoints/PathMover.h"
@@ -95,7 +98,11 @@ TEST_P(CitySceneTest, BuildsTheMissionWithTheSelectedRifleAtTheFiringPoint) {
   EXPECT_EQ(&genericShooter::myScript->sceneObject(), gm.mg_PlayerGuns[6]);
   ASSERT_NE(eng::Camera::main(), nullptr);
   EXPECT_TRUE(eng::Camera::main()->transform().IsChildOf(&rig));
-  EXPECT_EQ(CameraController::myScript, eng::Camera::main()->sceneObject().GetComponent<CameraController>());
+  // The rifle's main camera sees from the look control's eye, so both views share their centre.
+  ASSERT_NE(CameraController::myScript, nullptr);
+  EXPECT_EQ(eng::Camera::main()->transform().parent(), &CameraController::myScript->transform());
+  EXPECT_EQ(eng::Camera::main()->transform().localPosition(), Vec3(0.f));
+  EXPECT_NE(CameraController::myScript->_targetCamera, eng::Camera::main());
   EXPECT_EQ(StaticVariables::mGameState, eGameState::GamePlay);
   EXPECT_EQ(gm.mi_totalTargetToHit, LevelData::Instance->iTotalTarget);
   EXPECT_NE(raycastfire::_instance, nullptr);
@@ -152,7 +159,7 @@ TEST_P(CitySceneTest, PeopleAndVehiclesAppearAtTheirFirstWaypointsAfterTheirDela
           << sp->spawn.name;
     }
     for (auto* sp : vehicles) {
-      SceneObject* car = sp->spawner->createdVehicle();
+      SceneObject* car = sp->creator->createdVehicle();
       if (!car || !seen.insert(sp).second) continue;
       EXPECT_LT(eng::Distance(car->transform().position(), sp->spawn.route.front()), 0.5f) << sp->spawn.name;
       auto names = ColliderNames(*car);
@@ -221,6 +228,35 @@ TEST_P(CitySceneTest, FiringPointsAreWithinSniperDistanceOfTheirTargets) {
   }
 }
 
+TEST_P(CitySceneTest, SomebodySitsOnEachBenchAndShotsPassThemBy) {
+  const SceneCase& c = GetParam();
+  Play(c.level, 1, c.scene);
+  CityLayout city = LoadCityLayout(SNIPER_DATA_DIR "/cities/" + std::string(c.scene) + ".json", c.scene);
+  size_t benches = 0;
+  for (const PropSpec& p : city.props) benches += p.kind == PropKind::Bench;
+  Frames(3);
+  std::vector<SceneObject*> sitters;
+  for (auto& go : engine.objects())
+    if (go->name.rfind("Bystander_", 0) == 0 && go->activeInTree()) sitters.push_back(go.get());
+  ASSERT_EQ(sitters.size(), benches);
+  for (size_t i = 0; i < sitters.size(); ++i) {
+    SceneObject& s = *sitters[i];
+    SCOPED_TRACE(s.name);
+    auto* animator = s.GetComponent<eng::Animator>();
+    ASSERT_NE(animator, nullptr);
+    // By turns: sitting (CharacterAnimator), sitting on the phone (CharacterAnimSelector).
+    EXPECT_EQ(s.GetComponent<CharacterAnimator>() != nullptr, i % 2 == 0);
+    EXPECT_EQ(s.GetComponent<CharacterAnimSelector>() != nullptr, i % 2 == 1);
+    EXPECT_EQ(animator->currentState(), i % 2 == 0 ? "Sit" : "SittingOnPhone");
+    // A ray at the sitter's chest from in front goes through to what lies behind.
+    const Vec3 chest = s.transform().position() + Vec3(0.f, 1.f, 0.f);
+    const Vec3 from = chest + s.transform().forward() * 5.f;
+    eng::RayHit hit;
+    if (eng::Physics::CastRay(from, chest - from, 6.f, &hit))
+      EXPECT_FALSE(hit.collider->transform().IsChildOf(&s.transform())) << "hit " << hit.collider->sceneObject().name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, CitySceneTest, ::testing::ValuesIn(kScenes), CaseName);
 
 // ------------------------------------------------------------------ every level, shot by shot
@@ -251,6 +287,7 @@ TEST_P(EveryLevelTest, EachTargetCanBeAimedAtWithinTheLookLimitsAndShotInTheHead
     ASSERT_NE(ai, nullptr) << sp->spawn.name << " never appeared";
     std::string error;
     ASSERT_TRUE(AimRifleAt(ai->sceneObject(), true, &error)) << error;
+    Frames(1);  // look control turns the view; the ray rides on it
     const CameraController& look = *CameraController::myScript;
     EXPECT_GE(look.rotationX, look._minXAngle) << sp->spawn.name;
     EXPECT_LE(look.rotationX, look._maxXAngle) << sp->spawn.name;

@@ -144,6 +144,12 @@ TEST_F(QuietLog, LevelFileThatIsNotJsonNamesTheFile) {
   EXPECT_FALSE(reader.LoadText("{\"level\": 7,"));
   ASSERT_EQ(reader.problems().size(), 1u);
   EXPECT_THAT(reader.problems()[0].text(), ::testing::StartsWith("level_07.json: not valid JSON"));
+
+  // Deep enough to overflow the stack of anything that writes it back out.
+  DataReader deep("level_08.json");
+  EXPECT_FALSE(deep.LoadText("{\"level\": " + std::string(100000, '[') + std::string(100000, ']') + "}"));
+  ASSERT_EQ(deep.problems().size(), 1u);
+  EXPECT_EQ(deep.problems()[0].text(), "level_08.json: nested deeper than 64 levels");
 }
 
 TEST_F(QuietLog, ABadPersonIsLeftOutAndTheRestKept) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "input/Input.h"
 #include "render/Window.h"
 #include "ui/Graphic.h"
 #include "ui/LayoutRect.h"

@@ -2,67 +2,35 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include "support/ProgramRunner.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string output;
-};
-
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("sniper-scenes-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+  support::ProgramResult Run(const std::vector<std::string>& args, const std::string& script = "") {
+    return script.empty() ? sniper.Run(args) : sniper.RunScript(script, args);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  Result Run(const std::string& args, const std::string& script = "") {
-    std::string cmd = std::string(SNIPER_BINARY_DIR) + "/sniper --headless --data-dir " + (dir / "data").string() + " " + args;
-    if (!script.empty()) {
-      std::ofstream(dir / "s.script") << script;
-      cmd += " --script " + (dir / "s.script").string();
-    }
-    cmd += " 2>&1";
-    Result r{0, ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
-  fs::path dir;
+  support::ProgramRunner sniper;
 };
 
 TEST_F(Program, LevelFlagOutsideTheCampaignFailsWithStatusTwo) {
-  for (const char* bad : {"0", "21", "-3", "two", "4.5"}) {
-    Result r = Run(std::string("--level ") + bad);
-    EXPECT_EQ(r.status, 2) << bad << ": " << r.output;
+  for (const char* bad : {"0", "21", "-3", "two", "4.5", "0x3", " 3", "+3", ""}) {
+    support::ProgramResult r = Run({"--level", bad});
+    EXPECT_EQ(r.exitCode, 2) << bad << ": " << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr("--level")) << bad;
   }
 }
 
 TEST_F(Program, LevelFlagStartsThatMissionDirectly) {
-  Result r = Run("--level 12",
+  support::ProgramResult r = Run({"--level", "12"},
                  "wait 1\n"
                  "expect scene.name == \"City01_Baking 1\"\n"
                  "expect StaticVariables.iCurrentLevel == 12\n"
@@ -70,14 +38,14 @@ TEST_F(Program, LevelFlagStartsThatMissionDirectly) {
                  "expect LevelData.isOnlyHeadSot == true\n"
                  "expect CityScene.rigToFiringPoint < 0.001\n"
                  "expect StaticVariables.mGameState == GamePlay\n");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(Program, WithoutTheFlagStartUpPlaysTheStoredLevel) {
-  Result r = Run("", "pref int AS_CurrentSelectedLevel 7\nwait 1\nexpect scene.name == City02_Final\n"
+  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\nwait 1\nexpect scene.name == City02_Final\n"
                      "expect LevelData.object == Level_07\n");
   // The start-up scene reads the stored level when it hands over, after the script has set it.
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(Program, ScriptCommandsFailWithTheLineAndTheReason) {
@@ -93,8 +61,8 @@ TEST_F(Program, ScriptCommandsFailWithTheLineAndTheReason) {
       {"fire now\n", "s.script:1: fire: takes no arguments"},
   };
   for (auto& c : cases) {
-    Result r = Run("", c.script);
-    EXPECT_EQ(r.status, 1) << c.script << r.output;
+    support::ProgramResult r = Run({}, c.script);
+    EXPECT_EQ(r.exitCode, 1) << c.script << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr(c.message)) << c.script;
   }
 }
@@ -106,22 +74,23 @@ TEST_F(Program, FirePressesTheHudButtonOnlyWhenItCanBePressed) {
       {"level 5\nfire\n", "is covered by 'MissionCanvas/TaskPopup"},
   };
   for (auto [script, message] : refused) {
-    Result r = Run("", script);
-    EXPECT_EQ(r.status, 1) << script << r.output;
+    support::ProgramResult r = Run({}, script);
+    EXPECT_EQ(r.exitCode, 1) << script << r.output;
     EXPECT_THAT(r.output, ::testing::HasSubstr(message)) << script;
   }
-  Result r = Run("", "level 5\nclick MissionCanvas/TaskPopup/Play\nfire\nwait 0.5\n"
+  support::ProgramResult r = Run({}, "level 5\nclick MissionCanvas/TaskPopup/Play\nfire\nwait 0.5\n"
                      "expect genericShooter.currentammo == 4\n");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(Program, ALowRatedDeviceDrawsLessOfTheSameView) {
   // The same opening view of level 2, on a device rated low and on one rated high end.
   auto view = [&](int megabytes) {
-    const fs::path out = dir / ("render-" + std::to_string(megabytes) + ".json");
-    Result r = Run("--graphics-memory " + std::to_string(megabytes),
-                   "level 2\nclick MissionCanvas/TaskPopup/Play\nwait 0.5\ndump " + out.string() + "\n");
-    EXPECT_EQ(r.status, 0) << r.output;
+    const std::filesystem::path out = sniper.folder() / ("render-" + std::to_string(megabytes) + ".json");
+    sniper.ClearData();
+    support::ProgramResult r = Run({"--graphics-memory", std::to_string(megabytes)},
+                                   "level 2\nclick MissionCanvas/TaskPopup/Play\nwait 0.5\ndump " + out.string() + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     return nlohmann::json::parse(std::ifstream(out), nullptr, false)["render"];
   };
   nlohmann::json low = view(256), high = view(4096);
@@ -130,9 +99,14 @@ TEST_F(Program, ALowRatedDeviceDrawsLessOfTheSameView) {
   EXPECT_EQ(high["quality"]["level"], 3);
   EXPECT_GT(low["quality"]["drawDistance"].get<double>(), 0.0);
   EXPECT_EQ(high["quality"]["drawDistance"], 0.0);
-  const auto& lowView = low["cameras"][0];
-  const auto& highView = high["cameras"][0];
-  ASSERT_EQ(lowView["object"], "LookCamera");
+  // The main camera's view of the world.
+  auto mainView = [](const nlohmann::json& render) {
+    for (const auto& c : render["cameras"])
+      if (c["object"] == render["mainCamera"]) return c;
+    return nlohmann::json::object();
+  };
+  const nlohmann::json lowView = mainView(low), highView = mainView(high);
+  ASSERT_TRUE(lowView.contains("renderers") && highView.contains("renderers"));
   EXPECT_LT(lowView["renderers"].get<int>(), highView["renderers"].get<int>());
   // At least a fifth fewer triangles.
   EXPECT_LT(lowView["triangles"].get<double>(), highView["triangles"].get<double>() * 0.8);

@@ -5,23 +5,19 @@
 
 #include <string>
 
-#include "anim/AnimationSystem.h"
-#include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SystemInfo.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayStatics.h"
 #include "gameplay/UIHandler.h"
-#include "input/Input.h"
 #include "nav/NavMeshSystem.h"
-#include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
-#include "render/NullRenderer.h"
 #include "scenes/GameSetup.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
+#include "state/GameVar.h"
 #include "state/StaticVariables.h"
-#include "tween/Tween.h"
 #include "ui/LayoutRect.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
@@ -36,14 +32,9 @@ class SceneFixture : public ::testing::Test {
     ResetStatics();
     ResetGameplayStatics();
     eng::Application::SetCachePath(SNIPER_BINARY_DIR "/tests/scenes/cache");
-    engine.AddService<eng::InputSystem>();
-    ui = engine.AddService<eng::ui::UISystem>();
-    engine.AddService<eng::AudioSystem>(nullptr);
-    engine.AddService<eng::PhysicsWorld>();
-    engine.AddService<eng::TweenSystem>();
-    engine.AddService<eng::AnimationSystem>();
-    nav = engine.AddService<eng::NavMeshSystem>();
-    engine.AddService<eng::NullRenderer>(1280, 720);
+    eng::StandardServices services = eng::AddStandardServices(engine);
+    ui = services.ui;
+    nav = services.navigation;
     hooks = MakeGameHooks();
     hooks.registerScenes(engine);
   }
@@ -64,6 +55,7 @@ class SceneFixture : public ::testing::Test {
   void Play(int level, int gun = 1, std::string scene = "") {
     StaticVariables::iCurrentLevel(level);
     StaticVariables::iSelectedGun(gun);
+    GameVar::GameControlles = GameVar::kMouseDrag;  // as the desktop program's GameVar chooses
     if (scene.empty()) scene = std::string(StaticVariables::SceneOfLevel(level));
     ASSERT_TRUE(engine.LoadScene(scene));
     Frames(3);

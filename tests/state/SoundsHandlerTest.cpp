@@ -9,7 +9,7 @@
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
 #include "state/StaticVariables.h"
-#include "tween/Tween.h"
+#include "runtime/StandardServices.h"
 
 using eng::AudioClip;
 using eng::AudioListener;
@@ -22,8 +22,7 @@ namespace {
 class SoundsHandlerTest : public StateFixture {
  protected:
   SoundsHandlerTest() {
-    audio = engine.AddService<eng::AudioSystem>();
-    engine.AddService<eng::TweenSystem>();
+    audio = eng::AddStandardServices(engine).audio;
   }
 
   SoundsHandler* Create() {

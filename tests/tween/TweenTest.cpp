@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "tween/Tween.h"
+#include "runtime/StandardServices.h"
 
 using namespace eng;
 
@@ -14,7 +15,7 @@ constexpr double kDt = 1.0 / 60;
 
 struct TweenTest : ::testing::Test {
   Engine engine;
-  TweenSystem* tweens = engine.AddService<TweenSystem>();
+  TweenSystem* tweens = AddStandardServices(engine).tweens;
   SceneObject* go = engine.CreateObject("box");
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Step(kDt);

@@ -200,8 +200,9 @@ namespace {
 class InputRouting : public ::testing::Test {
  protected:
   Engine engine;
-  InputSystem* input = engine.AddService<InputSystem>();
-  UISystem* ui = engine.AddService<UISystem>();
+  StandardServices services = AddStandardServices(engine);
+  InputSystem* input = services.input;
+  UISystem* ui = services.ui;
   int clicks = 0;
   Button* button = nullptr;
   void SetUp() override {

@@ -9,10 +9,7 @@ namespace {
 // Tweens move and scale UI objects through their Transform; layout must take what they write.
 class UiTweens : public UiTest {
  protected:
-  void SetUp() override {
-    engine.AddService<TweenSystem>();
-    UiTest::SetUp();
-  }
+  void SetUp() override { UiTest::SetUp(); }
 };
 
 TEST_F(UiTweens, AHeadShotBannerRisesAndGrowsWhereItIsPressed) {

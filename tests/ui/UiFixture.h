@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with a UI system and one 1280x720 canvas, helpers to build controls, and a
+// A fresh engine with the standard services and one 1280x720 canvas (the UI not reading input), helpers to build controls, and a
 // renderer that records what it is given.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "core/Engine.h"
 #include "core/SceneObject.h"
+#include "runtime/StandardServices.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
@@ -61,7 +62,7 @@ class UiTest : public ::testing::Test {
   Canvas* canvas = nullptr;
 
   void SetUp() override {
-    ui = engine.AddService<UISystem>();
+    ui = AddStandardServices(engine).ui;
     ui->readInput = false;
     canvas = MakeCanvas("Canvas");
   }

@@ -11,7 +11,7 @@ namespace {
 
 struct EndListener : Component {
   int ends = 0;
-  void OnCreated() override { DefineOperation("VehicleReachedendPoint", [this] { ++ends; }); }
+  void OnCreated() override { DefineOperation("RouteEnded", [this] { ++ends; }); }
 };
 
 struct Route : ::testing::Test {
@@ -31,6 +31,7 @@ struct Route : ::testing::Test {
     mover = car->AddComponent<PathMover>();
     mover->SetPath(path);
     mover->speed = 10.f;
+    mover->endMessage = "RouteEnded";
   }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) engine.Step(1.0 / 60);
@@ -49,6 +50,14 @@ TEST_F(Route, NonLoopingRouteEndsOnceWithTheMessage) {
   EXPECT_NEAR(car->transform().position().x, 10, 1e-4);
   Seconds(2.f);
   EXPECT_EQ(listener->ends, 1);
+}
+
+TEST_F(Route, WithoutAnEndMessageTheRouteEndsQuietly) {
+  mover->endMessage.clear();
+  mover->StartMove();
+  Seconds(2.5f);
+  EXPECT_FALSE(mover->isMoving());
+  EXPECT_EQ(listener->ends, 0);
 }
 
 TEST_F(Route, LoopingAndPingPongRoutesNeverEnd) {

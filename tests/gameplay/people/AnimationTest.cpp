@@ -6,6 +6,8 @@
 #include "gameplay/AIAnimationHandler.h"
 #include "gameplay/CharacterAnimSelector.h"
 #include "gameplay/CharacterAnimator.h"
+#include "gameplay/PeopleTemplates.h"
+#include "physics/Collider.h"
 #include "gameplay/people/PeopleFixture.h"
 
 namespace {
@@ -174,6 +176,44 @@ TEST_F(AnimationTest, CharacterAnimSelectorHandsItsFlagsOverOnce) {
   EXPECT_TRUE(animator->GetBool("Dead"));
   EXPECT_THAT(animator->GetInteger("DeadNumber"), testing::AllOf(testing::Ge(0), testing::Le(5)));
   EXPECT_EQ(animator->speed, 1.5f);
+}
+
+TEST_F(AnimationTest, TheSetDressingsControllerPlaysWhatTheFlagComponentsAskFor) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> flags;  // booleans set true
+    const char* state;
+  };
+  const Case cases[] = {
+      {"nothing set stays put", {}, "Idle"},
+      {"seated (CharacterAnimSelector)", {"Sitting"}, "Sit"},
+      {"seated (CharacterAnimator)", {"Sit"}, "Sit"},
+      {"seated, on the phone", {"Sitting", "TalkingOnPhone"}, "SittingOnPhone"},
+      {"standing, on the phone", {"TalkingOnPhone"}, "TalkingOnPhone"},
+      {"at the wheel", {"Drive"}, "Drive"},
+      {"yelling", {"Yelling"}, "Yelling"},
+      {"dancing", {"Dancing"}, "Dancing"},
+      {"dead before all else", {"Dead", "Sitting", "Dancing"}, "Dead"},
+      {"idle again", {"Idle"}, "Idle"},
+  };
+  eng::SceneObject* go = nullptr;
+  {
+    eng::Engine::Batch batch(engine);  // as a scene builds it: created once it is whole
+    go = engine.CreateObject("Bystander");
+    people::BuildBystander(*go, nullptr);
+  }
+  auto* animator = go->GetComponent<eng::Animator>();
+  ASSERT_NE(animator, nullptr);
+  for (eng::Collider* c : go->GetComponentsInChildren<eng::Collider>(true))
+    EXPECT_FALSE(c->enabled()) << c->sceneObject().name << ": shots pass the set dressing by";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"Sitting", "Sit", "TalkingOnPhone", "Drive", "Yelling", "Dancing", "Dead", "Idle"})
+      animator->SetBool(f, false);
+    for (const char* f : c.flags) animator->SetBool(f, true);
+    Frames(2);
+    EXPECT_EQ(animator->currentState(), c.state);
+  }
 }
 
 TEST_F(AnimationTest, CharacterAnimatorKeepsTheFirstSetFlag) {

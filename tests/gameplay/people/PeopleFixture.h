@@ -1,6 +1,6 @@
 #pragma once
-// A mission world for the people: a fresh engine with animation, navigation (a flat 60 x 60
-// floor) and physics, a GameManager and a LevelData, a HUD that records what it is asked, and the
+// A mission world for the people: a fresh engine with the standard services, navigation on a
+// flat 60 x 60 floor, a GameManager and a LevelData, a HUD that records what it is asked, and the
 // game state GamePlay. Every game static is reset before and after.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "anim/AnimationSystem.h"
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
@@ -25,6 +24,7 @@
 #include "nav/NavMeshSystem.h"
 #include "physics/PhysicsWorld.h"
 #include "prefs/Preferences.h"
+#include "runtime/StandardServices.h"
 #include "state/GameStatics.h"
 #include "state/StaticVariables.h"
 
@@ -79,9 +79,10 @@ class PeopleFixture : public ::testing::Test {
   PeopleFixture() {
     eng::Preferences::OpenInMemory();
     ResetPeopleStatics();
-    engine.AddService<eng::AnimationSystem>();
-    physics = engine.AddService<eng::PhysicsWorld>();
-    nav = engine.AddService<eng::NavMeshSystem>();
+    eng::StandardServices services = eng::AddStandardServices(engine);
+    physics = services.physics;
+    nav = services.navigation;
+    renderer = services.nullRenderer;
     EXPECT_TRUE(nav->Load(Floor()));
     gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
     level = engine.CreateObject("Level")->AddComponent<LevelData>();
@@ -155,6 +156,7 @@ class PeopleFixture : public ::testing::Test {
   eng::Engine engine;
   eng::PhysicsWorld* physics = nullptr;
   eng::NavMeshSystem* nav = nullptr;
+  eng::NullRenderer* renderer = nullptr;
   GameManager* gm = nullptr;
   LevelData* level = nullptr;
   RecordingHud* hud = nullptr;

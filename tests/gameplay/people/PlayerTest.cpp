@@ -1,3 +1,4 @@
+#include <cmath>
 // The player's body (health, heading, gravity) and the blood overlay.
 #include <gmock/gmock.h>
 
@@ -8,7 +9,7 @@
 #include "physics/CharacterController.h"
 #include "physics/Collider.h"
 #include "render/NullRenderer.h"
-#include "render/ScreenOverlays.h"
+#include "render/RenderSystem.h"
 
 namespace {
 
@@ -116,10 +117,20 @@ TEST_F(PlayerTest, ABodyWithoutAControllerStillTakesHits) {
 class BleedTest : public PeopleFixture {
  protected:
   BleedTest() {
-    renderer = engine.AddService<eng::NullRenderer>();
-    engine.CreateObject("Camera")->AddComponent<BleedBehavior>();
+    eng::RenderHooks::Clear();
+    renderer = engine.GetService<eng::NullRenderer>();
+    bleed = engine.CreateObject("Camera")->AddComponent<BleedBehavior>();
+  }
+  ~BleedTest() override { eng::RenderHooks::Clear(); }
+  // The most opaque vertex of the frame's first 2D submission (the overlay's, when it drew).
+  float MaxAlpha() const {
+    float a = 0;
+    if (!renderer->lastSubmissions().empty())
+      for (auto& v : renderer->lastSubmissions()[0].vertices) a = std::max(a, v.color.w);
+    return a;
   }
   eng::NullRenderer* renderer;
+  BleedBehavior* bleed;
 };
 
 TEST_F(BleedTest, TheOverlayFadesBelowATenthInAboutTwoSeconds) {
@@ -131,14 +142,36 @@ TEST_F(BleedTest, TheOverlayFadesBelowATenthInAboutTwoSeconds) {
     Frames(1);
     EXPECT_LT(BleedBehavior::BloodAmount, last);
     last = BleedBehavior::BloodAmount;
-    EXPECT_FLOAT_EQ(renderer->overlays().bloodStrength(), BleedBehavior::BloodAmount);
+    EXPECT_FLOAT_EQ(bleed->strength(), BleedBehavior::BloodAmount);
+    EXPECT_NEAR(MaxAlpha(), 0.9f * std::sqrt(BleedBehavior::BloodAmount), 1e-5f)
+        << "the vignette's edge follows the strength";
   }
   EXPECT_GT(BleedBehavior::BloodAmount, 0.1f);
   RunTo(hit + 2.0);
   EXPECT_LT(BleedBehavior::BloodAmount, 0.1f);
   Seconds(3);
   EXPECT_EQ(BleedBehavior::BloodAmount, 0.f);
-  EXPECT_EQ(renderer->overlays().bloodStrength(), 0.f);
+  EXPECT_EQ(bleed->strength(), 0.f);
+  EXPECT_TRUE(renderer->lastSubmissions().empty()) << "nothing drawn at 0";
+}
+
+TEST_F(BleedTest, TheOverlayDrawsUnderTheUIAndStopsWhenDisabled) {
+  eng::RenderHooks::AddOverlayDrawer(
+      [](eng::Renderer2D& r) {
+        eng::Vertex2D v[3] = {{{1234, 0}, {0, 0}, eng::Vec4(1)}, {{1234, 1}, {0, 0}, eng::Vec4(1)},
+                              {{1235, 1}, {0, 0}, eng::Vec4(1)}};
+        r.SubmitTriangles(v, 3, {});
+      },
+      eng::RenderHooks::kUIOrder);
+  BleedBehavior::BloodAmount = 2.f;  // more than full strength draws at full strength
+  Frames(1);
+  ASSERT_EQ(renderer->lastSubmissions().size(), 2u);
+  EXPECT_EQ(renderer->lastSubmissions().back().vertices[0].pos.x, 1234.f);
+  EXPECT_NEAR(MaxAlpha(), 0.9f, 0.02f);
+  bleed->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(bleed->strength(), 0.f);
+  EXPECT_EQ(renderer->lastSubmissions().size(), 1u) << "only the UI's";
 }
 
 TEST_F(BleedTest, OneStepOfTheFade) {

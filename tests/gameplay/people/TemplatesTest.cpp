@@ -100,6 +100,7 @@ TEST_F(TemplatesTest, AVehicleIsDrawnWithFourWheels) {
   for (eng::Transform* w : handler->_Wheels) EXPECT_NE(w->sceneObject().GetComponent<eng::MeshRenderer>(), nullptr);
   EXPECT_NE(car->transform().Find("carbody")->sceneObject().GetComponent<eng::MeshRenderer>(), nullptr);
   EXPECT_FALSE(car->GetComponent<eng::PathMover>()->enabled());  // its spawn point switches it on
+  EXPECT_EQ(car->GetComponent<eng::PathMover>()->endMessage, "VehicleReachedendPoint");
 }
 
 TEST_F(TemplatesTest, TheDumpListsThePeopleAndThePlayer) {

@@ -51,6 +51,47 @@ TEST_F(VehicleTest, ASpawnPointStartsItsVehicleOnThePathAfterItsDelay) {
   EXPECT_LT(eng::Distance(car->transform().position(), Vec3(0, 0, 5)), 0.5f);
 }
 
+struct TemplateCase {
+  const char* name;
+  bool sceneTemplates;  // GameManager has a plain, non-target car in mg_AICars
+  bool ownTemplate;     // the level names its own (target) car
+  bool pathHasWaypoints;
+  bool created;
+};
+
+TEST_F(VehicleTest, TheLevelsOwnCarWinsOverTheRandomPick) {
+  const TemplateCase cases[] = {
+      {"own car among scene cars", true, true, true, true},
+      {"own car, the scene has none", false, true, true, true},
+      {"random scene car", true, false, true, true},
+      {"no car to make", false, false, true, false},
+      {"own car, no waypoints", true, true, false, false},
+  };
+  people::VehicleOptions target;
+  target.meshes = false;
+  target.isTarget = true;
+  target.loopType = eng::PathLoop::Loop;
+  for (const TemplateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 5; ++i) {
+      VehicleCreator* spawner = Spawner();
+      if (!c.sceneTemplates) gm->mg_AICars.clear();
+      if (c.ownTemplate) spawner->vehicleTemplate = people::MakeVehicleTemplate(target);
+      if (!c.pathHasWaypoints) spawner->_PathForVehicle = engine.CreateObject("NoRoad")->AddComponent<eng::PathContainer>();
+      eng::Log::Capture log;
+      Frames(1);
+      eng::SceneObject* car = spawner->createdVehicle();
+      ASSERT_EQ(car != nullptr, c.created);
+      EXPECT_EQ(log.Contains(eng::LogLevel::Error, "no vehicle is created"), !c.created);
+      if (!car) continue;
+      EXPECT_EQ(car->GetComponent<VehicleMovementHandler>()->isTarget, c.ownTemplate);
+      EXPECT_TRUE(car->GetComponent<eng::PathMover>()->isMoving());
+      eng::Destroy(car);
+    }
+    Frames(1);
+  }
+}
+
 TEST_F(VehicleTest, VehiclesDriveAtEightOrNine) {
   std::set<float> speeds;
   for (int i = 0; i < 20; ++i) {

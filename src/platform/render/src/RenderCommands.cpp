@@ -1,0 +1,48 @@
+#include "render/RenderCommands.h"
+
+#include "core/ScriptCommands.h"
+#include "core/SystemInfo.h"
+#include "render/GLRenderer.h"
+#include "render/RenderQuality.h"
+#include "render/RenderSystem.h"
+
+namespace eng {
+
+void RegisterRenderCommands() {
+  ScriptCommands::Register("screenshot", "screenshot FILE", [](const std::vector<std::string>& args) {
+    if (args.size() != 1) return CommandResult::Fail("usage: screenshot FILE");
+    auto* gl = dynamic_cast<GLRenderer*>(RenderSystem::Current());
+    if (!gl) return CommandResult::Fail("screenshot needs a window (not available with --headless)");
+    std::string error;
+    if (!gl->Screenshot(args[0], &error)) return CommandResult::Fail(error);
+    return CommandResult::Ok();
+  });
+  StateDump::Register("render", [] {
+    nlohmann::json j = nlohmann::json::object();
+    RenderSystem* r = RenderSystem::Current();
+    if (!r) {
+      j["renderer"] = nullptr;
+      return j;
+    }
+    j["renderer"] = dynamic_cast<GLRenderer*>(r) ? "gl" : "null";
+    j["screen"] = {r->screenSize().x, r->screenSize().y};
+    nlohmann::json cams = nlohmann::json::array();
+    for (const auto& c : r->lastFrame().cameras)
+      cams.push_back({{"object", c.objectName}, {"depth", c.depth}, {"renderers", c.renderers},
+                      {"triangles", c.triangles}, {"particles", c.particles}});
+    j["cameras"] = cams;
+    Camera* main = Camera::main();
+    j["mainCamera"] = main ? nlohmann::json(main->sceneObject().name) : nlohmann::json(nullptr);
+    if (main) j["fieldOfView"] = main->fieldOfView;
+    j["drawCalls"] = r->lastFrame().drawCalls;  // 0 headless
+    j["triangles"] = r->lastFrame().triangles;
+    j["quality"] = {{"level", QualitySettings::GetQualityLevel()},
+                    {"drawDistance", RenderQuality::drawDistance},
+                    {"detailLevel", RenderQuality::detailLevel},
+                    {"particleBudget", RenderQuality::particleBudget}};
+    j["suspended"] = r->suspended();
+    return j;
+  });
+}
+
+}  // namespace eng
