@@ -166,7 +166,7 @@ void RenderSystem::Cull(const View& v, std::vector<const Item*>& out) const {
   const float quality = RenderQuality::drawDistance > 0 ? RenderQuality::drawDistance : cam.farClipPlane;
   for (const Item& it : items_) {
     if (!cam.DrawsLayer(it.layer)) continue;
-    if (it.renderer->detail > RenderQuality::detailLevel) continue;
+    if (it.detail > RenderQuality::detailLevel) continue;
     float limit = std::min(cam.CullDistanceFor(it.layer), quality);
     if (limit < cam.farClipPlane) {
       float d;
@@ -199,7 +199,8 @@ void RenderSystem::RenderFrame() {
     if (r->mesh->bounds().empty()) continue;
     Mat4 m = r->transform().localToWorldMatrix();
     int layer = r->sceneObject().layer;
-    items_.push_back({r, m, r->mesh->bounds().Transformed(m), layer});
+    items_.push_back({r, m, r->mesh->bounds().Transformed(m), layer, r->detail,
+                      static_cast<int>(r->mesh->indices.size() / 3)});
   }
   PrepareItems(items_);
 
@@ -236,7 +237,7 @@ void RenderSystem::RenderFrame() {
     cs.objectName = c->sceneObject().name;
     cs.depth = c->depth;
     cs.renderers = static_cast<int>(visible.size());
-    for (const Item* it : visible) cs.triangles += static_cast<long>(it->renderer->mesh->indices.size() / 3);
+    for (const Item* it : visible) cs.triangles += it->triangles;
     cs.particles = particles;
     cs.drawn.reserve(visible.size());
     for (const Item* it : visible) cs.drawn.push_back(it->renderer);

@@ -97,6 +97,8 @@ class RenderSystem : public EngineService, public Renderer2D {
     Mat4 matrix;
     Aabb bounds;
     int layer;
+    int detail;     // the renderer's, read once a frame
+    int triangles;  // of its mesh
   };
 
  protected:
