@@ -83,7 +83,9 @@ TEST(ParticleEffectsData, EachProblemNamesTheFileAndTheFieldAndKeepsTheDefault) 
       EXPECT_EQ(e.blood.sizeMin, defaults.sizeMin);
       EXPECT_EQ(e.blood.burstCount, 18) << "the rest of the effect is read";
     }
-    if (field == "blood.blend") EXPECT_EQ(e.blood.blend, defaults.blend);
+    if (field == "blood.blend") {
+      EXPECT_EQ(e.blood.blend, defaults.blend);
+    }
   }
 }
 

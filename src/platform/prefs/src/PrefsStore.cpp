@@ -58,9 +58,6 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
-// A default-constructed string_view has a null data pointer, which SQLite would bind as NULL.
-const char* TextPtr(std::string_view s) { return s.data() ? s.data() : ""; }
-
 bool SameValue(const PrefValue& a, const PrefValue& b) {
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a)) {
