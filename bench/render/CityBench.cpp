@@ -23,6 +23,7 @@
 #include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
 #include "render/NullRenderer.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
 #include "scenes/models/Buildings.h"
@@ -99,10 +100,12 @@ void BuildCity(Engine& e, City& city) {
        crate = models::Crate();
   for (int i = 0; i < 60; ++i) {
     float x = rnd.Range(-6, 7) * block + block * 0.5f - 5.f, z = rnd.Range(-40.f, 250.f);
-    add("lamp", lamp, white, {x, 0, z}, true, kLampLayer);
+    SceneObject* lampObj = add("lamp", lamp, white, {x, 0, z}, true, kLampLayer);
     add("tree", tree, white, {x + 10.f, 0, z + 4.f}, true, kTreeLayer);
-    add("bench", bench, white, {x + 2.f, 0, z + 1.f}, true, kSmallPropLayer);
-    add("crate", crate, white, {x - 2.f, 0, z - 1.f}, true, kSmallPropLayer);
+    // Street furniture is left out at the lowest detail, as the game's cities do.
+    lampObj->GetComponent<MeshRenderer>()->detail = 1;
+    add("bench", bench, white, {x + 2.f, 0, z + 1.f}, true, kSmallPropLayer)->GetComponent<MeshRenderer>()->detail = 1;
+    add("crate", crate, white, {x - 2.f, 0, z - 1.f}, true, kSmallPropLayer)->GetComponent<MeshRenderer>()->detail = 1;
   }
 
   // People and vehicles share their meshes; each has its own materials.
@@ -261,7 +264,17 @@ void RunCity(benchmark::State& state, Engine& engine, RenderSystem& r, bool gl,
 Window g_window;
 std::string g_windowError;
 
+// Arg 1: the settings of a device rated low (170 m, no street furniture, half the particles).
+void SetQuality(const benchmark::State& state) {
+  RenderQuality::Reset();
+  if (state.range(0) == 0) return;
+  RenderQuality::Current().drawDistance = 170.f;
+  RenderQuality::Current().detailLevel = RenderQuality::kLowestDetail;
+  RenderQuality::Current().particleBudget = 0.5f;
+}
+
 void BM_CityFrameGL(benchmark::State& state) {
+  SetQuality(state);
   if (!g_window.isOpen()) {
     state.SkipWithError(g_windowError.c_str());
     for (auto _ : state) {
@@ -277,18 +290,21 @@ void BM_CityFrameGL(benchmark::State& state) {
   });
   state.counters["static_batches"] = double(gl->staticBatchCount());
   engine.reset();
+  RenderQuality::Reset();
 }
 
 void BM_CityFrameNull(benchmark::State& state) {
+  SetQuality(state);
   Engine engine;
   NullRenderer* r = AddStandardServices(engine).nullRenderer;
   RunCity(state, engine, *r, false);
+  RenderQuality::Reset();
 }
 
 }  // namespace
 
-BENCHMARK(BM_CityFrameGL)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_CityFrameNull)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_CityFrameGL)->ArgName("low")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_CityFrameNull)->ArgName("low")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // Opens the window first so the report's context names the GL renderer.
 int main(int argc, char** argv) {

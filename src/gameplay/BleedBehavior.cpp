@@ -35,8 +35,11 @@ void BleedBehavior::Draw(eng::Renderer2D& r, float strength) {
     v.push_back({cc, {0, 0}, c1});
     v.push_back({d, {0, 0}, c1});
   };
-  Vec4 edge{0.55f, 0.f, 0.f, 0.9f * strength};
-  Vec4 mid{0.5f, 0.f, 0.f, 0.35f * strength};
+  // Opacity grows as the square root of the strength, so a hit reads at once and its fading stays
+  // visible to the end.
+  const float k = std::sqrt(strength);
+  Vec4 edge{0.55f, 0.f, 0.f, 0.9f * k};
+  Vec4 mid{0.5f, 0.f, 0.f, 0.5f * k};
   Vec4 none{0.5f, 0.f, 0.f, 0.f};
   // An ellipse stretched to the screen: clear in the middle, darkening toward the edges.
   const int seg = 48;
@@ -48,10 +51,10 @@ void BleedBehavior::Draw(eng::Renderer2D& r, float strength) {
       quad(c + d0 * k0, c + d1 * k0, c + d1 * k1, c + d0 * k1, c0, c1);
     }
   };
-  ring(0.55f, 0.95f, none, mid);
-  ring(0.95f, 1.5f, mid, edge);  // 1.5 reaches past the corners
-  // A faint tint over everything, so strong hits read even at the centre.
-  Vec4 tint(0.6f, 0.f, 0.f, 0.12f * strength);
+  ring(0.45f, 0.9f, none, mid);
+  ring(0.9f, 1.5f, mid, edge);  // 1.5 reaches past the corners
+  // A tint over everything, so a hit reads even at the centre.
+  Vec4 tint(0.6f, 0.f, 0.f, 0.2f * k);
   quad({0, 0}, {s.x, 0}, {s.x, s.y}, {0, s.y}, tint, tint);
   r.SubmitTriangles(v.data(), v.size(), eng::TextureHandle{});
 }

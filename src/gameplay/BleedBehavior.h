@@ -23,7 +23,7 @@ class BleedBehavior : public eng::Component {
 
   // One frame of the fade, on its own.
   static float Faded(float amount, float dt);
-  // The vignette at `strength` (0 draws nothing).
+  // The vignette at `strength` (0 draws nothing): its opacity follows the square root.
   static void Draw(eng::Renderer2D& r, float strength);
 
  private:

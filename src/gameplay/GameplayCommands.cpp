@@ -1,5 +1,6 @@
 #include "gameplay/GameplayCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "gameplay/CameraSmoothFollow.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
+#include "gameplay/ShotFeedback.h"
 #include "gameplay/ScopeView.h"
 #include "gameplay/genericShooter.h"
 #include "gameplay/raycastfire.h"
@@ -32,6 +34,22 @@ json DumpGameManager() {
   j["mi_SelectedGun"] = gm->mi_SelectedGun;
   j["mi_totalTargetToHit"] = gm->mi_totalTargetToHit;
   j["levelNo"] = gm->getLevelNo();
+  return j;
+}
+
+json DumpShotFeedback() {
+  json j;
+  ShotFeedback* f = ShotFeedback::Instance;
+  j["Instance"] = f != nullptr;
+  if (!f) return j;
+  j["markerLeft"] = f->markerLeft();
+  j["markerKill"] = f->markerKill();
+  json from = json::array();
+  for (const auto& s : f->shotsFrom()) from.push_back({{"bearing", ShotFeedback::BearingOf(s.origin)}, {"age", s.age}});
+  j["shotsFrom"] = from;
+  const auto& objects = eng::Engine::Get().objects();
+  j["missPuffs"] = std::count_if(objects.begin(), objects.end(),
+                                 [](const auto& o) { return !o->isDestroyed() && o->name == "MissPuff"; });
   return j;
 }
 
@@ -186,5 +204,6 @@ void RegisterGameplayCommands() {
   eng::StateDump::Register("screenEffects", DumpScreenEffects);
   eng::StateDump::Register("CameraController", DumpLook);
   eng::StateDump::Register("CameraSmoothFollow", DumpFollow);
+  eng::StateDump::Register("ShotFeedback", DumpShotFeedback);
   eng::ScriptCommands::Register("aim", "aim NAME [head|body]", AimCommand);
 }

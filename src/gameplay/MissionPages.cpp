@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/Object.h"
+#include "gameplay/HudCounters.h"
+#include "gameplay/ShotFeedback.h"
 #include "gameplay/UIHandler.h"
 #include "prefs/Preferences.h"
 #include "state/StaticVariables.h"
@@ -152,11 +154,43 @@ void RewardRows(SceneObject& page, ui::Text*& level, ui::Text*& head, ui::Text*&
   }
 }
 
+// The HUD's aim pointer: four ticks round an open middle, so it never covers what it marks.
+std::shared_ptr<ui::Sprite> OpenCrosshair() {
+  // Made once and never changed: a constant for the whole process.
+  static const std::shared_ptr<ui::Sprite> sprite = [] {
+    const int n = 48;
+    std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = std::abs(x + 0.5f - n * 0.5f), dy = std::abs(y + 0.5f - n * 0.5f);
+        float along = std::max(dx, dy), across = std::min(dx, dy);
+        // Ticks from 9 to 22 px out on the two axes, 2.5 px wide, with a dark edge around them.
+        bool tick = along >= 9.f && along <= 22.f && across <= 1.25f;
+        bool edge = !tick && along >= 8.f && along <= 23.f && across <= 2.5f;
+        uint8_t* p = &px[(size_t(y) * n + x) * 4];
+        if (edge) p[0] = p[1] = p[2] = 0;
+        p[3] = tick ? 255 : edge ? 150 : 0;
+      }
+    return ui::Sprite::Create(std::make_shared<ui::Texture2D>(n, n, std::move(px)));
+  }();
+  return sprite;
+}
+
 void BuildHud(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& out) {
   SceneObject* hud = Page("HUD", canvas);
   out.hud = h.obj_InGameUI = hud;
-  h._Targetmission = Label(*hud, "MissionText", "Mission: 1", kTopLeft, {320, 44}, {24, -20}, 26,
+  // The top left corner, clear of the task text's 600 in the middle of the reference width.
+  h._Targetmission = Label(*hud, "MissionText", "Mission: 1", kTopLeft, {280, 44}, {24, -20}, 26,
                            ui::TextAnchor::MiddleLeft);
+  auto* counters = hud->AddComponent<HudCounters>();
+  counters->targetsText = Label(*hud, "TargetsText", HudCounters::TargetsLine(0), kTopLeft, {280, 34}, {24, -68}, 22,
+                                ui::TextAnchor::MiddleLeft);
+  // Above the fire button, which the scene puts in the bottom right corner.
+  counters->ammoText = Label(*hud, "AmmoText", HudCounters::AmmoLine(0, 0), {1.f, 0.f}, {190, 40}, {-36, 196}, 28,
+                             ui::TextAnchor::MiddleCenter);
+  out.counters = counters;
+  // Hit markers and where a shot came from: hidden with the HUD.
+  out.shotFeedback = hud->AddComponent<ShotFeedback>();
   // Narrow enough to wrap before the health bar in the top right corner.
   h._TargetText = Label(*hud, "TargetText", "", kTop, {600, 70}, {0, -16}, 24, ui::TextAnchor::UpperCenter);
   ui::Text* hint = Label(*hud, "HintText", "Head shots only!", kTop, {600, 40}, {0, -92}, 24,
@@ -173,8 +207,9 @@ void BuildHud(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionPages& 
 
   MakeButton(*hud, "PauseButton", "II", kTopRight, {80, 64}, {-24, -72}, w.Call(&UIHandler::ShowPausepage));
 
-  SceneObject* aim = Place(Child("AimPointer", *hud), kCenter, {22, 22}, {0, 0});
-  h.img_AimPointer = AddImage(aim, {1.f, 0.15f, 0.15f, 0.9f}, false);
+  SceneObject* aim = Place(Child("AimPointer", *hud), kCenter, {48, 48}, {0, 0});
+  h.img_AimPointer = AddImage(aim, {1.f, 0.2f, 0.15f, 0.95f}, false);
+  h.img_AimPointer->sprite = OpenCrosshair();
 
   SceneObject* banner = Place(Child("HeadshotText", *hud), kCenter, {520, 90}, {0, -150});
   auto* group = banner->AddComponent<ui::CanvasGroup>();
@@ -205,8 +240,8 @@ void BuildTaskPopup(SceneObject& canvas, UIHandler& h, const Wiring& w, MissionP
                     kGold);
   h.Tasktext = Label(*page, "TaskText", "", kCenter, {680, 140}, {0, 70}, 28, ui::TextAnchor::MiddleCenter);
   h.lvldifficult = Label(*page, "Difficulty", "Difficulty : Easy", kCenter, {680, 44}, {0, -30}, 28);
-  Label(*page, "RewardCaption", "Reward", kCenter, {300, 44}, {-110, -85}, 28, ui::TextAnchor::MiddleLeft);
-  h.lvlreward = Label(*page, "Reward", "0", kCenter, {300, 44}, {110, -85}, 30, ui::TextAnchor::MiddleRight, kGold);
+  Label(*page, "RewardCaption", "Reward", kCenter, {220, 44}, {-120, -85}, 28, ui::TextAnchor::MiddleLeft);
+  h.lvlreward = Label(*page, "Reward", "0", kCenter, {220, 44}, {120, -85}, 30, ui::TextAnchor::MiddleRight, kGold);
   MakeButton(*page, "Play", "PLAY", kCenter, {240, 76}, {0, -180}, w.Call(&UIHandler::CloseTaskpopup));
   page->SetActive(false);
   out.taskPopup = h.obj_Taskpopup = page;
@@ -301,7 +336,7 @@ void BuildFreeBullets(SceneObject& canvas, UIHandler& h, const Wiring& w, Missio
 }  // namespace
 
 MissionPages BuildMissionPages(SceneObject& canvas, UIHandler& handler) {
-  if (!canvas.GetComponent<ui::Canvas>()) canvas.AddComponent<ui::Canvas>();
+  if (!canvas.GetComponent<ui::Canvas>()) canvas.AddComponent<ui::Canvas>()->expand = true;
   ui::RectOf(canvas);
   MissionPages out;
   out.canvas = &canvas;

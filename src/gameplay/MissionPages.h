@@ -10,6 +10,8 @@
 // before the next frame).
 #include "core/SceneObject.h"
 
+class HudCounters;
+class ShotFeedback;
 class UIHandler;
 
 struct MissionPages {
@@ -23,7 +25,9 @@ struct MissionPages {
   eng::SceneObject* levelComplete = nullptr;
   eng::SceneObject* giftBox = nullptr;
   eng::SceneObject* freeBullets = nullptr;
+  HudCounters* counters = nullptr;      // on the HUD: rounds and targets left
+  ShotFeedback* shotFeedback = nullptr;  // on the HUD: hit markers, where a shot came from
 };
 
-// Adds a Canvas to `canvas` when it has none.
+// Adds a Canvas to `canvas` when it has none, one that expands (the layout holds from 4:3 to 21:9).
 MissionPages BuildMissionPages(eng::SceneObject& canvas, UIHandler& handler);

@@ -1,5 +1,7 @@
 #include "gameplay/PeopleTemplates.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "gameplay/PoliceController.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "nav/NavAgent.h"
+#include "core/Random.h"
 #include "physics/Collider.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
@@ -261,7 +264,58 @@ C* Box(eng::SceneObject& go, Vec3 center, Vec3 size) {
   return c;
 }
 
+constexpr float kSplatSize = 0.34f;  // metres: a few pixels at a hundred metres through the scope
+constexpr float kSplatGap = 0.02f;   // off the hit, so the body does not cover it
+
+// A dark red splash with ragged edges and a few drops, on a clear ground.
+std::shared_ptr<eng::Texture> BloodSplatTexture() {
+  const int n = 64;
+  std::vector<uint8_t> px(size_t(n) * n * 4, 0);
+  eng::Random rnd(11);
+  float lobes[7], drops[6][3];
+  for (float& l : lobes) l = rnd.Range(0.75f, 1.15f);
+  for (auto& d : drops) {
+    float a = rnd.Range(0.f, 2.f * eng::kPi), r = rnd.Range(0.6f, 0.9f);
+    d[0] = std::cos(a) * r, d[1] = std::sin(a) * r, d[2] = rnd.Range(0.05f, 0.1f);
+  }
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = (x + 0.5f) / n * 2.f - 1.f, dy = (y + 0.5f) / n * 2.f - 1.f;
+      float ang = std::atan2(dy, dx) / (2.f * eng::kPi) * 7.f;
+      int i = (int(std::floor(ang)) % 7 + 7) % 7;
+      float t = ang - std::floor(ang);
+      float edge = 0.5f * (lobes[i] + (lobes[(i + 1) % 7] - lobes[i]) * (t * t * (3 - 2 * t)));
+      float a = std::clamp((edge - std::sqrt(dx * dx + dy * dy)) * 12.f, 0.f, 1.f);
+      for (auto& d : drops) {
+        float ex = dx - d[0], ey = dy - d[1];
+        a = std::max(a, std::clamp((d[2] - std::sqrt(ex * ex + ey * ey)) * 40.f, 0.f, 1.f));
+      }
+      uint8_t* p = &px[(size_t(y) * n + x) * 4];
+      p[0] = 110, p[1] = 6, p[2] = 8;
+      p[3] = uint8_t(a * 235.f);
+    }
+  auto tex = eng::Texture::Create(n, n, std::move(px), "blood splat");
+  tex->repeat = false;
+  return tex;
+}
+
 }  // namespace
+
+eng::SceneObject* BuildHitBloodProjector(eng::SceneObject& root, const PersonModel* model) {
+  eng::SceneObject* projector = Child(root, "HitBloodProjector", Vec3(0.f), nullptr, {});
+  if (model) {
+    const float at = AIHandler::kBloodProjectorDistance;
+    auto splat = [&](const char* name, float z, float turn) {
+      eng::SceneObject* go = Child(*projector, name, {0.f, 0.f, z}, nullptr, {});
+      go->transform().SetLocalEulerAngles({0.f, turn, 0.f});
+      go->AddComponent<eng::MeshRenderer>(model->bloodSplat, model->bloodSplatMaterial);
+    };
+    splat("Splat", at - kSplatGap, 0.f);          // the quad faces -Z: back at the projector
+    splat("SplatBeyond", at + kSplatGap, 180.f);  // and this one away from it
+  }
+  projector->SetActive(false);
+  return projector;
+}
 
 eng::ControllerPtr PersonAnimatorController() {
   static const eng::ControllerPtr controller = BuildController();
@@ -293,6 +347,13 @@ std::shared_ptr<const PersonModel> PersonModel::Make(float height) {
   m->bag = a.bag;
   m->suicideBomb = a.suicideBomb;
   m->arrow = models::TargetArrow(0.22f);
+  // Faces -Z, back at the projector it hangs from.
+  eng::MeshBuilder splat;
+  const float h = kSplatSize * 0.5f;
+  splat.AddQuad({-h, -h, 0.f}, {-h, h, 0.f}, {h, h, 0.f}, {h, -h, 0.f}, {0, 1}, {0, 0}, {1, 0}, {1, 1});
+  m->bloodSplat = splat.Build("blood splat");
+  m->bloodSplatMaterial = eng::Material::Create(eng::Vec4(1.f), BloodSplatTexture());
+  m->bloodSplatMaterial->transparent = true;
   return m;
 }
 
@@ -363,6 +424,7 @@ eng::Template MakeCharacterTemplate(CharacterOptions o) {
     auto* ai = root.AddComponent<AIHandler>();
     ai->obj_BloodParticle = blood;
     ai->obj_Arrow = b.arrow;
+    ai->obj_HitBloodProjector = BuildHitBloodProjector(root, model.get());
     ai->_bulletCreatePos = b.muzzle;
     ai->_EnemyBullet = bullet;
     auto* anim = root.AddComponent<AIAnimationHandler>();

@@ -9,6 +9,8 @@
 //       head neck body leftArm rightArm leftLeg rightLeg   one collider each; limbs pivot at the joint
 //       rightArm/Gun (Muzzle), rightArm/Suitcase, head/Hat, head/Headphone, body/Bag, body/SuicideBomb
 //     Arrow         the target marker, hidden until SetDataInStart shows it
+//     HitBloodProjector  (characters) the blood decal, hidden until a hit places it; its two
+//                   splats lie where it looks, one facing it and one facing away
 // Collider objects are named so that hit resolution finds "head" and "neck".
 #include <memory>
 
@@ -52,6 +54,8 @@ struct PersonBody {
 struct PersonModel {
   models::PersonMeshes parts;
   std::shared_ptr<eng::Mesh> gun, hat, suitcase, headphone, bag, suicideBomb, arrow;
+  std::shared_ptr<eng::Mesh> bloodSplat;
+  std::shared_ptr<eng::Material> bloodSplatMaterial;
   static std::shared_ptr<const PersonModel> Make(float height = 1.8f);
 };
 
@@ -83,6 +87,12 @@ void BuildBystander(eng::SceneObject& root, const PersonModel* model, const mode
 
 // A short blood burst that removes itself.
 eng::Template MakeBloodBurstTemplate();
+
+// The blood decal of a person's hits (AIHandler::obj_HitBloodProjector), hidden, under `root`. The
+// handler puts it 1.5 m from a hit, looking at it: a splat lies 2 cm short of the hit, facing the
+// projector, and another 2 cm beyond it, facing away, so a hit shows on the side of the body it
+// entered whichever way the person faces. Without a model it has no splats, as tests use.
+eng::SceneObject* BuildHitBloodProjector(eng::SceneObject& root, const PersonModel* model);
 
 struct VehicleOptions {
   models::VehicleStyle style;

@@ -40,6 +40,8 @@ nlohmann::json DumpPeople() {
       p["isInjured"] = ai->scr_CharacterAnim->isInjured;
     }
     p["position"] = Position(ai->transform());
+    eng::SceneObject* decal = ai->obj_HitBloodProjector.get();
+    p["bloodDecal"] = decal && decal->activeInTree();
     people.push_back(std::move(p));
   }
   j["persons"] = std::move(people);

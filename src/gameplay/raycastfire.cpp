@@ -11,6 +11,7 @@
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PoliceController.h"
+#include "gameplay/ShotFeedback.h"
 #include "gameplay/UIHandler.h"
 #include "gameplay/VehicleMovementHandler.h"
 #include "gameplay/genericShooter.h"
@@ -116,8 +117,10 @@ bool raycastfire::FireOne() {
   if (obj->HasTag("Untagged")) {
     PlaceImpact(impactnormal, true);
     PlaceImpact(impactEffect, false);
+    if (ShotFeedback::Instance) ShotFeedback::Instance->ShowMiss(_hit.point, _hit.normal);
   } else if (obj->HasTag("target") || obj->HasTag("civilians")) {
     OnAIShoot();
+    if (ShotFeedback::Instance) ShotFeedback::Instance->ShowHit(*obj);
   }
   return true;
 }

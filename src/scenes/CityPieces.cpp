@@ -96,9 +96,11 @@ SceneObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* pa
   go->transform().SetRotation(eng::Euler(0.f, p.yaw, 0.f));
   Draw(*go, assets::Prop(int(p.kind), p.height), assets::White());
   const float h = p.height > 0 ? p.height : (p.kind == PropKind::Crate ? 1.f : 5.f);
+  auto* drawn = go->GetComponent<eng::MeshRenderer>();
   switch (p.kind) {
     case PropKind::Lamp:
       go->layer = kSmallPropLayer;
+      drawn->detail = kStreetFurnitureDetail;
       Solid(*go, Vec3(0.2f, h, 0.2f), Vec3(0.f, h * 0.5f, 0.f));
       break;
     case PropKind::Tree:
@@ -107,6 +109,7 @@ SceneObject* BuildProp(const PropSpec& p, float groundHeight, eng::Transform* pa
     case PropKind::Bench:
     case PropKind::Crate: {
       go->layer = kSmallPropLayer;
+      drawn->detail = kStreetFurnitureDetail;
       Vec3 s = p.ObstacleSize();
       Solid(*go, s, Vec3(0.f, s.y * 0.5f, 0.f));
       break;

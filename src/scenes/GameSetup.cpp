@@ -22,6 +22,9 @@ eng::GameHooks MakeGameHooks() {
   h.name = "sniper";
   h.description = "A 3D sniper game. Without --headless it opens a window.";
   h.windowTitle = "Sniper";
+  // Landscape, from 4:3 to 21:9; a portrait or squarer window shows it letterboxed.
+  h.minAspect = 4.f / 3.f;
+  h.maxAspect = 21.f / 9.f;
   h.addOptions = [level](CLI::App& cli) {
     // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
     cli.add_option_function<std::string>(

@@ -29,21 +29,30 @@ namespace ui = eng::ui;
 
 namespace {
 
-// A soft-edged white disc, tinted by the image colour: the round controls.
+// A soft-edged white disc, tinted by the image colour: a solid ring round a face of `face`
+// opacity. The round controls.
+std::shared_ptr<ui::Sprite> MakeDisc(float face) {
+  const int n = 128;
+  std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = x + 0.5f - n * 0.5f, dy = y + 0.5f - n * 0.5f;
+      float d = std::sqrt(dx * dx + dy * dy) / (n * 0.5f);
+      float rim = std::clamp((1.f - d) * n * 0.5f, 0.f, 1.f);  // antialiased edge
+      px[(size_t(y) * n + x) * 4 + 3] = uint8_t(rim * (d < 0.86f ? face : 1.f) * 255.f);
+    }
+  return ui::Sprite::Create(std::make_shared<ui::Texture2D>(n, n, std::move(px)));
+}
+
 std::shared_ptr<ui::Sprite> Disc() {
-  static const std::shared_ptr<ui::Sprite> sprite = [] {
-    const int n = 128;
-    std::vector<uint8_t> px(size_t(n) * n * 4, 255);
-    for (int y = 0; y < n; ++y)
-      for (int x = 0; x < n; ++x) {
-        float dx = x + 0.5f - n * 0.5f, dy = y + 0.5f - n * 0.5f;
-        float d = std::sqrt(dx * dx + dy * dy) / (n * 0.5f);
-        float rim = std::clamp((1.f - d) * n * 0.5f, 0.f, 1.f);  // antialiased edge
-        float face = d < 0.86f ? 0.55f : 1.f;                   // a solid ring round a lighter face
-        px[(size_t(y) * n + x) * 4 + 3] = uint8_t(rim * face * 255.f);
-      }
-    return ui::Sprite::Create(std::make_shared<ui::Texture2D>(n, n, std::move(px)));
-  }();
+  static const std::shared_ptr<ui::Sprite> sprite = MakeDisc(0.55f);
+  return sprite;
+}
+
+// The fire button lies over the rifle's corner of the view: a ring with a faint face, so the
+// rifle shows through it.
+std::shared_ptr<ui::Sprite> Ring() {
+  static const std::shared_ptr<ui::Sprite> sprite = MakeDisc(0.12f);
   return sprite;
 }
 
@@ -107,10 +116,10 @@ SceneObject* BuildScope(eng::Transform* canvas) {
 }
 
 SceneObject* BuildFireButton(eng::Transform* parent) {
-  SceneObject* fire = Panel("FireButton", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {170.f, 170.f}, {-60.f, 60.f});
+  SceneObject* fire = Panel("FireButton", parent, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {170.f, 170.f}, {-46.f, 26.f});
   auto* img = fire->AddComponent<ui::Image>();
-  img->sprite = Disc();
-  img->color = Vec4(0.85f, 0.16f, 0.12f, 0.9f);
+  img->sprite = Ring();
+  img->color = Vec4(0.9f, 0.16f, 0.12f, 0.9f);
   auto* b = fire->AddComponent<ui::Button>();
   // Held down, the rifle fires again as soon as it is ready.
   b->onPointerDown.AddListener([](const ui::PointerEventData&) {
@@ -224,7 +233,9 @@ std::shared_ptr<ui::Sprite> ZoomIcon(bool zoomIn) {
 MissionHud BuildMissionHud(float zoomSliderMax) {
   MissionHud h;
   h.canvas = ui::CreateUIObject("MissionCanvas");
-  h.canvas->AddComponent<ui::Canvas>()->sortOrder = 0;
+  auto* canvas = h.canvas->AddComponent<ui::Canvas>();
+  canvas->sortOrder = 0;
+  canvas->expand = true;  // the 1280x720 layout holds from 4:3 to 21:9
   // The scope draws under the UI whatever its place; first, it is also first in the tree.
   h.scope = BuildScope(&h.canvas->transform());
   auto* handler = h.canvas->AddComponent<UIHandler>();

@@ -16,6 +16,7 @@ namespace scenes {
 inline constexpr int kDefaultLayer = 0;
 inline constexpr int kWeaponLayer = 8;
 inline constexpr int kSmallPropLayer = 31;  // street furniture, culled at 100 m by the look camera
+inline constexpr int kStreetFurnitureDetail = 1;  // not drawn at the lowest render detail
 
 namespace assets {
 

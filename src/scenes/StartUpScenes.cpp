@@ -112,7 +112,7 @@ void BuildStartUpScene() {
 
 void BuildMenuScene() {
   SceneObject* canvas = ui::CreateUIObject("MenuCanvas");
-  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::Canvas>()->expand = true;
   SceneObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   bg->AddComponent<ui::Image>()->color = Vec4(0.08f, 0.1f, 0.12f, 1.f);
   SceneObject* title = Rect("Title", &canvas->transform(), {0.5f, 0.7f}, {0.5f, 0.7f}, {800, 90}, {0, 0});
@@ -142,7 +142,7 @@ void LoadingScreen::OnFrame() {
 
 void BuildLoadingScene() {
   SceneObject* canvas = ui::CreateUIObject("LoadingCanvas");
-  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::Canvas>()->expand = true;
   SceneObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   bg->AddComponent<ui::Image>()->color = Vec4(0.f, 0.f, 0.f, 1.f);
   SceneObject* text = Rect("LoadingText", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 60}, {0, 40});

@@ -13,6 +13,7 @@
 #include "core/SystemInfo.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
 #include "ui/Canvas.h"
@@ -51,6 +52,16 @@ const Setting kSettings[] = {
      [] {
        const RenderSettings& s = RenderSettings::Current();
        return !s.fog && s.skyColor == RenderSettings{}.skyColor && s.sunIntensity == RenderSettings{}.sunIntensity;
+     }},
+    {"render quality",
+     [](Engine&) {
+       RenderQuality::Current().drawDistance = 170.f;
+       RenderQuality::Current().detailLevel = RenderQuality::kLowestDetail;
+       RenderQuality::Current().particleBudget = 0.5f;
+     },
+     [] {
+       const RenderQuality& q = RenderQuality::Current();
+       return q.drawDistance == 0.f && q.detailLevel == RenderQuality::kFullDetail && q.particleBudget == 1.f;
      }},
     {"overlay drawers", [](Engine&) { RenderHooks::AddOverlayDrawer([](Renderer2D&) {}); },
      [] { return RenderHooks::drawerCount() == 0; }},

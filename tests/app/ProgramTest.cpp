@@ -56,6 +56,11 @@ TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
       {{"--screenshot-after", "soon", "shot.png"}, "--screenshot-after: SECONDS: 'soon' is not a number"},
       {{"--screenshot-after", "nan", "shot.png"}, "--screenshot-after: SECONDS: 'nan' is not a number"},
       {{"--screenshot-after", "1junk", "shot.png"}, "--screenshot-after: SECONDS: '1junk' is not a number"},
+      {{"--fps", "0"}, "--fps: '0' is out of range (1 to 1000)"},
+      {{"--fps", "-5"}, "--fps: '-5' is out of range"},
+      {{"--fps", "1001"}, "--fps: '1001' is out of range"},
+      {{"--fps", "sixty"}, "--fps: 'sixty' is not a whole number"},
+      {{"--fps", "2.5"}, "--fps: '2.5' is not a whole number"},
   };
   for (const Case& c : bad) {
     std::vector<std::string> args = c.flags;

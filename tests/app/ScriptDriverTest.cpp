@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -122,6 +123,25 @@ TEST_F(Driver, WaitAndFramesAdvanceExactly) {
   long frames = 0;
   EXPECT_EQ(Run("wait 0.5\nframes 3\nexpect clock.frame == 33\n", nullptr, &frames), ScriptDriver::Status::Finished);
   EXPECT_EQ(frames, 33);
+}
+
+TEST_F(Driver, WaitCountsTheFramesOwnTimesWhenTheyVary) {
+  // A window's frames: one long one (a screenshot, a stall), then short ones.
+  Engine engine;
+  std::istringstream in("wait 1\nexpect clock.realTime >= 1\n");
+  ScriptDriver d(in, "t");
+  const double dts[] = {0.05, 1.0 / 3, 0.1};
+  int i = 0;
+  while (d.status() == ScriptDriver::Status::Running) {
+    const double dt = dts[std::min(i++, 2)];
+    d.BeforeFrame(engine, dt);
+    if (d.status() != ScriptDriver::Status::Running) break;
+    engine.Step(dt);
+  }
+  EXPECT_EQ(d.status(), ScriptDriver::Status::Finished) << d.message();
+  // 0.05 + 1/3 + 7 x 0.1 is the first sum past the second; a frame count taken from the first
+  // frame's time would have run 20 frames (2.18 s).
+  EXPECT_NEAR(engine.realTime(), 0.05 + 1.0 / 3 + 0.7, 1e-9);
 }
 
 TEST_F(Driver, PrefWritesAreSeenByExpectAndTheStore) {

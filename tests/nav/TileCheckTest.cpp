@@ -77,7 +77,9 @@ TEST(NavTileCheckTest, TheLayoutIsDetoursOwn) {
     EXPECT_EQ(at(t->detailMeshes), l.details);
     EXPECT_EQ(at(t->detailVerts), l.detailVerts);
     EXPECT_EQ(at(t->detailTris), l.detailTris);
-    if (t->bvTree) EXPECT_EQ(at(t->bvTree), l.bvTree);
+    if (t->bvTree) {
+      EXPECT_EQ(at(t->bvTree), l.bvTree);
+    }
     EXPECT_EQ(at(t->offMeshCons), l.offMesh);
     EXPECT_EQ(l.end, data.size());
     mesh->removeTile(ref, nullptr, nullptr);

@@ -178,3 +178,23 @@ TEST_F(CameraTest, FieldOfViewNarrowsWhatIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+class SuspendedTest : public RenderFixture {};
+
+TEST_F(SuspendedTest, ASuspendedRendererDrawsNothingAndKeepsItsLastFrame) {
+  Camera* cam = MakeCamera("cam");
+  MakeBox("box", {0, 0, 5});
+  Frames();
+  const long drawn = renderer->lastFrame().frame;
+  renderer->SetSuspended(true);
+  Frames(3);
+  EXPECT_EQ(renderer->lastFrame().frame, drawn);
+  EXPECT_EQ(StatsOf(cam).renderers, 1);
+  renderer->SetSuspended(false);
+  Frames();
+  EXPECT_EQ(renderer->lastFrame().frame, drawn + 4);
+}
+
+}  // namespace

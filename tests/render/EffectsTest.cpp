@@ -125,3 +125,79 @@ TEST_F(EffectsTest, CamerasCountTheParticlesOfTheLayersTheyDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+class QualityTest : public EffectsTest {};
+
+TEST_F(QualityTest, TheParticleBudgetThinsEmissionButKeepsSingleShots) {
+  struct Case {
+    float budget;
+    int burst, rateIn1s, single, cap;
+  };
+  // A burst of 10, 30 a second for a second, one Emit(1), and a cap of 8 filled by Emit(20).
+  for (Case c : {Case{1.f, 10, 30, 1, 8}, Case{0.5f, 5, 15, 1, 4}, Case{0.f, 1, 0, 1, 1}, Case{-3.f, 10, 30, 1, 8}}) {
+    SCOPED_TRACE(c.budget);
+    RenderQuality::Current().particleBudget = c.budget;
+    ParticleSystem* ps = MakeSystem();
+    ps->lifetimeMin = ps->lifetimeMax = 10.f;
+    ps->burstCount = 10;
+    ps->Play();
+    EXPECT_EQ(int(ps->particleCount()), c.burst);
+    ps->Clear();
+    ps->burstCount = 0;
+    ps->emissionRate = 30.f;
+    ps->Play();
+    Frames(60);
+    EXPECT_NEAR(int(ps->particleCount()), c.rateIn1s, 1);
+    ps->Stop();
+    ps->Clear();
+    ps->Emit(1);
+    EXPECT_EQ(int(ps->particleCount()), c.single);
+    ps->Clear();
+    ps->maxParticles = 8;
+    ps->Emit(20);
+    EXPECT_EQ(int(ps->particleCount()), c.cap);
+    engine.Destroy(&ps->sceneObject());
+    Frames();
+  }
+}
+
+TEST_F(QualityTest, DrawDistanceAndDetailLevelCullForEveryCamera) {
+  struct Case {
+    const char* what;
+    float drawDistance;
+    int detailLevel;
+    Vec3 position;
+    int layer, detail;
+    bool drawn;
+  };
+  // Camera at the origin looking along +Z, far plane 100; layer 25 drawn out to 10.
+  const Case cases[] = {
+      {"full quality, far", 0.f, RenderQuality::kFullDetail, {0, 0, 90}, 0, 0, true},
+      {"within the draw distance", 40.f, RenderQuality::kFullDetail, {0, 0, 30}, 0, 0, true},
+      {"beyond the draw distance", 40.f, RenderQuality::kFullDetail, {0, 0, 60}, 0, 0, false},
+      {"a draw distance past the far plane changes nothing", 400.f, RenderQuality::kFullDetail, {0, 0, 90}, 0, 0, true},
+      {"a nearer layer distance still holds", 40.f, RenderQuality::kFullDetail, {0, 0, 20}, 25, 0, false},
+      {"detail above the level", 0.f, RenderQuality::kLowestDetail, {0, 0, 5}, 0, 1, false},
+      {"detail at the level", 0.f, 1, {0, 0, 5}, 0, 1, true},
+      {"detail 0 is always drawn", 0.f, RenderQuality::kLowestDetail, {0, 0, 5}, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderQuality::Current().drawDistance = c.drawDistance;
+    RenderQuality::Current().detailLevel = c.detailLevel;
+    Camera* cam = MakeCamera("cam");
+    cam->layerCullDistances[25] = 10.f;
+    MeshRenderer* r = MakeBox("box", c.position, c.layer);
+    r->detail = c.detail;
+    Frames();
+    EXPECT_EQ(Drew(cam, r), c.drawn);
+    EXPECT_EQ(StatsOf(cam).triangles, c.drawn ? long(r->mesh->indices.size() / 3) : 0);
+    engine.Destroy(&cam->sceneObject());
+    engine.Destroy(&r->sceneObject());
+    Frames();
+  }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "render/MeshFactory.h"
 #include "render/MeshRenderer.h"
 #include "render/NullRenderer.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/RenderSystem.h"
 #include "runtime/StandardServices.h"

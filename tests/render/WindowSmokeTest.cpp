@@ -16,6 +16,7 @@
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderCommands.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
 #include "runtime/StandardServices.h"
@@ -331,6 +332,79 @@ TEST_F(WindowFixture, AClosedWindowStopsDrawingWithoutFailing) {
   EXPECT_FALSE(gl->ok());
   EXPECT_FALSE(gl->Screenshot((std::filesystem::path(SNIPER_BINARY_DIR) / "closed.png").string(), &error));
   EXPECT_FALSE(gl->CreateTexture(std::vector<uint8_t>(4, 255).data(), 1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowFixture, WaitingForEventsEndsAtAQuitAndAHiddenWindowCountsAsMinimised) {
+  window.PollEvents({});
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  bool quit = false;
+  // A whole minute of waiting ends with the quit already queued.
+  window.WaitEvents(60.0, [&](const WindowEvent& ev) { quit |= ev.type == WindowEvent::Type::Quit; },
+                    [&] { return quit; });
+  EXPECT_TRUE(quit);
+  EXPECT_FALSE(window.minimized());
+  window.Hide();
+  EXPECT_TRUE(window.minimized());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FitAspectTest, BarsGoWhereTheWindowIsOutOfRange) {
+  struct Case {
+    int w, h;
+    float min, max;
+    ContentArea area;
+  };
+  const Case cases[] = {
+      {1280, 720, 4.f / 3, 21.f / 9, {0, 0, 1280, 720}},   {1024, 768, 4.f / 3, 21.f / 9, {0, 0, 1024, 768}},
+      {720, 1280, 4.f / 3, 21.f / 9, {0, 370, 720, 540}},  {3000, 1000, 4.f / 3, 21.f / 9, {333, 0, 2333, 1000}},
+      {720, 1280, 0.f, 0.f, {0, 0, 720, 1280}},            {0, 100, 4.f / 3, 0.f, {0, 0, 0, 100}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitAspect(c.w, c.h, c.min, c.max), c.area) << c.w << "x" << c.h;
+}
+
+TEST_F(WindowFixture, ALetterboxedWindowDrawsBetweenBlackBarsAndTakesPressesInsideThem) {
+  const int W = window.drawableWidth(), H = window.drawableHeight();
+  // Taller than the game allows: bars above and below.
+  window.SetAspectRange(float(W) / (H * 0.5f), 0.f);
+  const ContentArea a = window.contentArea();
+  ASSERT_EQ(a.width, W);
+  ASSERT_NEAR(a.height, H / 2, 1);
+  Camera* cam = MakeCamera({0, 1, -5}, {0, 1, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Vec4(0.f, 1.f, 0.f, 1.f);
+  Frames(1);
+  EXPECT_EQ(gl->screenSize(), Vec2(float(a.width), float(a.height)));
+  EXPECT_EQ(Pixel(W / 2, 2), (std::array<uint8_t, 3>{0, 0, 0})) << "the top bar";
+  EXPECT_EQ(Pixel(W / 2, H - 3), (std::array<uint8_t, 3>{0, 0, 0})) << "the bottom bar";
+  EXPECT_EQ(Pixel(W / 2, H / 2), (std::array<uint8_t, 3>{0, 255, 0})) << "the game";
+
+  window.PollEvents({});
+  float sy = float(H) / window.windowHeight();
+  auto press = [&](int windowY) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = windowY;
+    SDL_PushEvent(&e);
+  };
+  press(int(2 / sy));                   // on the top bar: not the game's
+  press(window.windowHeight() / 2);     // in the middle of the game
+  std::vector<WindowEvent> got;
+  window.PollEvents([&](const WindowEvent& ev) { got.push_back(ev); });
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, WindowEvent::Type::MouseDown);
+  EXPECT_NEAR(got[0].position.y, H / 2.f - a.y, 1.f) << "counted from the content's bottom";
+  window.SetAspectRange(0.f, 0.f);
 }
 
 }  // namespace

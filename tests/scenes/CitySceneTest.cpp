@@ -252,8 +252,9 @@ TEST_P(CitySceneTest, SomebodySitsOnEachBenchAndShotsPassThemBy) {
     const Vec3 chest = s.transform().position() + Vec3(0.f, 1.f, 0.f);
     const Vec3 from = chest + s.transform().forward() * 5.f;
     eng::RayHit hit;
-    if (eng::Physics::CastRay(from, chest - from, 6.f, &hit))
+    if (eng::Physics::CastRay(from, chest - from, 6.f, &hit)) {
       EXPECT_FALSE(hit.collider->transform().IsChildOf(&s.transform())) << "hit " << hit.collider->sceneObject().name;
+    }
   }
 }
 

@@ -2,8 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/ProgramRunner.h"
 
@@ -77,6 +81,35 @@ TEST_F(Program, FirePressesTheHudButtonOnlyWhenItCanBePressed) {
   support::ProgramResult r = Run({}, "level 5\nclick MissionCanvas/TaskPopup/Play\nfire\nwait 0.5\n"
                      "expect genericShooter.currentammo == 4\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST_F(Program, ALowRatedDeviceDrawsLessOfTheSameView) {
+  // The same opening view of level 2, on a device rated low and on one rated high end.
+  auto view = [&](int megabytes) {
+    const std::filesystem::path out = sniper.folder() / ("render-" + std::to_string(megabytes) + ".json");
+    sniper.ClearData();
+    support::ProgramResult r = Run({"--graphics-memory", std::to_string(megabytes)},
+                                   "level 2\nclick MissionCanvas/TaskPopup/Play\nwait 0.5\ndump " + out.string() + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return nlohmann::json::parse(std::ifstream(out), nullptr, false)["render"];
+  };
+  nlohmann::json low = view(256), high = view(4096);
+  ASSERT_TRUE(low.is_object() && high.is_object());
+  EXPECT_EQ(low["quality"]["level"], 0);
+  EXPECT_EQ(high["quality"]["level"], 3);
+  EXPECT_GT(low["quality"]["drawDistance"].get<double>(), 0.0);
+  EXPECT_EQ(high["quality"]["drawDistance"], 0.0);
+  // The main camera's view of the world.
+  auto mainView = [](const nlohmann::json& render) {
+    for (const auto& c : render["cameras"])
+      if (c["object"] == render["mainCamera"]) return c;
+    return nlohmann::json::object();
+  };
+  const nlohmann::json lowView = mainView(low), highView = mainView(high);
+  ASSERT_TRUE(lowView.contains("renderers") && highView.contains("renderers"));
+  EXPECT_LT(lowView["renderers"].get<int>(), highView["renderers"].get<int>());
+  // At least a fifth fewer triangles.
+  EXPECT_LT(lowView["triangles"].get<double>(), highView["triangles"].get<double>() * 0.8);
 }
 
 }  // namespace

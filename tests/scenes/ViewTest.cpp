@@ -265,7 +265,9 @@ TEST_F(ViewTest, TheBulletCamerasViewKeepsItsWidthFromSixteenNinthsToTwentyOneNi
     // The width it frames, tan(fov / 2) x aspect, stays within 4% on every wide screen (the rule is
     // linear in the angle, not in its tangent).
     const float aspect = float(c.width) / float(c.height);
-    if (aspect >= 1.4f) EXPECT_NEAR(std::tan(cam->fieldOfView * 0.5f * eng::kDeg2Rad) * aspect, 0.96f, 0.025f);
+    if (aspect >= 1.4f) {
+      EXPECT_NEAR(std::tan(cam->fieldOfView * 0.5f * eng::kDeg2Rad) * aspect, 0.96f, 0.025f);
+    }
   }
   renderer->SetScreenSize(1280, 720);
 }

@@ -6,6 +6,7 @@
 #include "state/GameVar.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/QualitySettingsInGame.h"
+#include "render/RenderQuality.h"
 #include "state/RegisterStateDump.h"
 #include "state/StaticVariables.h"
 
@@ -36,6 +37,11 @@ TEST_F(StateComponents, DeviceRatingAndQualityLevelByGraphicsMemory) {
     Frames(1);
     EXPECT_EQ(SV::mDeviceQuality, c.rating);
     EXPECT_EQ(eng::QualitySettings::GetQualityLevel(), c.qualityLevel);
+    // The renderer draws less at the low level, and everything above it.
+    const bool low = c.qualityLevel == QualitySettingsInGame::kLowQualityLevel;
+    EXPECT_EQ(eng::RenderQuality::Current().drawDistance, low ? QualitySettingsInGame::kLowDrawDistance : 0.f);
+    EXPECT_EQ(eng::RenderQuality::Current().detailLevel, low ? eng::RenderQuality::kLowestDetail : eng::RenderQuality::kFullDetail);
+    EXPECT_EQ(eng::RenderQuality::Current().particleBudget, low ? QualitySettingsInGame::kLowParticleBudget : 1.f);
     engine.Destroy(go);
     Frames(1);
     ResetStatics();
@@ -47,8 +53,10 @@ TEST_F(StateComponents, RatingNoneLeavesTheQualityLevel) {
   Frames(1);
   eng::QualitySettings::SetQualityLevel(2);
   SV::mDeviceQuality = eDEVICEQUALITY::None;
+  eng::RenderQuality::Current().drawDistance = 55.f;
   q->SetQualitySettings();
   EXPECT_EQ(eng::QualitySettings::GetQualityLevel(), 2);
+  EXPECT_EQ(eng::RenderQuality::Current().drawDistance, 55.f);
 }
 
 TEST_F(StateComponents, ControlSchemeByPlatformAndTestFlag) {

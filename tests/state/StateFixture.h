@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/SystemInfo.h"
 #include "prefs/Preferences.h"
+#include "render/RenderQuality.h"
 #include "state/GameStatics.h"
 
 class StateFixture : public ::testing::Test {

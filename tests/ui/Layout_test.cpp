@@ -71,6 +71,25 @@ TEST_F(Layout, ScaleBlendsWidthAndHeightOnOtherAspectRatios) {
   }
 }
 
+TEST_F(Layout, ExpandKeepsTheReferenceSizeInsideEveryScreen) {
+  struct Case {
+    Vec2 screen;
+    float scale;
+    Vec2 size;
+  } cases[] = {
+      {{1280, 720}, 1.f, {1280, 720}},    {{1920, 1080}, 1.5f, {1280, 720}}, {{1024, 768}, 0.8f, {1280, 960}},
+      {{2520, 1080}, 1.5f, {1680, 720}}, {{720, 405}, 0.5625f, {1280, 720}},
+  };
+  canvas->expand = true;
+  canvas->matchWidthOrHeight = 0.f;  // not read
+  for (const auto& c : cases) {
+    ui->SetScreenSize(c.screen);
+    EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f);
+    EXPECT_NEAR(canvas->size().x, c.size.x, 1e-2f);
+    EXPECT_NEAR(canvas->size().y, c.size.y, 1e-2f);
+  }
+}
+
 TEST_F(Layout, LocalPositionFollowsAnchoredPositionBothWays) {
   LayoutRect* page = Box("Page", root(), {0, 0}, {400, 300});
   LayoutRect* corner = Box("Corner", &page->sceneObject(), {10, 10}, {20, 20}, {0, 0});

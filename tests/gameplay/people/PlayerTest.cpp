@@ -1,3 +1,4 @@
+#include <cmath>
 // The player's body (health, heading, gravity) and the blood overlay.
 #include <gmock/gmock.h>
 
@@ -142,7 +143,8 @@ TEST_F(BleedTest, TheOverlayFadesBelowATenthInAboutTwoSeconds) {
     EXPECT_LT(BleedBehavior::BloodAmount, last);
     last = BleedBehavior::BloodAmount;
     EXPECT_FLOAT_EQ(bleed->strength(), BleedBehavior::BloodAmount);
-    EXPECT_NEAR(MaxAlpha(), 0.9f * BleedBehavior::BloodAmount, 1e-5f) << "the vignette's edge follows the strength";
+    EXPECT_NEAR(MaxAlpha(), 0.9f * std::sqrt(BleedBehavior::BloodAmount), 1e-5f)
+        << "the vignette's edge follows the strength";
   }
   EXPECT_GT(BleedBehavior::BloodAmount, 0.1f);
   RunTo(hit + 2.0);

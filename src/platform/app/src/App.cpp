@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Paths.h"
+#include "app/FramePacer.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSystem.h"
@@ -92,9 +93,13 @@ void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vect
       ->type_name("FILE")
       ->check(PathWord(true));
   AddNumber(cli, "--graphics-memory", o.graphicsMemoryMb, 0, 1 << 20,
-            "Graphics memory in MB (0 to 1048576) when no driver reports it")
+            "Graphics memory in MB (0 to 1048576) to rate the device by (default: what the driver reports, "
+            "else 1024)")
       ->type_name("MB");
   cli.add_option("--size", size, "Window size (default 1280x720)")->type_name("WxH");
+  AddNumber(cli, "--fps", o.fps, FramePacer::kMinFps, FramePacer::kMaxFps,
+            "Frames per second at most in the window, 1 to 1000 (default 60)")
+      ->type_name("N");
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
       ->type_name("SECONDS FILE")
       ->expected(2);
@@ -147,6 +152,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, const GameHooks& hook
   if (hooks.addOptions) hooks.addOptions(cli);
   try {
     cli.parse(argc, argv);
+    o.graphicsMemoryGiven = cli.count("--graphics-memory") > 0;
     if (!size.empty() && !ParseSize(size, o.width, o.height))
       throw CLI::ValidationError("--size",
                                  "expected WxH such as 1280x720 (320x240 to 16384x16384), got '" + size + "'");
@@ -190,7 +196,7 @@ std::optional<GamePaths> PrepareDirectories(const GameHooks& hooks, const AppOpt
   return paths;
 }
 
-std::unique_ptr<Window> OpenWindow(const AppOptions& o) {
+std::unique_ptr<Window> OpenWindow(const AppOptions& o, const GameHooks& hooks) {
   auto window = std::make_unique<Window>();
   WindowOptions wo;
   wo.title = o.windowTitle;
@@ -203,6 +209,9 @@ std::unique_ptr<Window> OpenWindow(const AppOptions& o) {
     return nullptr;
   }
   Log::Info("renderer: " + window->rendererName());
+  window->SetAspectRange(hooks.minAspect, hooks.maxAspect);
+  // A size given on the command line stands for the device being played, whatever this one has.
+  if (o.graphicsMemoryGiven) SystemInfo::SetGraphicsMemorySize(o.graphicsMemoryMb);
   return window;
 }
 
@@ -213,11 +222,13 @@ bool OpenStore(const AppOptions& o, const GamePaths& paths) {
   return false;
 }
 
-StandardServices AddServices(Engine& engine, const AppOptions& o, Window* window) {
+StandardServices AddServices(Engine& engine, const AppOptions& o, const GameHooks& hooks, Window* window) {
   StandardServiceOptions so;
   so.window = window;
-  so.width = o.width;
-  so.height = o.height;
+  // Headless, the screen a window of that size would give the game.
+  const ContentArea screen = FitAspect(o.width, o.height, hooks.minAspect, hooks.maxAspect);
+  so.width = screen.width;
+  so.height = screen.height;
   so.audioBackend = o.headless ? nullptr : AudioSystem::OpenDevice();
   return AddStandardServices(engine, std::move(so));
 }
@@ -282,12 +293,22 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
   int status = 0;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  const auto t0 = last;
+  auto seconds = [&](Clock::time_point t) { return std::chrono::duration<double>(t - t0).count(); };
+  FramePacer pacer(o.fps);
   double nextSaveRetry = 0;
   bool quit = false;
   while (!g_stop && !quit && !engine.quitRequested()) {
     double dt = o.dt;
     if (window) {
-      window->PollEvents([&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *s.input, quit); });
+      auto onEvent = [&](const WindowEvent& e) { HandleWindowEvent(e, engine, *window, *s.input, quit); };
+      // Vsync is off: without a wait the loop would draw as fast as it can. Events are taken
+      // while waiting, so a close is seen at once.
+      window->WaitEvents(pacer.WaitBefore(seconds(Clock::now())), onEvent, [&] { return quit; });
+      pacer.FrameStarted(seconds(Clock::now()));
+      window->PollEvents(onEvent);
+      if (quit) break;
+      if (s.gl) s.gl->SetSuspended(window->minimized());
       auto now = Clock::now();
       // A stall (a dragged window, a breakpoint) must not fast-forward the game.
       dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
@@ -334,7 +355,7 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   // Repeated lines are folded over the engine's real time: headless, that is the frame steps, so
   // the same script logs (and dumps) the same lines however fast the machine is.
   Log::SetClock([&engine] { return engine.realTime(); });
-  StandardServices services = AddServices(engine, o, window);
+  StandardServices services = AddServices(engine, o, hooks, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
         if (auto* u = ui::UISystem::Current()) u->Draw(r);
@@ -348,6 +369,8 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
     status = ScriptOutcome(o, script.driver.get(), status);
   }
   RenderHooks::RemoveOverlayDrawer(uiDrawer);
+  // Off the screen before the world is torn down, so a closed window goes at once.
+  if (window) window->Hide();
   Log::FlushRepeats();
   Log::SetClock(nullptr);
   return status;
@@ -363,7 +386,7 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   if (!paths) return 1;
   // The window comes first: it may report the graphics memory the game rates the device by.
   std::unique_ptr<Window> window;
-  if (!o.headless && !(window = OpenWindow(o))) return 1;
+  if (!o.headless && !(window = OpenWindow(o, hooks))) return 1;
   if (!OpenStore(o, *paths)) return 1;
   Script script;
   int status = RunEngine(o, hooks, *paths, window.get(), script);

@@ -416,6 +416,7 @@ bool ScriptDriver::NextLine() {
 
 void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
   if (status_ != Status::Running) return;
+  frameDt_ = frameDt;
   if (waiting_) {
     if (!waiting_()) return;
     waiting_ = nullptr;
@@ -430,14 +431,20 @@ void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
 bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameDt) {
   const auto& w = line.words;
   const std::string& cmd = w[0];
-  if (cmd == "wait" || cmd == "frames") {
-    long long n = line.whole;
-    if (cmd == "wait") {
-      // A real-time frame step may be tiny or 0: the count is clamped, never converted out of range.
-      const double f = std::ceil(line.real / frameDt - 1e-6);
-      if (!(f >= 1)) return true;
-      n = f < 9e18 ? static_cast<long long>(f) : std::numeric_limits<long long>::max();
-    }
+  if (cmd == "wait") {
+    // Counted in the frames' own times: in a window they vary (a screenshot makes a long one),
+    // and one may be 0.
+    if (!(line.real > 0)) return true;
+    auto left = std::make_shared<double>(line.real - frameDt);  // this frame is the first
+    waiting_ = [this, left] {
+      if (*left <= 1e-9) return true;
+      *left -= frameDt_;
+      return false;
+    };
+    return false;
+  }
+  if (cmd == "frames") {
+    const long long n = line.whole;
     if (n <= 0) return true;
     auto left = std::make_shared<long long>(n);
     waiting_ = [left] { return (*left)-- <= 0; };

@@ -12,6 +12,7 @@
 #include "core/SceneObject.h"
 #include "core/Log.h"
 #include "render/ParticleSystem.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSettings.h"
 
 namespace eng {
@@ -38,6 +39,7 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform int uFogMode;
 uniform vec3 uFogParams;
+uniform vec2 uFade;
 out vec2 vUV;
 out vec4 vColor;
 out float vFog;
@@ -51,12 +53,13 @@ void main() {
     c.rgb *= uAmbient * (0.825 + 0.175 * n.y) + uSunColor * diff;
   }
   float f = 1.0;
+  float d = length(w.xyz - uCamPos);
   if (uFogMode != 0) {
-    float d = length(w.xyz - uCamPos);
     if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
     else if (uFogMode == 2) f = exp(-uFogParams.z * d);
     else { float x = uFogParams.z * d; f = exp(-x * x); }
   }
+  if (uFade.y > 0.0) f = min(f, (uFade.y - d) / max(uFade.y - uFade.x, 1e-4));
   vFog = clamp(f, 0.0, 1.0);
   vColor = c;
   vUV = aUV;
@@ -233,7 +236,7 @@ struct GLRenderer::Impl {
   std::string name;
   GLuint meshProg = 0, skyProg = 0, prog2D = 0;
   struct {
-    GLint viewProj, tex, useTex, unlit, sunDir, sunColor, ambient, camPos, fogMode, fogParams, fogColor;
+    GLint viewProj, tex, useTex, unlit, sunDir, sunColor, ambient, camPos, fogMode, fogParams, fogColor, fade;
   } u{};
   GLint skyInv = -1, skySky = -1, skyHorizon = -1, skyGround = -1;
   GLint u2DScreen = -1, u2DTex = -1;
@@ -309,7 +312,7 @@ struct GLRenderer::Impl {
     const RenderSystem::Item* item;
     float distance;  // to the camera; blended ones only
   };
-  void ClearView(const RenderSystem::View& v, Vec2 screen);
+  void ClearView(const RenderSystem::View& v, int ox, int oy, Vec2 window);
   void BeginMeshes(const RenderSystem::View& v);
   void SortVisible(const RenderSystem::View& v, const std::vector<const RenderSystem::Item*>& visible,
                    std::vector<Drawable>& opaque, std::vector<Drawable>& blended);
@@ -439,7 +442,7 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
     Log::Error("the GL renderer needs an open window; nothing will be drawn");
     return;
   }
-  screen_ = {float(window.drawableWidth()), float(window.drawableHeight())};
+  OnFrameBegin();
   I.name = window.rendererName();
   I.meshProg = Link(kMeshVS, kMeshFS, "mesh");
   I.skyProg = Link(kSkyVS, kSkyFS, "sky");
@@ -447,7 +450,8 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
   if (!I.meshProg || !I.skyProg || !I.prog2D) return;
   auto loc = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
   I.u = {loc("uViewProj"), loc("uTex"),      loc("uUseTex"), loc("uUnlit"),     loc("uSunDir"), loc("uSunColor"),
-         loc("uAmbient"),  loc("uCamPos"),   loc("uFogMode"), loc("uFogParams"), loc("uFogColor")};
+         loc("uAmbient"),  loc("uCamPos"),   loc("uFogMode"), loc("uFogParams"), loc("uFogColor"),
+         loc("uFade")};
   I.skyInv = glGetUniformLocation(I.skyProg, "uInvViewProj");
   I.skySky = glGetUniformLocation(I.skyProg, "uSky");
   I.skyHorizon = glGetUniformLocation(I.skyProg, "uHorizon");
@@ -528,8 +532,12 @@ size_t GLRenderer::staticBatchCount() const { return impl_->batches.size(); }
 
 void GLRenderer::OnFrameBegin() {
   if (window_.isOpen()) {
-    int w = window_.drawableWidth(), h = window_.drawableHeight();
-    if (w > 0 && h > 0) screen_ = {float(w), float(h)};
+    ContentArea a = window_.contentArea();
+    if (a.width > 0 && a.height > 0) {
+      screen_ = {float(a.width), float(a.height)};
+      origin_ = {a.x, a.y};
+      drawable_ = {window_.drawableWidth(), window_.drawableHeight()};
+    }
   }
 }
 
@@ -589,7 +597,7 @@ void GLRenderer::BeginFrame() {
   if (!ok()) return;
   if (++I.frames % 300 == 0) I.Collect();
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, GLsizei(screen_.x), GLsizei(screen_.y));
+  glViewport(0, 0, GLsizei(drawable_.x), GLsizei(drawable_.y));  // the letterbox bars too
   glDepthMask(GL_TRUE);
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -680,12 +688,13 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
 
 // ---------------------------------------------------------------- one camera's pass
 
-void GLRenderer::Impl::ClearView(const RenderSystem::View& v, Vec2 screen) {
-  GLint px = GLint(v.pixels.x), py = GLint(v.pixels.y);
+void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Vec2 window) {
+  // The view's pixels within the content area, which lies at (ox, oy) in the window.
+  GLint px = GLint(v.pixels.x) + ox, py = GLint(v.pixels.y) + oy;
   GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
   glViewport(px, py, pw, ph);
-  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the screen.
-  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(screen.x) && ph >= GLsizei(screen.y);
+  // Scissored clears are slow on a software rasteriser: only clip when the view is part of the window.
+  bool whole = px <= 0 && py <= 0 && pw >= GLsizei(window.x) && ph >= GLsizei(window.y);
   if (whole) {
     glDisable(GL_SCISSOR_TEST);
   } else {
@@ -736,6 +745,11 @@ void GLRenderer::Impl::BeginMeshes(const RenderSystem::View& v) {
   glUniform1i(u.fogMode, fogMode);
   glUniform3f(u.fogParams, look.fogStartDistance, look.fogEndDistance, look.fogDensity);
   glUniform3fv(u.fogColor, 1, &look.fogColor[0]);
+  const float reach = RenderQuality::Current().drawDistance;
+  if (reach > 0 && reach < v.camera->farClipPlane)
+    glUniform2f(u.fade, RenderQuality::FadeStart(reach), reach);
+  else
+    glUniform2f(u.fade, 0.f, 0.f);
 }
 
 void GLRenderer::Impl::SortVisible(const RenderSystem::View& v, const std::vector<const RenderSystem::Item*>& visible,
@@ -883,7 +897,7 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
                             const std::vector<ParticleSystem*>& particles) {
   Impl& I = *impl_;
   if (!ok()) return;
-  I.ClearView(v, screen_);
+  I.ClearView(v, origin_.x, origin_.y, Vec2(float(drawable_.x), float(drawable_.y)));
   I.BeginMeshes(v);
   std::vector<Impl::Drawable> opaque, blended;
   I.SortVisible(v, visible, opaque, blended);
@@ -905,7 +919,7 @@ void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
   Impl& I = *impl_;
   if (!ok()) return;
   GLsizei W = GLsizei(screen_.x), H = GLsizei(screen_.y);
-  glViewport(0, 0, W, H);
+  glViewport(origin_.x, origin_.y, W, H);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -932,7 +946,7 @@ void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
       const ScissorRect& c = subs[i].clip;
       if (c.w > 0 && c.h > 0) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(c.x, H - (c.y + c.h), c.w, c.h);
+        glScissor(origin_.x + c.x, origin_.y + H - (c.y + c.h), c.w, c.h);
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
@@ -967,8 +981,9 @@ void GLRenderer::EndFrame() {
 
 bool GLRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   if (!ok()) return false;
-  width = int(screen_.x);
-  height = int(screen_.y);
+  // The whole window, letterbox bars included.
+  width = drawable_.x;
+  height = drawable_.y;
   std::vector<uint8_t> raw(size_t(width) * height * 4);
   glFinish();
   glReadBuffer(GL_BACK);

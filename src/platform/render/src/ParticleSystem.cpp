@@ -7,6 +7,7 @@
 #include "core/SceneObject.h"
 #include "core/Log.h"
 #include "RenderRegistry.h"
+#include "render/RenderQuality.h"
 
 namespace eng {
 
@@ -52,8 +53,16 @@ void ParticleSystem::Emit(int count) {
     Log::Warning("particle system '" + sceneObject().name + "': cannot emit " + std::to_string(count) + " particles");
     return;
   }
+  const float budget = RenderQuality::Budget();
+  if (budget < 1.f && count > 0) count = std::max(1, static_cast<int>(std::lround(count * budget)));
+  EmitNow(count);
+}
+
+void ParticleSystem::EmitNow(int count) {
   if (!seeded_) OnCreated();
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) EmitOne();
+  const float budget = RenderQuality::Budget();
+  const int cap = budget < 1.f ? std::max(1, static_cast<int>(std::lround(maxParticles * budget))) : maxParticles;
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < cap; ++i) EmitOne();
 }
 
 void ParticleSystem::EmitOne() {
@@ -113,10 +122,10 @@ void ParticleSystem::Simulate(float dt) {
     cycleTime_ += dt;
     if (wasEmitting && emissionRate > 0) {
       float span = loop ? dt : std::max(0.f, dt - std::max(0.f, cycleTime_ - duration));
-      emitCarry_ += emissionRate * span;
+      emitCarry_ += emissionRate * RenderQuality::Budget() * span;
       int n = static_cast<int>(emitCarry_);
       emitCarry_ -= n;
-      Emit(n);
+      EmitNow(n);
     }
     if (loop && duration > 0 && cycleTime_ >= duration) {
       cycleTime_ = std::fmod(cycleTime_, duration);

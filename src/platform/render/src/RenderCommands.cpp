@@ -1,7 +1,9 @@
 #include "render/RenderCommands.h"
 
 #include "core/ScriptCommands.h"
+#include "core/SystemInfo.h"
 #include "render/GLRenderer.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSystem.h"
 
 namespace eng {
@@ -27,11 +29,18 @@ void RegisterRenderCommands() {
     nlohmann::json cams = nlohmann::json::array();
     for (const auto& c : r->lastFrame().cameras)
       cams.push_back({{"object", c.objectName}, {"depth", c.depth}, {"renderers", c.renderers},
-                      {"particles", c.particles}});
+                      {"triangles", c.triangles}, {"particles", c.particles}});
     j["cameras"] = cams;
     Camera* main = Camera::main();
     j["mainCamera"] = main ? nlohmann::json(main->sceneObject().name) : nlohmann::json(nullptr);
     if (main) j["fieldOfView"] = main->fieldOfView;
+    j["drawCalls"] = r->lastFrame().drawCalls;  // 0 headless
+    j["triangles"] = r->lastFrame().triangles;
+    j["quality"] = {{"level", QualitySettings::GetQualityLevel()},
+                    {"drawDistance", RenderQuality::Current().drawDistance},
+                    {"detailLevel", RenderQuality::Current().detailLevel},
+                    {"particleBudget", RenderQuality::Current().particleBudget}};
+    j["suspended"] = r->suspended();
     return j;
   });
 }

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "render/ParticleSystem.h"
 #include "RenderRegistry.h"
+#include "render/RenderQuality.h"
 
 namespace eng {
 
@@ -113,7 +114,9 @@ const CameraFrameStats* RenderSystem::StatsFor(const Camera* c) const {
   return nullptr;
 }
 
-void RenderSystem::OnRender() { RenderFrame(); }
+void RenderSystem::OnRender() {
+  if (!suspended_) RenderFrame();
+}
 
 void RenderSystem::SubmitTriangles(const Vertex2D* vertices, size_t count, TextureHandle tex, ScissorRect clip) {
   if (count == 0) return;
@@ -161,9 +164,12 @@ void RenderSystem::Cull(const View& v, std::vector<const Item*>& out) const {
   out.clear();
   const Camera& cam = *v.camera;
   Frustum fr(v.viewProj);
+  const RenderQuality& q = RenderQuality::Current();
+  const float quality = q.drawDistance > 0 ? q.drawDistance : cam.farClipPlane;
   for (const Item& it : items_) {
     if (!cam.DrawsLayer(it.layer)) continue;
-    float limit = cam.CullDistanceFor(it.layer);
+    if (it.detail > q.detailLevel) continue;
+    float limit = std::min(cam.CullDistanceFor(it.layer), quality);
     if (limit < cam.farClipPlane) {
       float d;
       if (cam.layerCullSpherical) {
@@ -195,7 +201,8 @@ void RenderSystem::RenderFrame() {
     if (r->mesh->bounds().empty()) continue;
     Mat4 m = r->transform().localToWorldMatrix();
     int layer = r->sceneObject().layer;
-    items_.push_back({r, m, r->mesh->bounds().Transformed(m), layer});
+    items_.push_back({r, m, r->mesh->bounds().Transformed(m), layer, r->detail,
+                      static_cast<int>(r->mesh->indices.size() / 3)});
   }
   PrepareItems(items_);
 
@@ -232,6 +239,7 @@ void RenderSystem::RenderFrame() {
     cs.objectName = c->sceneObject().name;
     cs.depth = c->depth;
     cs.renderers = static_cast<int>(visible.size());
+    for (const Item* it : visible) cs.triangles += it->triangles;
     cs.particles = particles;
     cs.drawn.reserve(visible.size());
     for (const Item* it : visible) cs.drawn.push_back(it->renderer);

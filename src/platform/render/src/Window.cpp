@@ -4,7 +4,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 
 #include "core/Log.h"
@@ -23,7 +27,28 @@ bool HasDisplay() {
 }
 }  // namespace
 
+ContentArea FitAspect(int width, int height, float minAspect, float maxAspect) {
+  ContentArea a{0, 0, std::max(0, width), std::max(0, height)};
+  if (a.width <= 0 || a.height <= 0) return a;
+  const float aspect = float(a.width) / float(a.height);
+  if (minAspect > 0 && aspect < minAspect) {
+    a.height = std::max(1, int(std::lround(a.width / minAspect)));
+    a.y = (height - a.height) / 2;
+  } else if (maxAspect > 0 && maxAspect >= minAspect && aspect > maxAspect) {
+    a.width = std::max(1, int(std::lround(a.height * maxAspect)));
+    a.x = (width - a.width) / 2;
+  }
+  return a;
+}
+
 Window::~Window() { Close(); }
+
+void Window::SetAspectRange(float minAspect, float maxAspect) {
+  minAspect_ = std::max(0.f, minAspect);
+  maxAspect_ = std::max(0.f, maxAspect);
+}
+
+ContentArea Window::contentArea() const { return FitAspect(drawableWidth(), drawableHeight(), minAspect_, maxAspect_); }
 
 bool Window::Open(const WindowOptions& opt, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -46,10 +71,6 @@ bool Window::Open(const WindowOptions& opt, std::string* error) {
     return fail(std::string(kNoDisplay) + " (video driver " + driver + ")");
 
   int w = opt.width > 0 ? opt.width : 1280, h = opt.height > 0 ? opt.height : 720;
-  if (h > w) {
-    Log::Warning("window size " + std::to_string(w) + "x" + std::to_string(h) + " is portrait; the game is landscape");
-    std::swap(w, h);
-  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -139,6 +160,14 @@ void Window::Close() {
   videoInit_ = false;
 }
 
+bool Window::minimized() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+void Window::Hide() {
+  if (window_) SDL_HideWindow(window_);
+}
+
 void Window::Swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
@@ -195,6 +224,26 @@ std::string Window::NeutralKeyName(const std::string& n) {
   return n;
 }
 
+void Window::WaitEvents(double seconds, const std::function<void(const WindowEvent&)>& handler,
+                        const std::function<bool()>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  while (true) {
+    auto left = std::chrono::duration<double>(until - Clock::now()).count();
+    if (left <= 0) return;
+    // SDL waits in whole milliseconds: the last fraction is slept.
+    int ms = static_cast<int>(left * 1000.0);
+    if (!videoInit_ || ms < 1) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(left));
+      return;
+    }
+    if (SDL_WaitEventTimeout(nullptr, ms)) {
+      PollEvents(handler);
+      if (stop && stop()) return;
+    }
+  }
+}
+
 int Window::PollEvents(const std::function<void(const WindowEvent&)>& handler) {
   if (!videoInit_) return 0;
   int count = 0;
@@ -208,11 +257,13 @@ int Window::PollEvents(const std::function<void(const WindowEvent&)>& handler) {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
             out.type = WindowEvent::Type::Resized;
-            out.width = drawableWidth();
-            out.height = drawableHeight();
+            ContentArea a = contentArea();
+            out.width = a.width;
+            out.height = a.height;
             break;
+          }
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.type = WindowEvent::Type::FocusGained;
             break;
@@ -273,6 +324,14 @@ int Window::PollEvents(const std::function<void(const WindowEvent&)>& handler) {
         emit = false;
     }
     if (!emit) continue;
+    // Positions count from the content area; a press on a bar is not the game's.
+    if (out.type >= WindowEvent::Type::MouseDown && out.type <= WindowEvent::Type::TouchUp) {
+      ContentArea a = contentArea();
+      out.position -= Vec2(float(a.x), float(a.y));
+      const bool outside = out.position.x < 0 || out.position.y < 0 || out.position.x >= a.width ||
+                           out.position.y >= a.height;
+      if (outside && (out.type == WindowEvent::Type::MouseDown || out.type == WindowEvent::Type::TouchDown)) continue;
+    }
     ++count;
     if (handler) handler(out);
   }

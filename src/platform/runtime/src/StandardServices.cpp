@@ -63,7 +63,7 @@ StandardServices AddStandardServices(Engine& engine, StandardServiceOptions o) {
   if (wanted(StandardService::Renderer)) {
     if (o.window) {
       s.renderer = s.gl = engine.AddService<GLRenderer>(*o.window, o.gl);
-      if (s.input) Screen::SetSize(o.window->drawableWidth(), o.window->drawableHeight());
+      if (s.input) Screen::SetSize(o.window->contentArea().width, o.window->contentArea().height);
     } else {
       s.renderer = s.nullRenderer = engine.AddService<NullRenderer>(o.width, o.height);
       if (s.input) Screen::SetSize(o.width, o.height);

@@ -32,6 +32,7 @@ float Canvas::scaleFactor() const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.f;
   Vec2 screen = CurrentScreenSize();
   if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;
+  if (expand) return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   float m = Clamp01(matchWidthOrHeight);
   float lw = std::log2(screen.x / referenceResolution.x);
   float lh = std::log2(screen.y / referenceResolution.y);

@@ -19,9 +19,11 @@ struct AppOptions {
   double dt = 1.0 / 60;
   std::string script;  // "-" for standard input
   std::string logFile;
-  int graphicsMemoryMb = 1024;  // used when no GL driver reports it
+  int graphicsMemoryMb = 1024;  // used when no GL driver reports it, or when given
+  bool graphicsMemoryGiven = false;
   int width = 1280;
   int height = 720;
+  int fps = 60;  // the window's frame cap (vsync is off)
   std::string screenshotFile;
   double screenshotAfter = -1;
   std::string program = "game";  // prefixes error messages (the game's name)
@@ -37,6 +39,8 @@ struct GameHooks {
   std::function<void(Engine&)> registerScenes;          // scenes by name and index
   std::function<void()> registerCommands;               // script commands and dump sections
   std::function<void(Engine&)> start;                   // loads the first scene
+  // The window's aspect ratios the game is laid out for (0: any); outside them it is letterboxed.
+  float minAspect = 0.f, maxAspect = 0.f;
 };
 
 // Parses the command line and runs the game. Returns the process exit status:

@@ -84,6 +84,7 @@ class ScriptDriver {
   Status status_ = Status::Running;
   std::string message_;
   std::function<bool()> waiting_;
+  double frameDt_ = 0;  // of the frame about to run
   DumpWriter writeDump_;
 };
 

@@ -53,6 +53,13 @@ class GLRenderer : public RenderSystem {
   Window& window_;
   GLRendererOptions options_;
   bool suppressSwap_ = false;
+  // The window's content area (screen_ is its size) and the whole drawable, in pixels.
+  struct {
+    int x = 0, y = 0;
+  } origin_;
+  struct {
+    int x = 0, y = 0;
+  } drawable_;
 };
 
 }  // namespace eng

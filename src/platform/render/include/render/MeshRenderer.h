@@ -16,6 +16,8 @@ class MeshRenderer : public Component {
   // merge it with other static renderers of the same texture. One that moves, or whose material
   // changes, is drawn on its own from then on.
   bool isStatic = false;
+  // Drawn only while the engine's RenderQuality::detailLevel is at least this (0: always).
+  int detail = 0;
 
   MeshRenderer() = default;
   MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat) : mesh(std::move(m)), material(std::move(mat)) {}

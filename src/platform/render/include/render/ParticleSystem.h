@@ -62,6 +62,7 @@ class ParticleSystem : public Component, public ParticleSettings {
   void Play();
   void Stop();   // no more emission; live particles go on
   void Clear();  // removes the live particles
+  // Within RenderQuality's particle budget.
   void Emit(int count);
   bool isPlaying() const { return playing_; }
   bool isEmitting() const;
@@ -82,6 +83,7 @@ class ParticleSystem : public Component, public ParticleSettings {
 
  private:
   void EmitOne();
+  void EmitNow(int count);  // the count as given, capped
   Random random_;
   bool seeded_ = false;
   std::vector<Particle> particles_;

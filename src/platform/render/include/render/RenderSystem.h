@@ -47,6 +47,7 @@ struct CameraFrameStats {
   std::string objectName;
   float depth = 0.f;
   int renderers = 0;  // mesh renderers drawn after culling
+  long triangles = 0;  // of those renderers' meshes
   int particles = 0;  // live particles drawn
   std::vector<const MeshRenderer*> drawn;
 };
@@ -76,6 +77,10 @@ class RenderSystem : public EngineService, public Renderer2D {
   void SubmitTriangles(const Vertex2D* vertices, size_t count, TextureHandle tex, ScissorRect clip = {}) override;
   Vec2 screenSize() const override { return screen_; }
 
+  // While suspended (a minimised window) frames are not drawn; lastFrame() keeps the last one drawn.
+  void SetSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+
   const RenderFrameStats& lastFrame() const { return stats_; }
   const CameraFrameStats* StatsFor(const Camera* c) const;
 
@@ -93,6 +98,8 @@ class RenderSystem : public EngineService, public Renderer2D {
     Mat4 matrix;
     Aabb bounds;
     int layer;
+    int detail;     // the renderer's, read once a frame
+    int triangles;  // of its mesh
   };
 
  protected:
@@ -116,6 +123,7 @@ class RenderSystem : public EngineService, public Renderer2D {
  private:
   void Cull(const View& v, std::vector<const Item*>& out) const;
   std::vector<Item> items_;
+  bool suspended_ = false;
 };
 
 

@@ -13,7 +13,7 @@ namespace eng {
 
 struct WindowOptions {
   std::string title = "Window";
-  int width = 1280;  // window units; a portrait size is turned to landscape
+  int width = 1280;  // window units
   int height = 720;
   bool fullscreen = false;
   bool resizable = true;
@@ -22,10 +22,20 @@ struct WindowOptions {
   int graphicsMemoryMb = 1024;  // reported when the driver tells none
 };
 
+// The part of the drawable that the game draws in, in pixels from the bottom left.
+struct ContentArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ContentArea&) const = default;
+};
+// The largest centred area of a `width` x `height` drawable whose aspect ratio lies within
+// minAspect..maxAspect (0: no limit that side): a narrower drawable gets bars above and below, a
+// wider one at the sides.
+ContentArea FitAspect(int width, int height, float minAspect, float maxAspect);
+
 struct WindowEvent {
   enum class Type {
     Quit,
-    Resized,  // width, height: the new drawable size
+    Resized,  // width, height: the new content size
     FocusGained,
     FocusLost,
     Minimized,
@@ -40,7 +50,7 @@ struct WindowEvent {
     KeyUp,
   };
   Type type = Type::Quit;
-  Vec2 position{0.f};  // pixels, origin bottom left
+  Vec2 position{0.f};  // pixels of the content area, origin its bottom left
   int button = 0;
   long fingerId = 0;
   std::string key;  // "F", "Z", "Escape", "F11", "Space", "Return", "LeftControl", "back", ...
@@ -60,9 +70,17 @@ class Window {
   bool Open(const WindowOptions& options, std::string* error = nullptr);
   void Close();
   bool isOpen() const { return window_ != nullptr; }
+  // Minimised or hidden: nothing it draws can be seen.
+  bool minimized() const;
+  // Takes the window off the screen at once (a program quitting hides it before it tears down).
+  void Hide();
 
   // Calls `handler` for each pending event; returns how many there were.
   int PollEvents(const std::function<void(const WindowEvent&)>& handler);
+  // Waits up to `seconds`, handing each event to `handler` as it comes; returns early when
+  // `stop()` turns true after an event (a quit).
+  void WaitEvents(double seconds, const std::function<void(const WindowEvent&)>& handler,
+                  const std::function<bool()>& stop);
   void Swap();
 
   void SetFullscreen(bool fullscreen);
@@ -73,6 +91,10 @@ class Window {
   // Drawable size in pixels and window size in window units (they differ on high-DPI screens).
   int drawableWidth() const;
   int drawableHeight() const;
+  // The game draws within these aspect ratios (0: any); outside them it is letterboxed, and
+  // event positions count from the content area. Presses on the bars are dropped.
+  void SetAspectRange(float minAspect, float maxAspect);
+  ContentArea contentArea() const;
   int windowWidth() const;
   int windowHeight() const;
   // What the GL driver says about the device, for the engine's DeviceInfo (the window is opened
@@ -90,6 +112,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  float minAspect_ = 0.f, maxAspect_ = 0.f;
   bool videoInit_ = false;
   std::string renderer_;
   int graphicsMemoryMb_ = 0;

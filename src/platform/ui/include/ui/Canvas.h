@@ -6,8 +6,10 @@
 // (1280 x 720) and scaled to the screen by a factor blended, on a logarithmic scale, between the
 // width ratio and the height ratio: matchWidthOrHeight 0 keeps the reference width, 1 the reference
 // height, 0.5 (the default) splits the difference, so a 16:9 screen of any size shows exactly the
-// reference layout and wider or taller screens grow the canvas on one side. ConstantPixelSize uses
-// `constantScaleFactor` instead.
+// reference layout and wider or taller screens grow the canvas on one side. With `expand` the
+// scale is the smaller of the two ratios instead, so the canvas is never smaller than the
+// reference in either direction: whatever fits 1280 x 720 fits any screen, which only adds room
+// at the sides (wider) or above and below (narrower). ConstantPixelSize uses `constantScaleFactor`.
 //
 // Order: canvases draw by ascending sortOrder (creation order breaks ties); within a canvas, a
 // parent draws before its children and earlier siblings before later ones. What draws last is on
@@ -28,6 +30,7 @@ class Canvas : public UIComponent {
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1280.f, 720.f};
   float matchWidthOrHeight = 0.5f;
+  bool expand = false;  // ScaleWithScreenSize: the smaller ratio, ignoring matchWidthOrHeight
   float constantScaleFactor = 1.f;
 
   // Screen pixels per canvas unit for the current screen.
