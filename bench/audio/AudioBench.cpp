@@ -58,7 +58,7 @@ void BM_AudioFrame(benchmark::State& state) {
   std::vector<eng::AudioSource*> sources;
   for (int i = 0; i < state.range(0); ++i) {
     auto* s = engine.CreateObject("s" + std::to_string(i))->AddComponent<eng::AudioSource>();
-    s->SetPlayOnAwake(false);
+    s->SetPlayWhenCreated(false);
     s->SetClip(loop);
     s->SetLoop(true);
     s->Play();

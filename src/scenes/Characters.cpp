@@ -182,7 +182,7 @@ eng::Template ShellTemplate() {
     root.AddComponent<eng::RigidBody>()->mass = 1.f;
     auto* sh = root.AddComponent<shell>();
     sh->myAudioSource = root.AddComponent<eng::AudioSource>();
-    sh->myAudioSource->SetPlayOnAwake(false);
+    sh->myAudioSource->SetPlayWhenCreated(false);
     if (auto clip = eng::AudioClip::Load("shell_drop")) sh->shellsounds.push_back(clip);
   };
 }

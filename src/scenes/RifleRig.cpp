@@ -221,8 +221,8 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   g->twohanded = r.twohanded;
   g->myAudioSource = rifle->AddComponent<eng::AudioSource>();
   g->fireAudioSource = rifle->AddComponent<eng::AudioSource>();
-  g->myAudioSource->SetPlayOnAwake(false);
-  g->fireAudioSource->SetPlayOnAwake(false);
+  g->myAudioSource->SetPlayWhenCreated(false);
+  g->fireAudioSource->SetPlayWhenCreated(false);
   g->fireSound = Sound(r.fireSound, r);
   g->reloadSound = Sound(r.reloadSound, r);
   g->readySound = Sound(r.readySound, r);

@@ -41,9 +41,9 @@ void CreateSoundManager() {
   auto* s = go->AddComponent<SoundsHandler>();
   s->_BGSoundsource = go->AddComponent<eng::AudioSource>();
   s->_EffectsSoundssource = go->AddComponent<eng::AudioSource>();
-  s->_BGSoundsource->SetPlayOnAwake(false);
+  s->_BGSoundsource->SetPlayWhenCreated(false);
   s->_BGSoundsource->SetLoop(true);
-  s->_EffectsSoundssource->SetPlayOnAwake(false);
+  s->_EffectsSoundssource->SetPlayWhenCreated(false);
   s->_BGSounds = {Clip("menu_music"), Clip("gameplay_music")};
   s->_ButtonSound = Clip("button");
   s->_LFSound = Clip("level_fail");

@@ -29,7 +29,7 @@ class AudioFixture : public ::testing::Test {
   eng::AudioSource* Source(const std::string& objectName, eng::AudioClipPtr clip = nullptr) {
     auto* go = engine.CreateObject(objectName);
     auto* s = go->AddComponent<eng::AudioSource>();
-    s->SetPlayOnAwake(false);
+    s->SetPlayWhenCreated(false);
     s->SetClip(std::move(clip));
     return s;
   }

@@ -71,7 +71,7 @@ class MixerDevice : public ::testing::Test {
   void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
   AudioSource* Source(const char* name, eng::AudioClipPtr clip) {
     auto* s = engine.CreateObject(name)->AddComponent<AudioSource>();
-    s->SetPlayOnAwake(false);
+    s->SetPlayWhenCreated(false);
     s->SetClip(std::move(clip));
     return s;
   }

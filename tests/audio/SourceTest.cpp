@@ -254,7 +254,7 @@ TEST_F(AudioSourceTest, PlayOnAwakePlaysWhenEnabledAndDisablingStops) {
     on->SetLoop(true);
     off = engine.CreateObject("quiet")->AddComponent<AudioSource>();
     off->SetClip(clip);
-    off->SetPlayOnAwake(false);
+    off->SetPlayWhenCreated(false);
   }
   EXPECT_TRUE(on->isPlaying());
   EXPECT_FALSE(off->isPlaying());

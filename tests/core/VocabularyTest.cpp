@@ -75,6 +75,7 @@ constexpr Retired kRetired[] = {
     {"activeInHierarchy", "activeInTree"},
     {"isActiveAndEnabled", "enabledAndActive"},
     {"CompareTag", "HasTag"},
+    {"SetPlayOnAwake", "SetPlayWhenCreated"},
     {"GetKeyDown", "KeyPressed"},
     {"GetMouseButtonDown", "MousePressed"},
     {"KeyCode", "KeyId"},

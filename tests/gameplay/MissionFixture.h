@@ -284,8 +284,8 @@ class MissionFixture : public ::testing::Test {
     for (const auto& clip : {shooter->fireAnim, shooter->reloadAnim, shooter->readyAnim}) anim->AddClip(clip);
     shooter->myAudioSource = gunObj.AddComponent<eng::AudioSource>();
     shooter->fireAudioSource = gunObj.AddComponent<eng::AudioSource>();
-    shooter->myAudioSource->SetPlayOnAwake(false);
-    shooter->fireAudioSource->SetPlayOnAwake(false);
+    shooter->myAudioSource->SetPlayWhenCreated(false);
+    shooter->fireAudioSource->SetPlayWhenCreated(false);
     shooter->emptySound = eng::AudioClip::Silent("empty", 0.1);
     shooter->fireSound = eng::AudioClip::Silent("shot", 0.3);
     shooter->readySound = eng::AudioClip::Silent("ready", 0.3);

@@ -330,9 +330,9 @@ SoundsHandler* AddSoundsHandler(eng::Engine& engine) {
   eng::Engine::Batch batch(engine);
   eng::SceneObject* root = engine.CreateObject("SoundsHandler");
   auto* music = engine.CreateObject("BG", &root->transform())->AddComponent<eng::AudioSource>();
-  music->SetPlayOnAwake(false);
+  music->SetPlayWhenCreated(false);
   auto* fx = engine.CreateObject("FX", &root->transform())->AddComponent<eng::AudioSource>();
-  fx->SetPlayOnAwake(false);
+  fx->SetPlayWhenCreated(false);
   auto* s = root->AddComponent<SoundsHandler>();
   s->_BGSoundsource = music;
   s->_EffectsSoundssource = fx;

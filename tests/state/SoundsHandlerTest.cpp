@@ -30,9 +30,9 @@ class SoundsHandlerTest : public StateFixture {
     root = engine.CreateObject("SoundsHandler");
     auto* music = engine.CreateObject("BGSound", &root->transform())->AddComponent<eng::AudioSource>();
     music->SetLoop(true);
-    music->SetPlayOnAwake(false);
+    music->SetPlayWhenCreated(false);
     auto* effects = engine.CreateObject("EffectsSound", &root->transform())->AddComponent<eng::AudioSource>();
-    effects->SetPlayOnAwake(false);
+    effects->SetPlayWhenCreated(false);
     auto* s = root->AddComponent<SoundsHandler>();
     s->_BGSoundsource = music;
     s->_EffectsSoundssource = effects;

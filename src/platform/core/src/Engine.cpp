@@ -38,7 +38,7 @@ Engine::~Engine() {
   auto snapshot = components_;
   snapshot.insert(snapshot.end(), newComponents_.begin(), newComponents_.end());
   for (Component* c : snapshot)
-    if (!c->isDestroyed() && c->awoken_) c->OnQuitting();
+    if (!c->isDestroyed() && c->createdHookRan_) c->OnQuitting();
   std::vector<SceneObject*> roots;
   for (auto& o : objects_)
     if (!o->transform_.parent_) roots.push_back(o.get());
@@ -113,7 +113,7 @@ void Engine::CallRunningComponents(void (Component::*hook)()) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) (c->*hook)();
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInTree_) (c->*hook)();
   }
 }
 
@@ -187,19 +187,19 @@ void Engine::RunStarts() {
 void Engine::ComponentAttached(Component* c) {
   newComponents_.push_back(c);
   if (batchDepth_ > 0) {
-    pendingAwake_.push_back(c);
+    pendingCreate_.push_back(c);
     return;
   }
-  if (c->owner_->activeInHierarchy_) Awaken(c);
+  if (c->owner_->activeInTree_) RunCreated(c);
 }
 
-void Engine::Awaken(Component* c) {
+void Engine::RunCreated(Component* c) {
   if (c->destroyed_) return;
-  if (!c->awoken_) {
-    c->awoken_ = true;
+  if (!c->createdHookRan_) {
+    c->createdHookRan_ = true;
     c->OnCreated();
   }
-  if (c->enabled_ && !c->onEnableCalled_ && c->owner_->activeInHierarchy_ && !c->destroyed_) EnableHook(c);
+  if (c->enabled_ && !c->onEnableCalled_ && c->owner_->activeInTree_ && !c->destroyed_) EnableHook(c);
 }
 
 void Engine::EnableHook(Component* c) {
@@ -219,16 +219,16 @@ void Engine::DisableHook(Component* c) {
 void Engine::EndBatch() {
   if (--batchDepth_ > 0) return;
   std::vector<Component*> batch;
-  batch.swap(pendingAwake_);
+  batch.swap(pendingCreate_);
   for (Component* c : batch)
-    if (!c->destroyed_ && c->owner_->activeInHierarchy_) Awaken(c);
+    if (!c->destroyed_ && c->owner_->activeInTree_) RunCreated(c);
 }
 
 void Engine::ComponentEnabledChanged(Component* c, bool enabled) {
-  if (!c->owner_->activeInHierarchy_) return;
+  if (!c->owner_->activeInTree_) return;
   if (enabled) {
-    if (batchDepth_ > 0 && !c->awoken_) return;
-    Awaken(c);
+    if (batchDepth_ > 0 && !c->createdHookRan_) return;
+    RunCreated(c);
   } else if (c->onEnableCalled_) {
     DisableHook(c);
   }
@@ -236,29 +236,29 @@ void Engine::ComponentEnabledChanged(Component* c, bool enabled) {
 
 void Engine::ObjectActiveChanged(SceneObject* go) {
   Transform* p = go->transform_.parent_;
-  RefreshActiveTree(go, p ? p->owner_->activeInHierarchy_ : true);
+  RefreshActiveTree(go, p ? p->owner_->activeInTree_ : true);
 }
 
 void Engine::ParentChanged(SceneObject* go) {
   Transform* p = go->transform_.parent_;
-  RefreshActiveTree(go, p ? p->owner_->activeInHierarchy_ : true);
+  RefreshActiveTree(go, p ? p->owner_->activeInTree_ : true);
 }
 
 void Engine::RefreshActiveTree(SceneObject* go, bool parentActive) {
-  bool now = parentActive && go->activeSelf_;
-  bool was = go->activeInHierarchy_;
-  go->activeInHierarchy_ = now;
+  bool now = parentActive && go->selfActive_;
+  bool was = go->activeInTree_;
+  go->activeInTree_ = now;
   if (was != now && !go->destroyed_) {
     auto snapshot = go->components_;
     for (auto& sp : snapshot) {
       Component* c = sp.get();
       if (c->destroyed_) continue;
       if (now) {
-        if (batchDepth_ > 0 && !c->awoken_) {
-          pendingAwake_.push_back(c);
+        if (batchDepth_ > 0 && !c->createdHookRan_) {
+          pendingCreate_.push_back(c);
           continue;
         }
-        Awaken(c);
+        RunCreated(c);
       } else {
         if (c->onEnableCalled_) DisableHook(c);
         StopRoutines(c);
@@ -338,7 +338,7 @@ void Engine::RunDelayedDestroys() {
 void Engine::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   if (c->onEnableCalled_) DisableHook(c);
-  if (c->awoken_) c->OnDestroyed();
+  if (c->createdHookRan_) c->OnDestroyed();
   StopRoutines(c);
   CancelDelayedCalls(c, {}, true);
   c->destroyed_ = true;
@@ -355,8 +355,8 @@ void Engine::DestroyNow(SceneObject* go) {
   }
   // Disable the whole tree first, then destroy it, as a scene teardown does.
   auto kids = go->transform_.children_;
-  bool wasActive = go->activeInHierarchy_;
-  go->activeInHierarchy_ = false;
+  bool wasActive = go->activeInTree_;
+  go->activeInTree_ = false;
   auto snapshot = go->components_;
   if (wasActive)
     for (auto& c : snapshot)
@@ -391,7 +391,7 @@ void Engine::FlushDestroyed() {
   components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
   newComponents_.erase(std::remove_if(newComponents_.begin(), newComponents_.end(), dead), newComponents_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
-  pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
+  pendingCreate_.erase(std::remove_if(pendingCreate_.begin(), pendingCreate_.end(), dead), pendingCreate_.end());
   for (auto& o : objects_)
     if (o->destroyed_) graveyard.push_back(o);
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
@@ -407,7 +407,7 @@ void Engine::FlushDestroyed() {
 
 Component::RoutineId Engine::StartRoutine(Component* owner, Routine r) {
   if (!r.valid()) return 0;
-  if (owner->destroyed_ || !owner->owner_->activeInHierarchy_) {
+  if (owner->destroyed_ || !owner->owner_->activeInTree_) {
     Log::Warning("Coroutine couldn't be started because the game object '" + owner->owner_->name + "' is inactive!");
     return 0;
   }
@@ -516,7 +516,7 @@ void Engine::RunDelayedCalls() {
 
 bool Engine::Findable(const Component* c, bool includeInactive) {
   if (c->destroyed_ || c->owner_->destroyPending_) return false;
-  return includeInactive || c->owner_->activeInHierarchy_;
+  return includeInactive || c->owner_->activeInTree_;
 }
 
 SceneObject* Engine::FindByName(std::string_view path, bool includeInactive) const {
@@ -525,7 +525,7 @@ SceneObject* Engine::FindByName(std::string_view path, bool includeInactive) con
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (auto& o : objects_) {
-    if (o->destroyPending_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+    if (o->destroyPending_ || (!includeInactive && !o->activeInTree_)) continue;
     if (o->name != first) continue;
     if (slash == std::string_view::npos) {
       if (!rooted || !o->transform_.parent_) return o.get();
@@ -533,7 +533,7 @@ SceneObject* Engine::FindByName(std::string_view path, bool includeInactive) con
     }
     if (rooted && o->transform_.parent_) continue;
     Transform* t = o->transform_.Find(path.substr(slash + 1));
-    if (t && (includeInactive || t->owner_->activeInHierarchy_)) return t->owner_;
+    if (t && (includeInactive || t->owner_->activeInTree_)) return t->owner_;
   }
   return nullptr;
 }

@@ -18,8 +18,8 @@ SceneObject::~SceneObject() {
 }
 
 void SceneObject::SetActive(bool active) {
-  if (activeSelf_ == active) return;
-  activeSelf_ = active;
+  if (selfActive_ == active) return;
+  selfActive_ = active;
   if (Engine* e = Engine::Current())
     e->ObjectActiveChanged(this);
   else
@@ -27,8 +27,8 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::RefreshActive(bool parentActive) {
-  activeInHierarchy_ = parentActive && activeSelf_;
-  for (Transform* c : transform_.children()) c->sceneObject().RefreshActive(activeInHierarchy_);
+  activeInTree_ = parentActive && selfActive_;
+  for (Transform* c : transform_.children()) c->sceneObject().RefreshActive(activeInTree_);
 }
 
 void SceneObject::Attach(std::shared_ptr<Component> c) {
@@ -39,7 +39,7 @@ void SceneObject::Attach(std::shared_ptr<Component> c) {
 }
 
 bool SceneObject::DeliverMessage(std::string_view operation, const std::string& arg) {
-  if (!activeInHierarchy_ || isDestroyed()) return false;
+  if (!activeInTree_ || isDestroyed()) return false;
   bool any = false;
   auto snapshot = components_;
   for (auto& c : snapshot) {
@@ -66,14 +66,14 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath) { return Engine::Get
 
 SceneObject* SceneObject::FindByTag(std::string_view tag) {
   for (auto& o : Engine::Get().objects())
-    if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag == tag) return o.get();
+    if (o->activeInTree_ && !o->destroyPending_ && o->tag == tag) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> SceneObject::FindAllByTag(std::string_view tag) {
   std::vector<SceneObject*> out;
   for (auto& o : Engine::Get().objects())
-    if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag == tag) out.push_back(o.get());
+    if (o->activeInTree_ && !o->destroyPending_ && o->tag == tag) out.push_back(o.get());
   return out;
 }
 

@@ -29,7 +29,7 @@ class AudioSource : public Component {
   bool mute() const { return mute_; }
   void SetMute(bool mute);
   bool playWhenCreated() const { return playWhenCreated_; }
-  void SetPlayOnAwake(bool play) { playWhenCreated_ = play; }
+  void SetPlayWhenCreated(bool play) { playWhenCreated_ = play; }
 
   // Position of the clip in seconds: where it plays now, or where the next Play starts.
   float time() const;

@@ -29,7 +29,7 @@ struct PlayEvent {
   float pitch = 1;
   double from = 0;      // start position in the clip, seconds
   double time = 0;      // scaled game time at the start
-  double realTime = 0;  // unscaled time at the start
+  double realTime = 0;  // real time at the start
   long frame = 0;
   bool oneShot = false;
   bool loop = false;

@@ -97,7 +97,7 @@ class Component : public Object {
   friend class Engine;
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool awoken_ = false;
+  bool createdHookRan_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnabled ran without a matching OnDisabled
   bool startQueued_ = false;

@@ -236,7 +236,7 @@ class Engine {
 
   static bool Findable(const Component* c, bool includeInactive);
   void EndBatch();
-  void Awaken(Component* c);
+  void RunCreated(Component* c);
   void EnableHook(Component* c);
   void DisableHook(Component* c);
   // The phases of a frame, in the order Step runs them.
@@ -274,7 +274,7 @@ class Engine {
   std::vector<std::shared_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;     // updated every frame
   std::vector<Component*> newComponents_;  // joined at the next frame
-  std::vector<Component*> pendingAwake_;   // created inside a batch
+  std::vector<Component*> pendingCreate_;   // created inside a batch
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

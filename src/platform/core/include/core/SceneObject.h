@@ -23,8 +23,8 @@ class SceneObject : public Object {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
-  bool selfActive() const { return activeSelf_; }
-  bool activeInTree() const { return activeInHierarchy_; }
+  bool selfActive() const { return selfActive_; }
+  bool activeInTree() const { return activeInTree_; }
   void SetActive(bool active);
   bool HasTag(std::string_view t) const { return tag == t; }
 
@@ -53,7 +53,7 @@ class SceneObject : public Object {
   // This object first, then its descendants depth-first.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (!includeInactive && !activeInTree_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
     for (Transform* ch : transform_.children())
       if (auto* t = ch->sceneObject().GetComponentInChildren<T>(includeInactive)) return t;
@@ -97,15 +97,15 @@ class SceneObject : public Object {
   void RefreshActive(bool parentActive);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !activeInTree_) return;
     for (auto* t : GetComponents<T>()) out.push_back(t);
     for (Transform* ch : transform_.children()) ch->sceneObject().CollectInChildren<T>(out, includeInactive);
   }
 
   Transform transform_{this};
   std::vector<std::shared_ptr<Component>> components_;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
+  bool selfActive_ = true;
+  bool activeInTree_ = true;
   bool keepAlive_ = false;
   bool destroyPending_ = false;
   int sceneIndex_ = -1;
