@@ -28,9 +28,9 @@ std::string_view eANIMATIONSTATEName(eANIMATIONSTATE s) {
 }
 
 void AIAnimationHandler::OnCreated() {
-  _animator = GetComponent<eng::Animator>();
+  _animator = GetComponent<eng::AnimGraph>();
   _agent = GetComponent<eng::NavAgent>();
-  if (!_animator) eng::Log::Error("AIAnimationHandler on " + name() + ": no Animator; the person will not animate");
+  if (!_animator) eng::Log::Error("AIAnimationHandler on " + name() + ": no AnimGraph; the person will not animate");
   if (_animator) {
     _animator->SetBool("Gun", _wearablesRef.Gun);
     _animator->SetInteger("AnimVal", 0);
@@ -65,8 +65,8 @@ void AIAnimationHandler::Trigger(const char* trigger) {
   if (!_animator) return;
   // A trigger that finds the animator already in its state is not used up; clearing the others
   // keeps an old one from firing on a later change.
-  for (const char* t : kStateTriggers) _animator->ResetTrigger(t);
-  _animator->SetTrigger(trigger);
+  for (const char* t : kStateTriggers) _animator->ClearTrigger(t);
+  _animator->RaiseTrigger(trigger);
 }
 
 void AIAnimationHandler::ChangeState(eANIMATIONSTATE state) {

@@ -2,7 +2,7 @@
 // A person's animation state and accessories. Drives the person's animator through the
 // parameters "Gun", "Suitcase", "Injury" (booleans), "AnimVal" (integer: the variant) and the
 // triggers "Idle", "Walk", "Run", "Dead", "ShootPlayer", "KneeDown".
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Component.h"
 #include "core/SceneObject.h"
 #include "core/Object.h"
@@ -17,7 +17,7 @@ class AIAnimationHandler : public eng::Component {
 
   eANIMATIONSTATE mAnimState = eANIMATIONSTATE::Idle;
   eng::NavAgent* _agent = nullptr;  // own components, taken on creation
-  eng::Animator* _animator = nullptr;
+  eng::AnimGraph* _animator = nullptr;
 
   // Accessory objects (scene data); any may be empty.
   eng::Ref<eng::SceneObject> obj_Gun, obj_Hat, obj_Suitcase, obj_Headphone, obj_Bag, obj_suicideBomb;

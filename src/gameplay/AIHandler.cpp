@@ -1,6 +1,6 @@
 #include "gameplay/AIHandler.h"
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "gameplay/AIAnimationHandler.h"
@@ -202,7 +202,7 @@ void AIHandler::OnEnemyDeath() {
     return;
   }
   if (_agent && _agent->enabledAndActive()) _agent->SetIsStopped(true);
-  if (auto* animator = GetComponent<eng::Animator>()) animator->SetEnabled(true);
+  if (auto* animator = GetComponent<eng::AnimGraph>()) animator->SetEnabled(true);
   GameManager* gm = GameManager::_instance;
   if (!gm) {
     eng::Log::Error("AIHandler: no GameManager; the target's death is not counted");
@@ -213,7 +213,7 @@ void AIHandler::OnEnemyDeath() {
 }
 
 void AIHandler::StopMovement(bool isMove) {
-  if (auto* animator = GetComponent<eng::Animator>()) animator->SetEnabled(isMove);
+  if (auto* animator = GetComponent<eng::AnimGraph>()) animator->SetEnabled(isMove);
   if (!_agent) _agent = GetComponent<eng::NavAgent>();  // one added after the person was made
   if (_agent) _agent->SetEnabled(isMove);
 }

@@ -5,8 +5,8 @@
 #include "core/Random.h"
 
 void CharacterAnimSelector::OnCreated() {
-  if (!_animator) _animator = GetComponent<eng::Animator>();
-  if (!_animator) eng::Log::Error("CharacterAnimSelector on " + name() + ": no Animator to drive");
+  if (!_animator) _animator = GetComponent<eng::AnimGraph>();
+  if (!_animator) eng::Log::Error("CharacterAnimSelector on " + name() + ": no AnimGraph to drive");
 }
 
 void CharacterAnimSelector::OnFrame() {

@@ -13,8 +13,8 @@ void CharacterAnimator::OnEnabled() {
 void CharacterAnimator::OnDisabled() { _self = nullptr; }
 
 void CharacterAnimator::OnFirstFrame() {
-  _characterAnim = GetComponent<eng::Animator>();
-  if (!_characterAnim) eng::Log::Error("CharacterAnimator on " + name() + ": no Animator to drive");
+  _characterAnim = GetComponent<eng::AnimGraph>();
+  if (!_characterAnim) eng::Log::Error("CharacterAnimator on " + name() + ": no AnimGraph to drive");
 }
 
 void CharacterAnimator::OnFrame() {

@@ -2,7 +2,7 @@
 // Drives an animator from five exclusive flags (walk, run, sit, drive, idle): every frame while
 // changeState is set, the first set flag in that order is kept, the others are cleared, and the
 // animator's booleans "Idle", "Walk", "Run", "Sit", "Drive" follow them.
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Component.h"
 
 class CharacterAnimator : public eng::Component {
@@ -12,7 +12,7 @@ class CharacterAnimator : public eng::Component {
 
   bool walk = false, idle = false, run = false, sit = false, drive = false;
   bool changeState = false;
-  eng::Animator* _characterAnim = nullptr;  // the object's own, taken when first started
+  eng::AnimGraph* _characterAnim = nullptr;  // the object's own, taken when first started
 
   void OnEnabled() override;
   void OnDisabled() override;

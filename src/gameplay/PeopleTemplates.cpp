@@ -24,10 +24,10 @@ namespace {
 
 using eng::AnimationClip;
 using eng::AnimationTrack;
-using eng::AnimatorCondition;
+using eng::GraphCondition;
 using eng::Keyframe;
 using eng::Vec3;
-using Op = AnimatorCondition::Op;
+using Op = GraphCondition::Op;
 
 // A whole-body pose: every clip sets every part, so no state leaves a limb where another put it.
 struct Pose {
@@ -37,7 +37,7 @@ struct Pose {
 
 std::shared_ptr<const AnimationClip> MakeClip(const std::string& name, float length, eng::WrapMode wrap,
                                               const std::vector<std::pair<float, Pose>>& keys,
-                                              std::vector<eng::AnimationEvent> events = {}) {
+                                              std::vector<eng::ClipEvent> events = {}) {
   auto clip = std::make_shared<AnimationClip>(name, length, wrap);
   auto track = [&](const char* path, AnimationTrack::Property prop, Vec3 Pose::*field) {
     std::vector<Keyframe> k;
@@ -67,8 +67,8 @@ std::vector<std::pair<float, Pose>> Gait(float length, float leg, float arm, Pos
   return {{0.f, a}, {length * 0.5f, b}, {length, a}};
 }
 
-std::vector<AnimatorCondition> When(const char* trigger, std::vector<AnimatorCondition> more = {}) {
-  std::vector<AnimatorCondition> c{{trigger, Op::Trigger, 0.f}};
+std::vector<GraphCondition> When(const char* trigger, std::vector<GraphCondition> more = {}) {
+  std::vector<GraphCondition> c{{trigger, Op::Trigger, 0.f}};
   c.insert(c.end(), more.begin(), more.end());
   return c;
 }
@@ -127,7 +127,7 @@ eng::ControllerPtr BuildController() {
   auto kneeDown = MakeClip("KneeDown", 0.5f, W::ClampForever, {{0.f, stand}, {0.5f, kneel}});
   auto standClip = MakeClip("Stand", 1.f, W::Loop, {{0.f, stand}, {1.f, stand}});
 
-  eng::AnimatorLayer L;
+  eng::GraphLayer L;
   L.name = "Base";
   L.defaultState = "Idle";
   for (auto& [n, c] : std::vector<std::pair<const char*, eng::ClipPtr>>{
@@ -139,7 +139,7 @@ eng::ControllerPtr BuildController() {
 
   // Each trigger's transitions are exclusive, so a trigger that finds its state already playing
   // cannot fall through to a sibling variant.
-  auto any = [&](const char* to, std::vector<AnimatorCondition> c) { L.transitions.push_back({"", to, std::move(c)}); };
+  auto any = [&](const char* to, std::vector<GraphCondition> c) { L.transitions.push_back({"", to, std::move(c)}); };
   any("IdleCarry", When("Idle", {{"AnimVal", Op::Equals, kCarry}}));
   any("IdleLook", When("Idle", {{"AnimVal", Op::Greater, 2.5f}, {"AnimVal", Op::NotEquals, kCarry}}));
   any("Idle", When("Idle", {{"AnimVal", Op::Less, 2.5f}}));
@@ -155,7 +155,7 @@ eng::ControllerPtr BuildController() {
   any("KneeDown", When("KneeDown"));
   any("Stand", When("Stand"));
 
-  auto controller = std::make_shared<eng::AnimatorController>();
+  auto controller = std::make_shared<eng::AnimGraphDef>();
   controller->layers.push_back(std::move(L));
   return controller;
 }
@@ -213,7 +213,7 @@ eng::ControllerPtr BuildBystanderController() {
   fallen.lArm = {-20.f, 0.f, -70.f}, fallen.rArm = {-20.f, 0.f, 70.f};
   auto dead = MakeClip("Dead", 1.f, W::ClampForever, {{0.f, stand}, {0.75f, fallen}, {1.f, fallen}});
 
-  eng::AnimatorLayer L;
+  eng::GraphLayer L;
   L.name = "Base";
   L.defaultState = "Idle";
   for (auto& [n, c] : std::vector<std::pair<const char*, eng::ClipPtr>>{
@@ -222,10 +222,10 @@ eng::ControllerPtr BuildBystanderController() {
     L.states.push_back({n, c, 1.f});
   // Each transition also needs every flag above it clear, so that no two can hold at once: an
   // any-state transition into another state would otherwise win back every other frame.
-  std::vector<AnimatorCondition> clear;
-  auto is = [](const char* flag) { return AnimatorCondition{flag, Op::True, 0.f}; };
-  auto isNot = [](const char* flag) { return AnimatorCondition{flag, Op::False, 0.f}; };
-  auto when = [&](const char* to, std::vector<AnimatorCondition> c) {
+  std::vector<GraphCondition> clear;
+  auto is = [](const char* flag) { return GraphCondition{flag, Op::True, 0.f}; };
+  auto isNot = [](const char* flag) { return GraphCondition{flag, Op::False, 0.f}; };
+  auto when = [&](const char* to, std::vector<GraphCondition> c) {
     c.insert(c.end(), clear.begin(), clear.end());
     L.transitions.push_back({"", to, std::move(c)});
   };
@@ -242,7 +242,7 @@ eng::ControllerPtr BuildBystanderController() {
     clear.push_back(isNot(flag));
   }
 
-  auto controller = std::make_shared<eng::AnimatorController>();
+  auto controller = std::make_shared<eng::AnimGraphDef>();
   controller->layers.push_back(std::move(L));
   return controller;
 }
@@ -328,7 +328,7 @@ eng::ControllerPtr BystanderAnimatorController() {
 }
 
 void BuildBystander(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style) {
-  root.AddComponent<eng::Animator>()->controller = BystanderAnimatorController();
+  root.AddComponent<eng::AnimGraph>()->controller = BystanderAnimatorController();
   BuildPersonBody(root, model, style);
   // Set dressing, not a person of the mission: shots pass it by.
   for (eng::Collider* c : root.GetComponentsInChildren<eng::Collider>(true)) c->SetEnabled(false);
@@ -418,7 +418,7 @@ eng::Template MakeCharacterTemplate(CharacterOptions o) {
     agent->radius = 0.3f;
     agent->height = 1.8f;
     agent->stoppingDistance = 0.3f;
-    root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
+    root.AddComponent<eng::AnimGraph>()->controller = PersonAnimatorController();
     PersonBody b = BuildPersonBody(root, model.get(), style);
     // The handler before the animation handler: its OnFirstFrame hands over the spawn point's accessories.
     auto* ai = root.AddComponent<AIHandler>();
@@ -441,7 +441,7 @@ void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const models::Pers
   models::PersonStyle s = style;
   s.shirt = eng::Rgb255(25, 35, 80);
   auto model = meshes ? PersonModel::Make(s.height) : nullptr;
-  root.AddComponent<eng::Animator>()->controller = PersonAnimatorController();
+  root.AddComponent<eng::AnimGraph>()->controller = PersonAnimatorController();
   PersonBody b = BuildPersonBody(root, model.get(), s);
   if (b.hat) b.hat->SetActive(true);
   root.tag = "civilians";

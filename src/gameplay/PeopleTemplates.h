@@ -4,7 +4,7 @@
 // vehicles and the blood burst of a hit.
 //
 // A person's tree (the animated object is the root):
-//   root            NavAgent, Animator, AIHandler, AIAnimationHandler (characters)
+//   root            NavAgent, AnimGraph, AIHandler, AIAnimationHandler (characters)
 //     Model         pivot at the feet; the clips tilt it to fall
 //       head neck body leftArm rightArm leftLeg rightLeg   one collider each; limbs pivot at the joint
 //       rightArm/Gun (Muzzle), rightArm/Suitcase, head/Hat, head/Headphone, body/Bag, body/SuicideBomb
@@ -14,7 +14,7 @@
 // Collider objects are named so that hit resolution finds "head" and "neck".
 #include <memory>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "scenes/models/People.h"
@@ -81,7 +81,7 @@ void BuildPoliceOfficer(eng::SceneObject& root, bool isStand, const models::Pers
 // "Drive", "Yelling", "Dancing", "Dead", "Idle"): the flags of CharacterAnimSelector and
 // CharacterAnimator. Built once and shared.
 eng::ControllerPtr BystanderAnimatorController();
-// A person who is only part of the scenery: the rig with an Animator on that controller, its
+// A person who is only part of the scenery: the rig with an AnimGraph on that controller, its
 // colliders off. The caller adds the flag component that drives it.
 void BuildBystander(eng::SceneObject& root, const PersonModel* model, const models::PersonStyle& style = {});
 

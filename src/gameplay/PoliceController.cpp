@@ -9,19 +9,19 @@ void PoliceController::OnCreated() {
   DefineOperation("ShowLevelFail", [] { people_hud::ShowLevelFail(); });
 }
 
-eng::Animator* PoliceController::Anim() const { return sceneObject().GetComponentInChildren<eng::Animator>(true); }
+eng::AnimGraph* PoliceController::Anim() const { return sceneObject().GetComponentInChildren<eng::AnimGraph>(true); }
 
 void PoliceController::OnFirstFrame() {
   if (!isStand) return;
-  if (eng::Animator* a = Anim())
-    a->SetTrigger("Stand");
+  if (eng::AnimGraph* a = Anim())
+    a->RaiseTrigger("Stand");
   else
-    eng::Log::Warning("PoliceController on " + name() + ": no Animator to make the officer stand");
+    eng::Log::Warning("PoliceController on " + name() + ": no AnimGraph to make the officer stand");
 }
 
 void PoliceController::OnShootByPlayer() {
   eng::Log::Info("LF");
-  if (eng::Animator* a = Anim()) a->SetTrigger("Dead");
+  if (eng::AnimGraph* a = Anim()) a->RaiseTrigger("Dead");
   StaticVariables::str_DeathReason = StaticVariables::kDeathKilledPolice;
   CallLater("ShowLevelFail", kFailDelay, eng::Clock::Scaled);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A police officer, who must not be shot: a hit fails the mission after 1 s ("You Killed
 // Police..!!") through the delayed call "ShowLevelFail" (scaled game time). Every hit repeats it.
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Component.h"
 
 class PoliceController : public eng::Component {
@@ -18,5 +18,5 @@ class PoliceController : public eng::Component {
   virtual void OnShootByPlayer();
 
  private:
-  eng::Animator* Anim() const;
+  eng::AnimGraph* Anim() const;
 };

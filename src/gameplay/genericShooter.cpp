@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "anim/Animation.h"
-#include "anim/Animator.h"
+#include "anim/ClipPlayer.h"
+#include "anim/AnimGraph.h"
 #include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -37,7 +37,7 @@ void genericShooter::OnDestroyed() {
   if (myScript == this) myScript = nullptr;
 }
 
-eng::Animation* genericShooter::anim() const { return GetComponent<eng::Animation>(); }
+eng::ClipPlayer* genericShooter::anim() const { return GetComponent<eng::ClipPlayer>(); }
 
 playercontroller* genericShooter::body() const {
   return player ? player->sceneObject().GetComponent<playercontroller>() : nullptr;
@@ -55,7 +55,7 @@ void genericShooter::StartUp() {
   if (fireAudioSource) fireAudioSource->Stop();
   retract = false;
   if (weaponRoot)
-    if (auto* arms = weaponRoot->sceneObject().GetComponent<eng::Animator>()) arms->SetBool("twohanded", twohanded);
+    if (auto* arms = weaponRoot->sceneObject().GetComponent<eng::AnimGraph>()) arms->SetBool("twohanded", twohanded);
 
   ray_ = rayfirer ? rayfirer->sceneObject().GetComponent<raycastfire>() : nullptr;
   if (auto* ray = ray_) {
@@ -87,7 +87,7 @@ void genericShooter::StartUp() {
 
 void genericShooter::OnFrame() {
   const float dt = eng::GameTime::frameTime();
-  eng::Animation* a = anim();
+  eng::ClipPlayer* a = anim();
 
   if (myAudioSource) audioTime = myAudioSource->time();
   if (a && reloadAnim)
@@ -240,7 +240,7 @@ void genericShooter::doNormal() {
 }
 
 void genericShooter::reload() {
-  eng::Animation* a = anim();
+  eng::ClipPlayer* a = anim();
   if ((a && a->isPlaying()) || !canreload) return;
   const float L = reloadAnim ? reloadAnim->length : 0.f;
   const float s = L * frame;  // how far an interrupted reload already got

@@ -17,7 +17,7 @@
 #include "core/Transform.h"
 
 namespace eng {
-class Animation;
+class ClipPlayer;
 class AudioSource;
 class Camera;
 }  // namespace eng
@@ -121,7 +121,7 @@ class genericShooter : public eng::Component {
   void ApplyVisibility(bool rifleVisible, bool scope);
   eng::Routine FinishReload(float seconds);
   eng::Routine ShowClipShell(float seconds);
-  eng::Animation* anim() const;
+  eng::ClipPlayer* anim() const;
   playercontroller* body() const;
 
   weaponSway* sway_ = nullptr;

@@ -1,6 +1,6 @@
 #include "gameplay/playercontroller.h"
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
@@ -31,7 +31,7 @@ void playercontroller::OnPhysicsStep() {
   }
   bool grounded = controller_ && controller_->isGrounded();
   if (weaponRoot)
-    if (auto* arms = weaponRoot->sceneObject().GetComponent<eng::Animator>()) arms->SetBool("grounded", grounded);
+    if (auto* arms = weaponRoot->sceneObject().GetComponent<eng::AnimGraph>()) arms->SetBool("grounded", grounded);
   float dt = eng::GameTime::frameTime();
   if (!grounded) moveDirection.y -= gravity * dt;
   // The walking input is fixed at zero.

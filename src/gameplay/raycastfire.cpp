@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/SceneObject.h"
@@ -156,7 +156,7 @@ bool raycastfire::IsBulletCameraShot() {
 }
 
 void raycastfire::FreezeScene() {
-  for (auto* animator : eng::FindAll<eng::Animator>()) animator->SetEnabled(false);
+  for (auto* animator : eng::FindAll<eng::AnimGraph>()) animator->SetEnabled(false);
   for (auto* agent : eng::FindAll<eng::NavAgent>())
     if (agent->enabled()) agent->SetIsStopped(true);
   for (auto* mover : eng::FindAll<eng::PathMover>()) mover->Stop();

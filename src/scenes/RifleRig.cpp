@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <map>
 
-#include "anim/Animation.h"
+#include "anim/ClipPlayer.h"
 #include "anim/AnimationClip.h"
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
 #include "core/Log.h"
@@ -73,7 +73,7 @@ const models::RifleMeshes& RifleMeshesFor(const RifleSpec& r) {
 
 // The motions of the rifle's model inside the rifle object (the object itself is moved by the
 // weapon component between hip and aim): a kick, a dip to change the magazine, a rise when drawn.
-void AddMotions(genericShooter& g, eng::Animation& anim, const RifleSpec& r) {
+void AddMotions(genericShooter& g, eng::ClipPlayer& anim, const RifleSpec& r) {
   auto fire = std::make_shared<eng::AnimationClip>("fire", r.fireAnimLength);
   const float f = r.fireAnimLength;
   fire->Track("Model", Prop::LocalEuler, {{0.f, Vec3(0.f)}, {f * 0.15f, Vec3(-7.f, 0.f, 0.f)}, {f, Vec3(0.f)}});
@@ -176,7 +176,7 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   ray->impactEffect = ImpactTemplate();
 
   SceneObject* weaponRoot = Child(look->transform(), "weaponRoot");
-  weaponRoot->AddComponent<eng::Animator>();
+  weaponRoot->AddComponent<eng::AnimGraph>();
   pc->mycamera = &look->transform();
   pc->weaponRoot = &weaponRoot->transform();
   SceneObject* wcamObj = Child(weaponRoot->transform(), "WeaponCamera");
@@ -255,7 +255,7 @@ SceneObject* BuildRifleRig(const RifleSpec& r, const RigLinks& links) {
   g->Bullet = BulletTemplate();
   g->BulletPosition = &bulletPos->transform();
   g->CameraPosition = &camPos->transform();
-  AddMotions(*g, *rifle->AddComponent<eng::Animation>(), r);
+  AddMotions(*g, *rifle->AddComponent<eng::ClipPlayer>(), r);
 
   auto* sway = rifle->AddComponent<weaponSway>();
   sway->myCamera = &look->transform();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "anim/Animation.h"
+#include "anim/ClipPlayer.h"
 #include "anim/AnimationSystem.h"
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "runtime/StandardServices.h"
@@ -45,7 +45,7 @@ TEST(AnimationTrackTest, HoldsEndsAndPassesThroughKeys) {
 }
 
 TEST_F(Animations, OnceClipEndsAtItsLengthAndKeepsTheLastPose) {
-  auto* a = rig->AddComponent<Animation>();
+  auto* a = rig->AddComponent<ClipPlayer>();
   a->AddClip(Swing("fire", 0.5f, WrapMode::Once));
   ASSERT_TRUE(a->Play("fire"));
   Frames(15);
@@ -57,7 +57,7 @@ TEST_F(Animations, OnceClipEndsAtItsLengthAndKeepsTheLastPose) {
 }
 
 TEST_F(Animations, SpeedAndStartTimeShortenTheClip) {
-  auto* a = rig->AddComponent<Animation>();
+  auto* a = rig->AddComponent<ClipPlayer>();
   a->AddClip(Swing("reload", 2.f, WrapMode::Once));
   a->Play("reload");
   (*a)["reload"]->speed = 2.f;
@@ -68,7 +68,7 @@ TEST_F(Animations, SpeedAndStartTimeShortenTheClip) {
 
 TEST_F(Animations, UnknownClipWarns) {
   Log::Capture cap;
-  auto* a = rig->AddComponent<Animation>();
+  auto* a = rig->AddComponent<ClipPlayer>();
   EXPECT_FALSE(a->Play("missing"));
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "missing"));
 }
@@ -77,7 +77,7 @@ TEST_F(Animations, LoopingClipWrapsAndFiresEventsEachCycle) {
   auto* sink = rig->AddComponent<EventSink>();
   auto clip = std::make_shared<AnimationClip>("shoot", 0.5f, WrapMode::Loop);
   clip->Event(0.25f, "ShootPlayer");
-  auto* a = rig->AddComponent<Animation>();
+  auto* a = rig->AddComponent<ClipPlayer>();
   a->AddClip(clip);
   a->Play("shoot");
   Frames(60);
@@ -85,26 +85,26 @@ TEST_F(Animations, LoopingClipWrapsAndFiresEventsEachCycle) {
   EXPECT_TRUE(a->isPlaying());
 }
 
-TEST_F(Animations, AnimatorFollowsTriggersBooleansIntegersAndExitTime) {
-  auto ctl = std::make_shared<AnimatorController>();
-  AnimatorLayer L;
+TEST_F(Animations, AnimGraphFollowsTriggersBooleansIntegersAndExitTime) {
+  auto ctl = std::make_shared<AnimGraphDef>();
+  GraphLayer L;
   L.defaultState = "Idle";
   L.states = {{"Idle", Swing("idle", 1, WrapMode::Loop)}, {"Walk", Swing("walk", 1, WrapMode::Loop)},
               {"Dead", Swing("dead", 0.5f, WrapMode::ClampForever)}, {"Kneel", Swing("kneel", 0.5f, WrapMode::Once)},
               {"Up", Swing("up", 1, WrapMode::Loop)}};
-  L.transitions = {{"", "Dead", {{"Dead", AnimatorCondition::Op::Trigger}}},
-                   {"Idle", "Walk", {{"Walk", AnimatorCondition::Op::Trigger}}},
-                   {"Walk", "Kneel", {{"AnimVal", AnimatorCondition::Op::Equals, 5}}},
-                   {"Kneel", "Up", {{"Injury", AnimatorCondition::Op::True}}, true}};
+  L.transitions = {{"", "Dead", {{"Dead", GraphCondition::Op::Trigger}}},
+                   {"Idle", "Walk", {{"Walk", GraphCondition::Op::Trigger}}},
+                   {"Walk", "Kneel", {{"AnimVal", GraphCondition::Op::Equals, 5}}},
+                   {"Kneel", "Up", {{"Injury", GraphCondition::Op::True}}, true}};
   ctl->layers.push_back(L);
-  Animator* m = nullptr;
+  AnimGraph* m = nullptr;
   {
     Engine::Batch b(engine);
-    m = rig->AddComponent<Animator>();
+    m = rig->AddComponent<AnimGraph>();
     m->controller = ctl;
   }
   EXPECT_EQ(m->currentState(), "Idle");
-  m->SetTrigger("Walk");
+  m->RaiseTrigger("Walk");
   Frames(1);
   EXPECT_EQ(m->currentState(), "Walk");
   m->SetInteger("AnimVal", 5);
@@ -116,7 +116,7 @@ TEST_F(Animations, AnimatorFollowsTriggersBooleansIntegersAndExitTime) {
   Frames(25);
   EXPECT_EQ(m->currentState(), "Up");
   m->SetEnabled(false);
-  m->SetTrigger("Dead");
+  m->RaiseTrigger("Dead");
   Frames(5);
   EXPECT_EQ(m->currentState(), "Up") << "a switched-off animator is frozen";
   m->SetEnabled(true);

@@ -32,7 +32,7 @@ TEST_P(BulletCameraDecision, ByRifleLevelPartAndTargetsLeft) {
   manager->mi_totalTargetToHit = c.targetsLeft;
   const bool head = std::string(c.part) != "Body";
   RecordingAI* person = Person("Target", 10.f, true, head ? c.part : "Head");
-  auto* animator = person->GetComponent<eng::Animator>();
+  auto* animator = person->GetComponent<eng::AnimGraph>();
   Frames(1);
   AimAt(*Part(person, c.part));
   Shoot();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "anim/Animation.h"
+#include "anim/ClipPlayer.h"
 #include "anim/AnimationSystem.h"
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
@@ -185,7 +185,7 @@ class MissionFixture : public ::testing::Test {
     auto* ai = root->AddComponent<RecordingAI>();
     ai->isTarget = target;
     ai->_AIHealth = target ? StaticVariables::i_EnemyHealth : 0;
-    root->AddComponent<eng::Animator>();
+    root->AddComponent<eng::AnimGraph>();
     return ai;
   }
   // Turns the rifle's ray toward a part of a person.
@@ -277,7 +277,7 @@ class MissionFixture : public ::testing::Test {
     shooter->CameraPosition = &camPos->transform();
     shooter->Bullet = [](SceneObject& root) { root.AddComponent<BulletControl>(); };
 
-    auto* anim = gunObj.AddComponent<eng::Animation>();
+    auto* anim = gunObj.AddComponent<eng::ClipPlayer>();
     shooter->fireAnim = std::make_shared<eng::AnimationClip>("fire", kFireAnimSeconds);
     shooter->reloadAnim = std::make_shared<eng::AnimationClip>("reload", kReloadSeconds);
     shooter->readyAnim = std::make_shared<eng::AnimationClip>("ready", 0.3f);

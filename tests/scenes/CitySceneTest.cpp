@@ -242,7 +242,7 @@ TEST_P(CitySceneTest, SomebodySitsOnEachBenchAndShotsPassThemBy) {
   for (size_t i = 0; i < sitters.size(); ++i) {
     SceneObject& s = *sitters[i];
     SCOPED_TRACE(s.name);
-    auto* animator = s.GetComponent<eng::Animator>();
+    auto* animator = s.GetComponent<eng::AnimGraph>();
     ASSERT_NE(animator, nullptr);
     // By turns: sitting (CharacterAnimator), sitting on the phone (CharacterAnimSelector).
     EXPECT_EQ(s.GetComponent<CharacterAnimator>() != nullptr, i % 2 == 0);

@@ -2,7 +2,7 @@
 // flag-driven animator components.
 #include <gmock/gmock.h>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "gameplay/AIAnimationHandler.h"
 #include "gameplay/CharacterAnimSelector.h"
 #include "gameplay/CharacterAnimator.h"
@@ -21,7 +21,7 @@ class AnimationTest : public PeopleFixture {
   AIAnimationHandler* Person(Wearables w = {}) {
     eng::SceneObject* go = engine.CreateObject("Person");
     eng::Engine::Batch batch(engine);
-    go->AddComponent<eng::Animator>()->controller = people::PersonAnimatorController();
+    go->AddComponent<eng::AnimGraph>()->controller = people::PersonAnimatorController();
     people::PersonBody b = people::BuildPersonBody(*go);
     auto* h = go->AddComponent<AIAnimationHandler>();
     h->_wearablesRef = w;
@@ -152,7 +152,7 @@ TEST_F(AnimationTest, WalkingSwingsTheLegsAndDyingLaysTheBodyDown) {
 
 TEST_F(AnimationTest, CharacterAnimSelectorHandsItsFlagsOverOnce) {
   eng::SceneObject* go = engine.CreateObject("Dancer");
-  auto* animator = go->AddComponent<eng::Animator>();
+  auto* animator = go->AddComponent<eng::AnimGraph>();
   auto* sel = go->AddComponent<CharacterAnimSelector>();
   sel->dancing = true;
   sel->withGun = true;
@@ -202,7 +202,7 @@ TEST_F(AnimationTest, TheSetDressingsControllerPlaysWhatTheFlagComponentsAskFor)
     go = engine.CreateObject("Bystander");
     people::BuildBystander(*go, nullptr);
   }
-  auto* animator = go->GetComponent<eng::Animator>();
+  auto* animator = go->GetComponent<eng::AnimGraph>();
   ASSERT_NE(animator, nullptr);
   for (eng::Collider* c : go->GetComponentsInChildren<eng::Collider>(true))
     EXPECT_FALSE(c->enabled()) << c->sceneObject().name << ": shots pass the set dressing by";
@@ -223,7 +223,7 @@ TEST_F(AnimationTest, CharacterAnimatorKeepsTheFirstSetFlag) {
   };
   const Case cases[] = {{"wrsdi", "w"}, {"rsdi", "r"}, {"sd", "s"}, {"di", "d"}, {"i", "i"}, {"", ""}, {"wi", "w"}};
   eng::SceneObject* go = engine.CreateObject("Driver");
-  auto* animator = go->AddComponent<eng::Animator>();
+  auto* animator = go->AddComponent<eng::AnimGraph>();
   auto* ca = go->AddComponent<CharacterAnimator>();
   EXPECT_EQ(CharacterAnimator::_self, ca);
   Frames(1);

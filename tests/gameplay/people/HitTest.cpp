@@ -2,7 +2,7 @@
 // levels, civilians, blood, and targets that shoot back.
 #include <gmock/gmock.h>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "gameplay/AIAnimationHandler.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/people/PeopleFixture.h"
@@ -298,7 +298,7 @@ TEST_F(AttackTest, TheShootingAnimationFiresTheShots) {
 
 TEST_F(AttackTest, StopMovementFreezesAndReleasesThePerson) {
   AIHandler* ai = Attacker();
-  auto* animator = ai->GetComponent<eng::Animator>();
+  auto* animator = ai->GetComponent<eng::AnimGraph>();
   ai->StopMovement(false);
   EXPECT_FALSE(animator->enabled());
   EXPECT_FALSE(ai->_agent->enabled());

@@ -3,7 +3,7 @@
 // vehicles count target vehicles.
 #include <gmock/gmock.h>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "gameplay/PoliceController.h"
 #include "gameplay/VehicleCreator.h"
 #include "gameplay/VehicleMovementHandler.h"
@@ -61,7 +61,7 @@ TEST_F(MissionTest, TheLastTargetIsFrozenForTheBulletCameraAndDiesOnArrival) {
   AIHandler* ai = Spawn(true, {{Point({0, 0, 8}), eANIMATIONSTATE::Walk, 0.f, false}});
   Seconds(0.5);
   ShootAt(Part(ai->sceneObject(), "body"));
-  auto* animator = ai->GetComponent<eng::Animator>();
+  auto* animator = ai->GetComponent<eng::AnimGraph>();
   EXPECT_FALSE(animator->enabled());
   EXPECT_FALSE(ai->_agent->enabled());
   EXPECT_FALSE(ai->isDead);  // the hit waits for the bullet

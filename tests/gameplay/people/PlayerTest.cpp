@@ -2,7 +2,7 @@
 // The player's body (health, heading, gravity) and the blood overlay.
 #include <gmock/gmock.h>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "gameplay/BleedBehavior.h"
 #include "gameplay/playercontroller.h"
 #include "gameplay/people/PeopleFixture.h"
@@ -23,7 +23,7 @@ class PlayerTest : public PeopleFixture {
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<eng::BoxCollider>()->size = {40, 1, 40};
     camera = engine.CreateObject("LookCamera");
-    arms = engine.CreateObject("Arms")->AddComponent<eng::Animator>();
+    arms = engine.CreateObject("Arms")->AddComponent<eng::AnimGraph>();
     eng::SceneObject* go = engine.CreateObject("Player");
     go->transform().SetPosition({0, height, 0});
     eng::Engine::Batch batch(engine);
@@ -34,7 +34,7 @@ class PlayerTest : public PeopleFixture {
     return p;
   }
   eng::SceneObject* camera = nullptr;
-  eng::Animator* arms = nullptr;
+  eng::AnimGraph* arms = nullptr;
 };
 
 TEST_F(PlayerTest, FourBulletsLeaveTwentyAndTheFifthKills) {

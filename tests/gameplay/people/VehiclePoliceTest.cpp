@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "anim/Animator.h"
+#include "anim/AnimGraph.h"
 #include "gameplay/PoliceController.h"
 #include "gameplay/VehicleCreator.h"
 #include "gameplay/VehicleMovementHandler.h"
@@ -180,8 +180,8 @@ class PoliceTest : public PeopleFixture {
 };
 
 TEST_F(PoliceTest, AStandingOfficerStands) {
-  auto* standing = Officer(true)->GetComponent<eng::Animator>();
-  auto* walking = Officer(false)->GetComponent<eng::Animator>();
+  auto* standing = Officer(true)->GetComponent<eng::AnimGraph>();
+  auto* walking = Officer(false)->GetComponent<eng::AnimGraph>();
   Frames(3);
   EXPECT_EQ(standing->currentState(), "Stand");
   EXPECT_NE(walking->currentState(), "Stand");
@@ -194,7 +194,7 @@ TEST_F(PoliceTest, ShootingAnOfficerFailsTheMissionASecondLaterEveryTime) {
   officer->OnShootByPlayer();
   double first = engine.time();
   Frames(3);
-  EXPECT_EQ(officer->GetComponent<eng::Animator>()->currentState(), "DeadBack");
+  EXPECT_EQ(officer->GetComponent<eng::AnimGraph>()->currentState(), "DeadBack");
   EXPECT_EQ(StaticVariables::str_DeathReason, "You Killed Police..!!");
   EXPECT_EQ(log.Count("LF"), 1u);
   RunTo(first + 0.5);

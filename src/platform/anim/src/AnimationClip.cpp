@@ -67,13 +67,13 @@ void AnimationClip::FireEvents(SceneObject& root, float from, float to) const {
   if (wrapMode == WrapMode::Loop) {
     float base = std::floor(from / length) * length;
     for (float cycle = base; cycle < to; cycle += length)
-      for (const AnimationEvent& e : events) {
+      for (const ClipEvent& e : events) {
         float at = cycle + e.time;
         if (at > from && at <= to) root.DeliverMessage(e.operation);
       }
     return;
   }
-  for (const AnimationEvent& e : events)
+  for (const ClipEvent& e : events)
     if (e.time > from && e.time <= to) root.DeliverMessage(e.operation);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "anim/Animation.h"
-#include "anim/Animator.h"
+#include "anim/ClipPlayer.h"
+#include "anim/AnimGraph.h"
 
 namespace eng {
 
@@ -24,9 +24,9 @@ void AnimationSystem::OnFrame() {
   for (Component* c : snapshot) {
     if (std::find(players_.begin(), players_.end(), c) == players_.end()) continue;  // removed meanwhile
     if (!c->enabledAndActive()) continue;
-    if (auto* a = dynamic_cast<Animation*>(c))
+    if (auto* a = dynamic_cast<ClipPlayer*>(c))
       a->Advance(dt);
-    else if (auto* m = dynamic_cast<Animator*>(c))
+    else if (auto* m = dynamic_cast<AnimGraph*>(c))
       m->Advance(dt);
   }
 }

@@ -20,7 +20,7 @@ const char* StandardServiceName(StandardService s) {
     case StandardService::Physics: return "physics";
     case StandardService::Navigation: return "navigation";
     case StandardService::Tweens: return "tweens";
-    case StandardService::Animation: return "animation";
+    case StandardService::ClipPlayer: return "animation";
     case StandardService::Renderer: return "renderer";
   }
   return "?";
@@ -56,9 +56,9 @@ StandardServices AddStandardServices(Engine& engine, StandardServiceOptions o) {
     s.tweens = engine.AddService<TweenSystem>();
     added(StandardService::Tweens);
   }
-  if (wanted(StandardService::Animation)) {
+  if (wanted(StandardService::ClipPlayer)) {
     s.animation = engine.AddService<AnimationSystem>();
-    added(StandardService::Animation);
+    added(StandardService::ClipPlayer);
   }
   if (wanted(StandardService::Renderer)) {
     if (o.window) {

@@ -27,7 +27,7 @@ struct AnimationTrack {
   Vec3 Sample(float t) const;
 };
 
-struct AnimationEvent {
+struct ClipEvent {
   float time;
   std::string operation;  // sent as a message to the animated object
 };
@@ -40,7 +40,7 @@ class AnimationClip {
   float length;
   WrapMode wrapMode;
   std::vector<AnimationTrack> tracks;
-  std::vector<AnimationEvent> events;
+  std::vector<ClipEvent> events;
 
   AnimationClip& Track(const std::string& path, AnimationTrack::Property p, std::vector<Keyframe> keys);
   AnimationClip& Event(float time, const std::string& operation);

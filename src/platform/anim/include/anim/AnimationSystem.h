@@ -5,7 +5,7 @@
 
 namespace eng {
 
-// Advances every enabled Animation and Animator after the frame's updates (scaled time).
+// Advances every enabled ClipPlayer and AnimGraph after the frame's updates (scaled time).
 class AnimationSystem : public EngineService {
  public:
   static AnimationSystem* Get();

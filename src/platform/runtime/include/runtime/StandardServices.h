@@ -43,7 +43,7 @@ enum class StandardService : uint32_t {
   Physics = 1u << 3,
   Navigation = 1u << 4,
   Tweens = 1u << 5,
-  Animation = 1u << 6,
+  ClipPlayer = 1u << 6,
   Renderer = 1u << 7,
 };
 inline constexpr uint32_t kAllStandardServices = 0xffu;

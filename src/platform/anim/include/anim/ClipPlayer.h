@@ -9,7 +9,7 @@
 
 namespace eng {
 
-struct AnimationState {
+struct ClipState {
   ClipPtr clip;
   float time = 0.f;
   float speed = 1.f;
@@ -19,11 +19,11 @@ struct AnimationState {
   void SetNormalizedTime(float n) { time = n * length(); }
 };
 
-class Animation : public Component {
+class ClipPlayer : public Component {
  public:
   void AddClip(ClipPtr clip);
-  AnimationState* operator[](const std::string& name) { return state(name); }
-  AnimationState* state(const std::string& name);
+  ClipState* operator[](const std::string& name) { return state(name); }
+  ClipState* state(const std::string& name);
   // Plays from the start (rewinds a playing clip). False, with a warning, for an unknown name.
   bool Play(const std::string& name);
   void Stop();
@@ -39,7 +39,7 @@ class Animation : public Component {
   void Advance(float dt);
 
  private:
-  std::vector<std::pair<std::string, AnimationState>> states_;
+  std::vector<std::pair<std::string, ClipState>> states_;
 };
 
 }  // namespace eng

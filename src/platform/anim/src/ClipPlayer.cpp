@@ -1,4 +1,4 @@
-#include "anim/Animation.h"
+#include "anim/ClipPlayer.h"
 
 #include <algorithm>
 
@@ -8,26 +8,26 @@
 
 namespace eng {
 
-void Animation::AddClip(ClipPtr clip) {
+void ClipPlayer::AddClip(ClipPtr clip) {
   if (!clip) return;
   for (auto& [n, s] : states_)
     if (n == clip->name) {
       s.clip = clip;
       return;
     }
-  AnimationState s;
+  ClipState s;
   s.clip = clip;
   states_.push_back({clip->name, s});
 }
 
-AnimationState* Animation::state(const std::string& name) {
+ClipState* ClipPlayer::state(const std::string& name) {
   for (auto& [n, s] : states_)
     if (n == name) return &s;
   return nullptr;
 }
 
-bool Animation::Play(const std::string& name) {
-  AnimationState* s = state(name);
+bool ClipPlayer::Play(const std::string& name) {
+  ClipState* s = state(name);
   if (!s) {
     Log::Warning("The animation state " + name + " could not be played because it couldn't be found on " +
                  sceneObject().name);
@@ -41,37 +41,37 @@ bool Animation::Play(const std::string& name) {
   return true;
 }
 
-void Animation::Stop() {
+void ClipPlayer::Stop() {
   for (auto& [n, s] : states_) s.enabled = false;
 }
 
-void Animation::Stop(const std::string& name) {
-  if (AnimationState* s = state(name)) s->enabled = false;
+void ClipPlayer::Stop(const std::string& name) {
+  if (ClipState* s = state(name)) s->enabled = false;
 }
 
-bool Animation::isPlaying() const {
+bool ClipPlayer::isPlaying() const {
   return std::any_of(states_.begin(), states_.end(), [](auto& p) { return p.second.enabled; });
 }
 
-bool Animation::IsPlaying(const std::string& name) const {
+bool ClipPlayer::IsPlaying(const std::string& name) const {
   for (auto& [n, s] : states_)
     if (n == name) return s.enabled;
   return false;
 }
 
-void Animation::OnFirstFrame() {
+void ClipPlayer::OnFirstFrame() {
   if (!playAutomatically.empty()) Play(playAutomatically);
 }
 
-void Animation::OnEnabled() {
+void ClipPlayer::OnEnabled() {
   if (auto* sys = AnimationSystem::Get()) sys->Add(this);
 }
 
-void Animation::OnDisabled() {
+void ClipPlayer::OnDisabled() {
   if (auto* sys = AnimationSystem::Get()) sys->Remove(this);
 }
 
-void Animation::Advance(float dt) {
+void ClipPlayer::Advance(float dt) {
   for (auto& [n, s] : states_) {
     if (!s.enabled) continue;
     float before = s.time;

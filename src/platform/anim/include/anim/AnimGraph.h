@@ -13,40 +13,40 @@
 
 namespace eng {
 
-struct AnimatorCondition {
+struct GraphCondition {
   enum class Op { True, False, Equals, NotEquals, Greater, Less, Trigger };
   std::string parameter;
   Op op = Op::True;
   float value = 0.f;
 };
 
-struct AnimatorTransition {
+struct GraphTransition {
   std::string from;  // "" = from any state
   std::string to;
-  std::vector<AnimatorCondition> conditions;  // all must hold
+  std::vector<GraphCondition> conditions;  // all must hold
   bool hasExitTime = false;  // also wait for the source state to reach its end
 };
 
-struct AnimatorState {
+struct GraphState {
   std::string name;
   ClipPtr clip;
   float speed = 1.f;
 };
 
-struct AnimatorLayer {
+struct GraphLayer {
   std::string name;
   float weight = 1.f;
   std::string defaultState;
-  std::vector<AnimatorState> states;
-  std::vector<AnimatorTransition> transitions;
+  std::vector<GraphState> states;
+  std::vector<GraphTransition> transitions;
 };
 
-struct AnimatorController {
-  std::vector<AnimatorLayer> layers;
+struct AnimGraphDef {
+  std::vector<GraphLayer> layers;
 };
-using ControllerPtr = std::shared_ptr<const AnimatorController>;
+using ControllerPtr = std::shared_ptr<const AnimGraphDef>;
 
-class Animator : public Component {
+class AnimGraph : public Component {
  public:
   ControllerPtr controller;
   float speed = 1.f;
@@ -57,10 +57,10 @@ class Animator : public Component {
   int GetInteger(const std::string& name) const;
   void SetFloat(const std::string& name, float v);
   float GetFloat(const std::string& name) const;
-  void SetTrigger(const std::string& name);
-  void ResetTrigger(const std::string& name);
-  void SetLayerWeight(int layer, float w);
-  float GetLayerWeight(int layer) const;
+  void RaiseTrigger(const std::string& name);
+  void ClearTrigger(const std::string& name);
+  void SetLayerBlend(int layer, float w);
+  float LayerBlend(int layer) const;
   // Jumps a layer to a state at once.
   void Play(const std::string& state, int layer = 0);
   const std::string& currentState(int layer = 0) const;
@@ -73,11 +73,11 @@ class Animator : public Component {
 
  private:
   struct LayerRun {
-    const AnimatorState* state = nullptr;
+    const GraphState* state = nullptr;
     float time = 0.f;
     float weight = 1.f;
   };
-  bool Holds(const AnimatorCondition& c) const;
+  bool Holds(const GraphCondition& c) const;
   void Enter(size_t layer, const std::string& state);
   std::map<std::string, float> params_;
   std::map<std::string, bool> triggers_;
