@@ -5,11 +5,21 @@
 //
 // Each page object is made inactive (the MenuHandler opens it); names are stable automation paths:
 // "MenuCanvas/<Page>/<control>".
+#include <vector>
+
 #include "core/SceneObject.h"
+#include "menu/GunDetails.h"
+#include "scenes/RifleData.h"
 
 class MenuHandler;
 
 namespace scenes {
+
+// The upgrade page's record of each rifle, read off the values the mission plays it with:
+// accuracy from the scoped spread, fire rate from the delay between shots, reload from the reload
+// time (each as a percentage of the best rifle's), the magazine, and the scope's greatest zoom.
+GunDetails GunDetailsOf(const RifleSpec& rifle);
+std::vector<GunDetails> GunDetailsFromRifles(const std::vector<RifleSpec>& rifles);
 
 // "MenuCanvas/Upgrades": the rifle upgrade page (UpgradesHandler), its buttons, stats, the
 // video counter and share-to-unlock; the rifle models go under `world` (the 3D view behind the
