@@ -3,8 +3,10 @@
 // the scene's MenuHandler. BuildMenuScene (MenuScene.cpp) calls them in this order, inside the
 // scene's build batch, so every component sees its fields when it is created.
 //
-// Each page object is made inactive (the MenuHandler opens it); names are stable automation paths:
+// Each page object starts inactive (the MenuHandler opens it); names are stable automation paths:
 // "MenuCanvas/<Page>/<control>".
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/SceneObject.h"
@@ -12,6 +14,9 @@
 #include "scenes/RifleData.h"
 
 class MenuHandler;
+namespace eng::ui {
+class Image;
+}
 
 namespace scenes {
 
@@ -21,22 +26,32 @@ namespace scenes {
 GunDetails GunDetailsOf(const RifleSpec& rifle);
 std::vector<GunDetails> GunDetailsFromRifles(const std::vector<RifleSpec>& rifles);
 
-// "MenuCanvas/Upgrades": the rifle upgrade page (UpgradesHandler), its buttons, stats, the
-// video counter and share-to-unlock; the rifle models go under `world` (the 3D view behind the
-// pages), one per rifle, at the page's scale. Sets obj_Upgrades, upgradebg and gunbg.
-eng::SceneObject* BuildUpgradePage(eng::SceneObject& canvas, eng::SceneObject& world, MenuHandler& handler);
+// A button of a page that belongs to the menu's page controller sends its name through this
+// (MenuHandler::OnButtonClick), so the pages need no MenuHandler of their own.
+using MenuButton = std::function<void(const std::string& name)>;
+
+// "MenuCanvas/Upgrades": the rifle upgrade page (UpgradesHandler), its buttons, stats, the video
+// counter and share-to-unlock; its "Play" and "Back" buttons send their names to `menuButton`.
+// The rifle models go under `world` (the 3D view behind the pages), one per rifle, at the page's
+// scale. The page starts inactive.
+struct UpgradePage {
+  eng::SceneObject* page = nullptr;  // obj_Upgrades
+  eng::ui::Image* upgradebg = nullptr;
+  eng::ui::Image* gunbg = nullptr;
+};
+UpgradePage BuildUpgradePage(eng::SceneObject& canvas, eng::SceneObject& world, MenuButton menuButton);
 
 // "MenuCanvas/LevelSelection": the scrolling row of 20 level buttons (LevelDataUI each), the
 // details texts and the Back and Play buttons. Sets obj_LevelSelection, obj_Levels, _contentRect,
-// _scrRect and the txt_ fields.
+// _scrRect and the txt_ fields of `handler`. The page starts inactive.
 eng::SceneObject* BuildLevelSelectionPage(eng::SceneObject& canvas, MenuHandler& handler);
 
-// "MenuCanvas/DailyBonus": the daily bonus pop-up (PopUpAnimationHandler, DailyBonusUIHandler),
-// closed through the button name "DailyBonusClose". Sets obj_DailyBonus.
-eng::SceneObject* BuildDailyBonusPopup(eng::SceneObject& canvas, MenuHandler& handler);
+// "MenuCanvas/DailyBonus": the daily bonus pop-up (PopUpAnimationHandler, DailyBonusUIHandler);
+// its close control sends "DailyBonusClose" to `menuButton`. Starts inactive; returns obj_DailyBonus.
+eng::SceneObject* BuildDailyBonusPopup(eng::SceneObject& canvas, MenuButton menuButton);
 
 // "<canvas>/DailyReward": the daily reward pop-up (Dailyrewardscript), hidden until AdManager
-// opens it. Also used outside the menu, so it takes no MenuHandler.
+// opens it. Also usable outside the menu.
 eng::SceneObject* BuildDailyRewardPopup(eng::SceneObject& canvas);
 
 // "<canvas>/WatchVideoUpgrade": the watch-video rifle offer (Watchvideoupgradescript) of the
