@@ -468,6 +468,25 @@ void AdManager::HideLCMoreGames() {
   if (links.closeMoreGames) links.closeMoreGames();
 }
 
+void AdManager::Termsofserviceuttonfunction() {
+  Log::Info("Termsofservice button click url=" + Termofserviceurl);
+  OpenPage(Termofserviceurl, "terms of service");
+}
+
+void AdManager::Privacypolicybuttonfunction() {
+  Log::Info("privacypolicy button click url=" + Privacypolicyurl);
+  OpenPage(Privacypolicyurl, "privacy policy");
+}
+
+void AdManager::OpenPage(const std::string& url, const char* what) {
+  if (url.empty())
+    Log::Warning(std::string("no ") + what + " page is configured; nothing opened");
+  else if (links.openURL)
+    links.openURL(url);
+  else
+    Log::Warning(std::string("no browser to open the ") + what + " page " + url);
+}
+
 // --- Dump
 
 void RegisterAdManagerDump() {

@@ -11,6 +11,7 @@
 // Instance is set when created, taken when enabled if empty, cleared when disabled. Scene fields
 // are set by the scene builder; a missing one is skipped.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class MenuHandler : public eng::Component {
   eng::SceneObject* obj_PlusButton = nullptr;      // its parent carries a ButtonClickAnimation
   eng::SceneObject* obj_PlusGemButton = nullptr;   // its parent carries a ButtonClickAnimation
   eng::SceneObject* obj_WatchEarn = nullptr;
+  // Whether the daily bonus pop-up is due when the main menu has been open 1 s: today's bonus is
+  // available and not yet claimed (DailyBonusScript's evaluation). Unset: never due.
+  std::function<bool()> dailyBonusDue;
 
   // --- Level selection fields
   std::vector<eng::SceneObject*> obj_Levels;  // level buttons in level order (LevelDataUI each)
@@ -104,7 +108,12 @@ class MenuHandler : public eng::Component {
   static int RewardFigure(int level);
   // "Easy" (difference <= 0), "Medium" (1..20), "Difficult" (above 20).
   static std::string DifficultyOf(int reqFireRate, int selectedGun);
+
+ private:
+  // ChangeFieldOfView(isMenu) on the scene's one CameraAspectRatioModifier, when there is one.
+  void ChangeFieldOfView(bool isMenu);
 };
 
-// Adds the "MenuHandler" section (game state, open pages) and "LevelSelection" to the dump.
+// Adds the "MenuHandler" section to the dump: the game state, which pages are open, whether an
+// Instance exists, and the auxiliary buttons' visibility.
 void RegisterMenuHandlerDump();
