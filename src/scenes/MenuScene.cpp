@@ -170,8 +170,9 @@ TopBar BuildTopBar(SceneObject& canvas) {
 SceneObject* BuildMainMenu(SceneObject& canvas) {
   SceneObject* page = Page("Menu", canvas);
   auto* anim = page->AddComponent<MenuAnimationHandler>();
-  ui::Text* title = Label(*page, "Title", "SNIPER", kTop, {760.f, 120.f}, {0.f, -110.f}, 104, kGold);
-  Label(title->sceneObject(), "Subtitle", "CITY CONTRACTS", kBottom, {760.f, 40.f}, {0.f, -36.f}, 30, kWhite);
+  // Between the side columns on the narrowest screen.
+  ui::Text* title = Label(*page, "Title", "SNIPER", kTop, {560.f, 130.f}, {0.f, -104.f}, 104, kGold);
+  Label(title->sceneObject(), "Subtitle", "CITY CONTRACTS", kBottom, {560.f, 40.f}, {0.f, -40.f}, 30, kWhite);
   anim->obj_Title = &title->sceneObject();
 
   SceneObject* play = Button(*page, "Play", "PLAY", kCenter, {380.f, 124.f}, {0.f, 10.f}, Send("Play"), kGreen, 56);
