@@ -16,6 +16,7 @@
 #include "menu/MenuAnimationHandler.h"
 #include "menu/MenuHandler.h"
 #include "menu/PopUpAnimationHandler.h"
+#include "menu/UpdateCoinCount.h"
 #include "render/Camera.h"
 #include "scenes/CityLayout.h"
 #include "scenes/MenuLook.h"
@@ -138,15 +139,18 @@ struct TopBar {
   SceneObject* watchEarn = nullptr;
 };
 
-SceneObject* Counter(SceneObject& top, const std::string& name, Vec2 pos, const Vec4& iconColor, int value,
+SceneObject* Counter(SceneObject& top, const std::string& name, Vec2 pos, const Vec4& iconColor, bool gems,
                      SceneObject** plus) {
   SceneObject* box = Place(Child(name, top), kTopRight, {250.f, 72.f}, pos);
   AddImage(box, kPanel, true);
   box->AddComponent<ButtonClickAnimation>();
   SceneObject* icon = Place(Child("Icon", *box), kLeft, {46.f, 46.f}, {12.f, 0.f});
   AddImage(icon, iconColor, false)->sprite = DiscSprite();
-  ui::Text* t = Label(*box, "Value", std::to_string(value), kLeft, {112.f, 60.f}, {64.f, 0.f}, 32, kWhite);
+  ui::Text* t = Label(*box, "Value", "", kLeft, {112.f, 60.f}, {64.f, 0.f}, 32, kWhite);
   t->alignment = ui::TextAnchor::MiddleLeft;
+  auto* count = t->sceneObject().AddComponent<UpdateCoinCount>();
+  count->_CoinText = t;
+  count->isDiamond = gems;
   *plus = Button(*box, "Plus", "+", kRight, {72.f, 72.f}, {0.f, 0.f}, [] {
     if (MenuHandler::Instance) MenuHandler::Instance->watchandearn();
   }, kGreen, 44);
@@ -156,9 +160,8 @@ SceneObject* Counter(SceneObject& top, const std::string& name, Vec2 pos, const 
 TopBar BuildTopBar(SceneObject& canvas) {
   TopBar bar;
   SceneObject* top = Page("Top", canvas);
-  Counter(*top, "Coins", {-24.f, -20.f}, kGold, std::max(StaticVariables::iTotalCoins(), 0), &bar.plusCoins);
-  Counter(*top, "Gems", {-294.f, -20.f}, Vec4(0.35f, 0.85f, 1.f, 1.f), std::max(StaticVariables::iTotalDiamond(), 0),
-          &bar.plusGems);
+  Counter(*top, "Coins", {-24.f, -20.f}, kGold, false, &bar.plusCoins);
+  Counter(*top, "Gems", {-294.f, -20.f}, Vec4(0.35f, 0.85f, 1.f, 1.f), true, &bar.plusGems);
   bar.watchEarn = Button(*top, "WatchEarn", "FREE 1000 COINS", kTopLeft, {330.f, 72.f}, {24.f, -20.f}, [] {
     if (MenuHandler::Instance) MenuHandler::Instance->watchandearn();
   }, kGreen, 30);

@@ -455,6 +455,21 @@ TEST_F(MenuHandlerTest, TheSoundLabelNamesWhatTheToggleWillDo) {
   EXPECT_EQ(menu().Sound_text->text, "Sound Off");
 }
 
+TEST_F(MenuHandlerTest, TheCountersFollowTheStoredTotalsOnEveryPage) {
+  SV::iTotalCoins(250);
+  StartOnMainMenu();
+  auto* coins = Control("MenuCanvas/Top/Coins/Value")->GetComponent<eng::ui::Text>();
+  auto* gems = Control("MenuCanvas/Top/Gems/Value")->GetComponent<eng::ui::Text>();
+  EXPECT_EQ(coins->text, "250");
+  EXPECT_EQ(gems->text, "0");
+  Press("Play");
+  RunTo(1.0);
+  SV::iTotalCoins(1250);
+  Frames(1);
+  EXPECT_EQ(coins->text, "1250");
+  EXPECT_EQ(gems->text, "0");
+}
+
 TEST_F(MenuHandlerTest, WatchAndEarnAsksForAThousandCoinVideo) {
   StartOnMainMenu();
   eng::Log::Capture log;
