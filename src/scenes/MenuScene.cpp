@@ -181,7 +181,7 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
   SceneObject* play = Button(*page, "Play", "PLAY", kCenter, {380.f, 124.f}, {0.f, 10.f}, Send("Play"), kGreen, 56);
   anim->obj_PlayButton = play;
 
-  // The side buttons pop in by group, so the page takes presses soon after it shows.
+  // The side buttons pop in by group, so the page takes presses about a second after it shows.
   const Vec2 side{290.f, 84.f};
   SceneObject* left = Place(Child("Left", *page), kLeft, {side.x, 284.f}, {40.f, 0.f});
   SceneObject* right = Place(Child("Right", *page), kRight, {side.x, 184.f}, {-40.f, 50.f});
@@ -204,7 +204,9 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
       {bottom, "FreeGift", "FREE GIFT", kRight, {0.f, 0.f}, kButton},
   };
   for (const Entry& e : entries) Button(*e.group, e.name, e.caption, e.anchor, side, e.pos, Send(e.name), e.color, 30);
-  anim->ScaleObjs = {left, right, bottom};
+  // Four pop-ins end the entry just after the daily bonus check 1 s after the page opens, so no
+  // press can have left the page by then.
+  anim->ScaleObjs = {&title->sceneObject(), left, right, bottom};
   page->SetActive(false);
   return page;
 }
