@@ -39,10 +39,10 @@ using MenuButton = std::function<void(const std::string& name)>;
 // The 3D view: the models hang under "UpgradeGuns", kUpgradeGunsPosition from `world`'s origin,
 // where the menu camera is meant to stand, looking along +Z with the upgrade page's field of view
 // (CameraAspectRatioModifier widened: about 58 degrees high on 16:9, the same width on 21:9). At
-// the page's scale of 16.85 a rifle then spans 40% (rifle 1) to 60% (rifle 30) of the screen's
+// the page's scale of 16.85 a rifle then spans 45% (rifle 1) to 70% (rifle 30) of the screen's
 // width, between the arrows and above the stats. The page's backgrounds leave that middle clear,
 // since the canvas draws over the 3D view.
-inline const eng::Vec3 kUpgradeGunsPosition{0.f, 2.f, 23.f};
+inline const eng::Vec3 kUpgradeGunsPosition{0.f, 1.4f, 20.f};
 struct UpgradePage {
   eng::SceneObject* page = nullptr;  // obj_Upgrades
   eng::ui::Image* upgradebg = nullptr;

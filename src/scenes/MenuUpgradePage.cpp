@@ -202,19 +202,18 @@ std::shared_ptr<ui::Sprite> MakeVignette() {
   return c.Done();
 }
 
-// A soft warm glow, the light the rifle stands in.
-std::shared_ptr<ui::Sprite> MakeGlow() {
+// A soft ellipse of light, brightest in the middle: the glow the rifle stands in (warm) and the
+// light behind the offer's picture (white).
+std::shared_ptr<ui::Sprite> MakeGlow(const Vec3& colour, float strength) {
   Canvas2x c(128, 32);
   const int W = 256, H = 64;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const float dx = (x + 0.5f) / W * 2.f - 1.f, dy = (y + 0.5f) / H * 2.f - 1.f;
       const float r = std::sqrt(dx * dx + dy * dy);
-      const float a = std::pow(std::clamp(1.f - r, 0.f, 1.f), 1.6f) * 0.55f;
+      const float a = std::pow(std::clamp(1.f - r, 0.f, 1.f), 1.6f) * strength;
       float* p = &c.px[(size_t(y) * W + x) * 4];
-      p[0] = 1.f * a;
-      p[1] = 0.78f * a;
-      p[2] = 0.35f * a;
+      for (int k = 0; k < 3; ++k) p[k] = colour[k] * a;
       p[3] = a;
     }
   return c.Done();
@@ -307,9 +306,9 @@ UpgradePage BuildUpgradePage(SceneObject& canvas, SceneObject& world, MenuButton
   out.upgradebg = AddImage(bg, kWhite, false);
   out.upgradebg->sprite = MakeVignette();
   out.upgradebg->SetEnabled(false);
-  SceneObject* glow = Place(Child("GunBg", canvas), kCenter, {900.f, 90.f}, {0.f, -60.f});
+  SceneObject* glow = Place(Child("GunBg", canvas), kCenter, {900.f, 90.f}, {0.f, -80.f});
   out.gunbg = AddImage(glow, kWhite, false);
-  out.gunbg->sprite = MakeGlow();
+  out.gunbg->sprite = MakeGlow(Vec3(1.f, 0.78f, 0.35f), 0.55f);
   out.gunbg->SetEnabled(false);
 
   SceneObject* page = Page("Upgrades", canvas);
@@ -383,8 +382,12 @@ UpgradePage BuildUpgradePage(SceneObject& canvas, SceneObject& world, MenuButton
     h->OnVideoWatchSuccess(0);
   }, Vec4(0.55f, 0.25f, 0.75f, 1.f));
   Picture(*h->obj_WatchVideo, "Icon", ArrowSprite(true), kLeft, {30.f, 44.f}, {22.f, 0.f});
-  Label(*h->obj_WatchVideo, "Caption", "FREE BY VIDEOS", kLeft, {190.f, 40.f}, {60.f, 0.f}, 24, kWhite)->alignment =
-      ui::TextAnchor::MiddleLeft;
+  ui::Text* watchCaption =
+      Label(*h->obj_WatchVideo, "Caption", "WATCH VIDEOS", kLeft, {190.f, 40.f}, {60.f, 0.f}, 24, kWhite);
+  watchCaption->alignment = ui::TextAnchor::MiddleLeft;
+  watchCaption->resizeTextForBestFit = true;
+  watchCaption->resizeTextMinSize = 16;
+  watchCaption->resizeTextMaxSize = 24;
   h->txt_VideoCount = Label(*h->obj_WatchVideo, "Count", "", kRight, {70.f, 44.f}, {-12.f, 10.f}, 32, kGold);
   Label(*h->obj_WatchVideo, "Left", "LEFT", kRight, {70.f, 20.f}, {-12.f, -22.f}, 16, kWhite);
 
@@ -412,15 +415,16 @@ constexpr Vec2 kOfferPanel{660.f, 440.f};
 SceneObject* BuildVariant(SceneObject& popup, const VariantLook& look, ui::Image** slot) {
   SceneObject* panel = Panel(popup, look.name, kOfferPanel);
   // Narrower than the panel, so the close button on the corner stands clear of it.
-  SceneObject* band = Place(Child("Band", *panel), kTop, {460.f, 70.f}, {0.f, -20.f});
+  SceneObject* band = Place(Child("Band", *panel), kTop, {440.f, 70.f}, {0.f, -20.f});
   AddImage(band, look.band, false);
   Label(*band, "Title", look.title, kCenter, {440.f, 60.f}, {0.f, 0.f}, 38, kWhite);
-  SceneObject* spot = Place(Child("Spot", *panel), kCenter, {520.f, 170.f}, {0.f, 10.f});
-  AddImage(spot, Vec4(1.f, 1.f, 1.f, 0.16f), false);
+  SceneObject* spot = Place(Child("Spot", *panel), kCenter, {560.f, 170.f}, {0.f, 10.f});
+  static const std::shared_ptr<ui::Sprite> light = MakeGlow(Vec3(1.f), 0.5f);
+  AddImage(spot, kWhite, false)->sprite = light;
   SceneObject* picture = Place(Child("Rifle", *panel), kCenter, {480.f, 160.f}, {0.f, 10.f});
   *slot = AddImage(picture, kWhite, false);
   (*slot)->preserveAspect = true;
-  Label(*panel, "Line", look.line, kCenter, {600.f, 40.f}, {0.f, -102.f}, 24, kGrey);
+  Label(*panel, "Line", look.line, kCenter, {600.f, 36.f}, {0.f, -96.f}, 24, kGrey);
   return panel;
 }
 
@@ -457,8 +461,9 @@ SceneObject* BuildWatchVideoUpgradePopup(SceneObject& canvas, int popupType) {
     rt.SetAnchoredPosition({25.f, 0.f});
   }
   Picture(*watch, "Icon", ArrowSprite(true), kLeft, {28.f, 40.f}, {24.f, 0.f});
+  // In the panel's corner, clear of the title band.
   SceneObject* close = Button(*popup, "Close", "X", kCenter, {76.f, 76.f},
-                              {kOfferPanel.x * 0.5f - 20.f, kOfferPanel.y * 0.5f - 20.f}, [w] {
+                              {kOfferPanel.x * 0.5f - 58.f, kOfferPanel.y * 0.5f - 58.f}, [w] {
                                 PlayButtonSound();
                                 w->Closebuttonfunction();
                               }, kButtonDark, 34);
