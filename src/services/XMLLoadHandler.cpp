@@ -449,6 +449,8 @@ void XMLLoadHandler::ReadMenuAdXmlData() {
   };
   auto resolve = [&](const char* ref) { return ResolveUrl(feedUrl_, ref); };
 
+  // A download still under way from an earlier reading must not fill the new lists.
+  ++feedReading_;
   ads->MenuAdImgLink.clear();
   ads->MenuAdLinkTo.clear();
   ads->MenuAdTextures.clear();
@@ -546,10 +548,11 @@ eng::Routine XMLLoadHandler::LoadMenuAd(int Index) {
   AdManager* ads = AdManager::instance;
   if (!ads || Index < 0 || static_cast<size_t>(Index) >= ads->MenuAdImgLink.size()) co_return;
   Log::Info("---- LoadMenuAd Index=" + Str(Index));
+  const unsigned reading = feedReading_;
   std::shared_ptr<RemoteFetch> fetch = Fetcher().FetchPicture(ads->MenuAdImgLink[Index]);
   co_await eng::WaitFor(fetch);
   ads = AdManager::instance;
-  if (!ads) co_return;
+  if (!ads || reading != feedReading_) co_return;
   if (fetch->failed()) {
     Log::Info("menuAd not loaded=" + fetch->error());
     co_return;
@@ -618,10 +621,11 @@ eng::Routine XMLLoadHandler::DownloadImg(std::string url, int Index) {
     StartNextTile();
     co_return;
   }
+  const unsigned reading = feedReading_;
   std::shared_ptr<RemoteFetch> fetch = Fetcher().FetchPicture(url);
   co_await eng::WaitFor(fetch);
   ads = AdManager::instance;
-  if (!ads || static_cast<size_t>(Index) >= ads->MgImgList.size()) co_return;
+  if (!ads || reading != feedReading_ || static_cast<size_t>(Index) >= ads->MgImgList.size()) co_return;
   if (fetch->failed()) {
     Log::Info("XMLLoadHandler DownloadImg error 1111=" + fetch->error());
   } else {

@@ -133,6 +133,7 @@ class XMLLoadHandler : public eng::Component {
   pugi::xml_document commonDoc_;
   pugi::xml_document feedDoc_;
   std::string feedUrl_;
+  unsigned feedReading_ = 0;  // readings of the feed so far
   size_t tilesFinished_ = 0;
   bool mgListRequested_ = false;
 };

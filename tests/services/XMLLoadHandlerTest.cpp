@@ -833,6 +833,26 @@ TEST_F(XMLLoadHandlerTest, TheMoreGamesViewIsBuiltOnceEveryTileHasArrivedOrFaile
   EXPECT_TRUE(xml->moreGamesViewRequested());
 }
 
+TEST_F(XMLLoadHandlerTest, ASecondReadingIsNotFilledByTheDownloadsOfTheFirst) {
+  fetcher->hold = true;
+  Create();
+  fetcher->pending.clear();
+  ReadFeed(Feed(Common() + Ads(Ad(1, "desert.jpg", "desert")) + "<moregames " + Tile(1, "desert.png", "a") + "/>"));
+  ReadFeed(Feed(Common() + Ads(Ad(1, "farmlife.jpg", "farmlife")) + "<moregames " + Tile(1, "farmlife.png", "b") + "/>"));
+  ASSERT_TRUE(fetcher->Release("desert.jpg"));
+  ASSERT_TRUE(fetcher->Release("desert.png"));
+  Frames(2);
+  EXPECT_EQ(ads->MenuAdTextures[0], nullptr);
+  EXPECT_EQ(ads->MgImgList[0], nullptr);
+  EXPECT_TRUE(mgListCounts.empty());
+  ASSERT_TRUE(fetcher->Release("farmlife.jpg"));
+  ASSERT_TRUE(fetcher->Release("farmlife.png"));
+  Frames(2);
+  EXPECT_NE(ads->MenuAdTextures[0], nullptr);
+  EXPECT_NE(ads->MgImgList[0], nullptr);
+  EXPECT_EQ(mgListCounts, (std::vector<int>{1}));
+}
+
 TEST_F(XMLLoadHandlerTest, MoreGamesWithoutPicturesStillHandsOverThePagesAndTheMenuAds) {
   CreateIdle();
   ReadFeed(Feed(Common() + Ads(Ad(1, "desert.jpg", "desert")) + R"(<moregames mgLinkto1="x"/>)"));
