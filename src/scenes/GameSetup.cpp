@@ -16,6 +16,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "services/XMLLoadHandler.h"
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
@@ -54,6 +55,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
+    RegisterXMLLoadHandlerDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
     RegisterPeopleDump();
