@@ -304,11 +304,13 @@ UpgradePage BuildUpgradePage(SceneObject& canvas, SceneObject& world, MenuButton
   // dark at the edges and clear where the rifle is, and the glow the rifle stands in.
   SceneObject* bg = Page("UpgradeBg", canvas);
   out.upgradebg = AddImage(bg, kWhite, false);
-  out.upgradebg->sprite = MakeVignette();
+  static const std::shared_ptr<ui::Sprite> frame = MakeVignette();
+  static const std::shared_ptr<ui::Sprite> warm = MakeGlow(Vec3(1.f, 0.78f, 0.35f), 0.55f);
+  out.upgradebg->sprite = frame;
   out.upgradebg->SetEnabled(false);
   SceneObject* glow = Place(Child("GunBg", canvas), kCenter, {900.f, 90.f}, {0.f, -80.f});
   out.gunbg = AddImage(glow, kWhite, false);
-  out.gunbg->sprite = MakeGlow(Vec3(1.f, 0.78f, 0.35f), 0.55f);
+  out.gunbg->sprite = warm;
   out.gunbg->SetEnabled(false);
 
   SceneObject* page = Page("Upgrades", canvas);
