@@ -12,10 +12,13 @@
 #include "gameplay/UIHandler.h"
 #include "menu/CommonUIHandler.h"
 #include "menu/MenuHandler.h"
+#include "menu/UpgradesHandler.h"
+#include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "services/XMLLoadHandler.h"
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
@@ -56,6 +59,9 @@ eng::GameHooks MakeGameHooks() {
     RegisterAdManagerDump();
     RegisterCommonUIHandlerDump();
     RegisterMenuHandlerDump();
+    RegisterXMLLoadHandlerDump();
+    RegisterUpgradesHandlerDump();
+    RegisterWatchvideoupgradescriptDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };

@@ -1,35 +1,16 @@
-// TEMPORARY stand-ins for the page builders of the upgrade page, the level page, the daily bonus
-// and daily reward pop-ups and the watch-video rifle offer, so the menu scene builds and its page
-// flow runs before their own code arrives. Delete this file when they are merged; nothing else
-// depends on it. Each page has only the controls that the menu's page controller answers.
+// TEMPORARY stand-ins for the page builders of the level page and the daily bonus and daily
+// reward pop-ups, so the menu scene builds and its page flow runs before their own code arrives.
+// Delete this file when they are merged; nothing else depends on it. Each page has only the
+// controls that the menu's page controller answers.
 #include "menu/MenuHandler.h"
 #include "menu/PopUpAnimationHandler.h"
 #include "scenes/MenuLook.h"
 #include "scenes/MenuPages.h"
-#include "ui/Image.h"
 
 namespace scenes {
 
 using eng::SceneObject;
 using namespace scenes::menu;
-
-UpgradePage BuildUpgradePage(SceneObject& canvas, SceneObject&, MenuButton menuButton) {
-  UpgradePage p;
-  SceneObject* upgradebg = Page("UpgradeBg", canvas);
-  p.upgradebg = AddImage(upgradebg, eng::Vec4(0.05f, 0.07f, 0.1f, 0.5f), false);
-  p.upgradebg->SetEnabled(false);
-  SceneObject* gunbg = Place(Child("GunBg", canvas), kCenter, {760.f, 300.f}, {0.f, 40.f});
-  p.gunbg = AddImage(gunbg, eng::Vec4(1.f, 1.f, 1.f, 0.08f), false);
-  p.gunbg->SetEnabled(false);
-  p.page = Page("Upgrades", canvas);
-  Label(*p.page, "Title", "RIFLES", kTop, {600.f, 70.f}, {0.f, -110.f}, 48, kGold);
-  Button(*p.page, "Back", "BACK", kBottomLeft, {220.f, 84.f}, {40.f, 36.f}, [menuButton] { menuButton("Back"); },
-         kButtonDark);
-  Button(*p.page, "Play", "PLAY", kBottomRight, {260.f, 96.f}, {-40.f, 36.f}, [menuButton] { menuButton("Play"); },
-         kGreen, 40);
-  p.page->SetActive(false);
-  return p;
-}
 
 SceneObject* BuildLevelSelectionPage(SceneObject& canvas, MenuHandler& handler) {
   SceneObject* page = Page("LevelSelection", canvas);
@@ -59,12 +40,6 @@ SceneObject* BuildDailyBonusPopup(SceneObject& canvas, MenuButton menuButton) {
 
 SceneObject* BuildDailyRewardPopup(SceneObject& canvas) {
   SceneObject* page = Page("DailyReward", canvas);
-  page->SetActive(false);
-  return page;
-}
-
-SceneObject* BuildWatchVideoUpgradePopup(SceneObject& canvas, int) {
-  SceneObject* page = Page("WatchVideoUpgrade", canvas);
   page->SetActive(false);
   return page;
 }

@@ -50,8 +50,6 @@ constexpr const char* kMenuCity = "City01_Baking";
 // High above the roof, so the roof itself stays out of the main menu's narrow view.
 constexpr float kEyeHeight = 9.f;
 constexpr float kViewPitch = 10.f;  // degrees down
-// The upgrade page's rifles stand this far in front of the camera.
-constexpr float kGunStageDistance = 2.5f;
 
 MenuButton ToMenuHandler() {
   return [](const std::string& name) {
@@ -125,9 +123,9 @@ MenuWorld BuildMenuWorld() {
   cam->farClipPlane = 600.f;
   w.camera->AddComponent<CameraAspectRatioModifier>();
   w.camera->AddComponent<MenuViewAspect>();
-  // x to the right, y up, z away from the camera.
+  // The upgrade page's rifles hang from the camera's own frame (x right, y up, z ahead), so they
+  // keep their place in the view wherever the camera stands.
   w.gunStage = eng::Engine::Get().CreateObject("GunStage", &w.camera->transform());
-  w.gunStage->transform().SetLocalPosition(Vec3(0.f, 0.f, kGunStageDistance));
   return w;
 }
 
@@ -161,7 +159,8 @@ TopBar BuildTopBar(SceneObject& canvas) {
   TopBar bar;
   SceneObject* top = Page("Top", canvas);
   Counter(*top, "Coins", {-24.f, -20.f}, kGold, false, &bar.plusCoins);
-  Counter(*top, "Gems", {-294.f, -20.f}, Vec4(0.35f, 0.85f, 1.f, 1.f), true, &bar.plusGems);
+  // Stacked in the top right corner, the one corner every page leaves to them.
+  Counter(*top, "Gems", {-24.f, -100.f}, Vec4(0.35f, 0.85f, 1.f, 1.f), true, &bar.plusGems);
   bar.watchEarn = Button(*top, "WatchEarn", "FREE 1000 COINS", kTopLeft, {330.f, 72.f}, {24.f, -20.f}, [] {
     if (MenuHandler::Instance) MenuHandler::Instance->watchandearn();
   }, kGreen, 30);
@@ -262,15 +261,16 @@ SettingsPage BuildSettings(SceneObject& canvas) {
   SettingsPage s;
   s.page = Page("Settings", canvas);
   Dim(*s.page);
-  SceneObject* panel = Panel(*s.page, "Panel", {1000.f, 600.f}, {0.f, -40.f});
+  // Below the counters' corner.
+  SceneObject* panel = Panel(*s.page, "Panel", {960.f, 530.f}, {0.f, -85.f});
   auto* fade = panel->AddComponent<ui::CanvasGroup>();
   auto* anim = s.page->AddComponent<PopUpAnimationHandler>();
   anim->obj_CenterFade = fade;
-  Label(*panel, "Title", "SETTINGS", kTop, {600.f, 60.f}, {0.f, -16.f}, 44, kGold);
+  Label(*panel, "Title", "SETTINGS", kTop, {600.f, 60.f}, {0.f, -12.f}, 44, kGold);
 
   // The controls pop in by row, so the pop-up takes presses soon after it shows.
   const Vec2 size{290.f, 84.f};
-  SceneObject* buttons = Place(Child("Buttons", *panel), kCenter, {930.f, 184.f}, {0.f, 100.f});
+  SceneObject* buttons = Place(Child("Buttons", *panel), kTop, {930.f, 184.f}, {0.f, -80.f});
   SceneObject* sounds = Button(*buttons, "Sounds", "Sound Off", kTopLeft, size, {0.f, 0.f}, Send("Sounds"));
   s.soundText = CaptionOf(*sounds);
   SceneObject* signIn = Button(*buttons, "SignIn", "", kTop, size, {0.f, 0.f}, Send("SignIn"), kButtonDark);
@@ -288,11 +288,11 @@ SettingsPage BuildSettings(SceneObject& canvas) {
   Button(*buttons, "FreeCoins", "FREE COINS", kBottom, size, {-160.f, 0.f}, Send("FreeCoins"));
   Button(*buttons, "FreeGift", "FREE GIFT", kBottom, size, {160.f, 0.f}, Send("FreeGift"));
 
-  SceneObject* sliders = Place(Child("Sensitivity", *panel), kCenter, {900.f, 160.f}, {0.f, -92.f});
-  SensitivityRow(*sliders, "LookSensitivity", "LOOK SPEED", 40.f, LookSensitivitySlider::Which::Hip);
-  SensitivityRow(*sliders, "ScopeSensitivity", "SCOPE SPEED", -40.f, LookSensitivitySlider::Which::Scope);
+  SceneObject* sliders = Place(Child("Sensitivity", *panel), kTop, {900.f, 144.f}, {0.f, -276.f});
+  SensitivityRow(*sliders, "LookSensitivity", "LOOK SPEED", 36.f, LookSensitivitySlider::Which::Hip);
+  SensitivityRow(*sliders, "ScopeSensitivity", "SCOPE SPEED", -36.f, LookSensitivitySlider::Which::Scope);
 
-  SceneObject* links = Place(Child("Links", *panel), kBottom, {930.f, 84.f}, {0.f, 20.f});
+  SceneObject* links = Place(Child("Links", *panel), kBottom, {930.f, 84.f}, {0.f, 14.f});
   Button(*links, "Terms", "TERMS", kLeft, {200.f, 72.f}, {0.f, 0.f}, [] {
     if (MenuHandler::Instance) MenuHandler::Instance->Termsbuttonclicked();
   }, kButtonDark);

@@ -1,6 +1,6 @@
 // The main menu, the settings pop-up and the counters above them on windows from 4:3 to 21:9 and
 // beyond: everything on screen, no control over another, buttons a thumb wide, texts of a
-// readable size that fit their rectangles. Sizes outside 4:3..21:9 are letterboxed as the window
+// readable size that fit their rectangles; and the other pages clear of the counters. Sizes outside 4:3..21:9 are letterboxed as the window
 // does, so the game sees the screen FitAspect gives it.
 #include <gtest/gtest.h>
 
@@ -116,10 +116,6 @@ TEST_F(MenuLayoutTest, TheMainMenuAndTheSettingsHoldTheirLayoutOnEveryWindow) {
   ASSERT_TRUE(canvas && menuPage && top && panel && coins && gems && watch);
   auto* ui = eng::ui::UISystem::Current();
 
-  struct Page {
-    const char* name;
-    std::vector<SceneObject*> roots;
-  };
   for (const char* page : {"Menu", "Settings"}) {
     if (std::string(page) == "Settings") {
       Press("Settings");
@@ -140,6 +136,37 @@ TEST_F(MenuLayoutTest, TheMainMenuAndTheSettingsHoldTheirLayoutOnEveryWindow) {
       if (std::string(page) == "Settings")
         for (SceneObject* box : {coins, gems, watch})
           EXPECT_FALSE(Overlap(eng::ui::RectOf(*panel).screenRect(), eng::ui::RectOf(*box).screenRect())) << box->name;
+    }
+  }
+
+  // The other pages under the counters keep clear of them (their own layout is their tests').
+  Press("Back");
+  RunUntilState(eGameState::Menu);
+  Press("Play");
+  RunUntilState(eGameState::Upgrades);
+  RunTo(Elapsed() + 1.0);
+  for (const char* page : {"Upgrades", "LevelSelection"}) {
+    if (std::string(page) == "LevelSelection") {
+      Press("Play");
+      RunUntilState(eGameState::LevelSelection);
+      RunTo(Elapsed() + 1.0);
+    }
+    std::vector<SceneObject*> pageItems, topItems;
+    Collect(*Control(std::string("MenuCanvas/") + page), pageItems);
+    ASSERT_FALSE(pageItems.empty()) << page;
+    for (const WindowSize& s : kSizes) {
+      SCOPED_TRACE(std::string(page) + " " + std::to_string(s.width) + "x" + std::to_string(s.height));
+      eng::Screen::SetSize(s.screen.width, s.screen.height);
+      ui->SetScreenSize({float(s.screen.width), float(s.screen.height)});
+      Frames(1);
+      topItems.clear();
+      for (SceneObject* box : {coins, gems, watch})
+        if (box->activeInTree()) topItems.push_back(box);
+      for (SceneObject* a : topItems)
+        for (SceneObject* b : pageItems)
+          if (b->activeInTree())
+            EXPECT_FALSE(Overlap(eng::ui::RectOf(*a).screenRect(), eng::ui::RectOf(*b).screenRect()))
+                << eng::ui::PathOf(*a) << " overlaps " << eng::ui::PathOf(*b);
     }
   }
 }
