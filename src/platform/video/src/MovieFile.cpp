@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace eng {
 
@@ -25,8 +26,14 @@ bool Fail(std::string* error, std::string why) {
   return false;
 }
 
+// process-wide: FFmpeg's log level belongs to the libraries, for the whole process; files are
+// opened from the main thread and the player's worker, so it is set once.
+std::once_flag g_quietOnce;
+
 // Our own lines say what went wrong; the libraries' messages would only repeat it on stderr.
-void QuietLibraries() { av_log_set_level(AV_LOG_QUIET); }
+void QuietLibraries() {
+  std::call_once(g_quietOnce, [] { av_log_set_level(AV_LOG_QUIET); });
+}
 
 struct FormatCloser {
   void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
