@@ -9,6 +9,7 @@ PKGS=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  imagemagick  # tools/make_remote.py writes the bundled JPEG pictures through convert
 )
 missing=()
 for p in "${PKGS[@]}"; do
