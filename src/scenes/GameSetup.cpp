@@ -10,6 +10,8 @@
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/UIHandler.h"
+#include "menu/DailyBonusScript.h"
+#include "menu/Dailyrewardscript.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
@@ -52,6 +54,8 @@ eng::GameHooks MakeGameHooks() {
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
+    RegisterDailyBonusDump();
+    RegisterDailyRewardDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };
