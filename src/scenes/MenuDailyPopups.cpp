@@ -33,11 +33,21 @@ SceneObject* Plate(SceneObject& parent, const std::string& name, Vec2 size, Vec2
   return p;
 }
 
-// A coin: a gold disc in an orange rim.
-SceneObject* Coin(SceneObject& parent, float size, Vec2 pos) {
-  SceneObject* c = Plate(parent, "Coin", {size, size}, pos, menu::kButton, menu::kGold);
+// A coin: a gold disc in an orange rim (a panel's corners make a disc at this size).
+constexpr float kCoin = 52.f;
+SceneObject* Coin(SceneObject& parent, const std::string& name, Vec2 pos) {
+  SceneObject* c = Plate(parent, name, {kCoin, kCoin}, pos, menu::kButton, menu::kGold);
   c->GetComponent<ui::Image>()->raycastTarget = false;
   return c;
+}
+
+// A little pile of coins around `pos`, the top one last.
+SceneObject* CoinPile(SceneObject& parent, Vec2 pos) {
+  SceneObject* pile = menu::Place(menu::Child("Coins", parent), menu::kCenter, {3 * kCoin, 2 * kCoin}, pos);
+  Coin(*pile, "Left", {-0.55f * kCoin, -0.3f * kCoin});
+  Coin(*pile, "Right", {0.55f * kCoin, -0.3f * kCoin});
+  Coin(*pile, "Top", {0.f, 0.3f * kCoin});
+  return pile;
 }
 
 // The daily bonus panel is 1000 x 600 around the screen's centre; its rows from the top: title,
@@ -61,7 +71,7 @@ DayTile BuildDay(SceneObject& days, int day) {
   menu::Label(*tag, "Label", "TODAY", menu::kCenter, {110.f, 30.f}, {0.f, 0.f}, 20);
   SceneObject* body = menu::Panel(*tile, "Body", kDayTile);
   menu::Label(*body, "Day", "DAY " + std::to_string(day), menu::kCenter, {130.f, 36.f}, {0.f, 66.f}, 24);
-  Coin(*body, 62.f, {0.f, 8.f});
+  Coin(*body, "Coin", {0.f, 8.f});
   menu::Label(*body, "Amount", std::to_string(DailyBonusUIHandler::DayAmount(day)), menu::kCenter, {130.f, 44.f},
               {0.f, -60.f}, 32, menu::kGold);
   return {tile, marker->GetComponent<ui::Image>()};
@@ -72,7 +82,7 @@ SceneObject* BuildRewardVariant(SceneObject& page, int index, const std::string&
                                 const Vec4& rim) {
   SceneObject* v = Plate(page, "Variant" + std::to_string(index), {760.f, 520.f}, {0.f, 0.f}, rim, menu::kPanel);
   menu::Label(*v, "Title", title, menu::kCenter, {600.f, 60.f}, {0.f, 205.f}, 44, rim);
-  Coin(*v, 120.f, {0.f, 80.f});
+  CoinPile(*v, {0.f, 85.f});
   menu::Label(*v, "Amount", std::to_string(Dailyrewardscript::kClaimCoins) + " COINS", menu::kCenter, {600.f, 56.f},
               {0.f, -22.f}, 42, menu::kGold);
   menu::Label(*v, "Line", line, menu::kCenter, {680.f, 40.f}, {0.f, -95.f}, 24, menu::kGrey);

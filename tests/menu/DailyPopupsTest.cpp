@@ -199,7 +199,7 @@ TEST_F(DailyPopupsTest, TheRewardPopupStartsHiddenAndFitsEveryLandscapeScreen) {
     Frames(1);
     for (int v = 1; v <= 3; ++v) {
       const std::string variant = "MenuCanvas/DailyReward/Variant" + std::to_string(v);
-      CheckLayout({variant + "/Title", variant + "/Coin", variant + "/Amount", variant + "/Line",
+      CheckLayout({variant + "/Title", variant + "/Coins", variant + "/Amount", variant + "/Line",
                    "MenuCanvas/DailyReward/Claim", "MenuCanvas/DailyReward/WatchVideo"},
                   variant, Rect{0, 0, s.w, s.h});
     }
