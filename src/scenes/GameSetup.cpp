@@ -12,10 +12,13 @@
 #include "gameplay/UIHandler.h"
 #include "menu/DailyBonusScript.h"
 #include "menu/Dailyrewardscript.h"
+#include "menu/UpgradesHandler.h"
+#include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "services/XMLLoadHandler.h"
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
@@ -54,6 +57,9 @@ eng::GameHooks MakeGameHooks() {
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
+    RegisterXMLLoadHandlerDump();
+    RegisterUpgradesHandlerDump();
+    RegisterWatchvideoupgradescriptDump();
     RegisterDailyBonusDump();
     RegisterDailyRewardDump();
     RegisterPeopleDump();
