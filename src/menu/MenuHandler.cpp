@@ -11,6 +11,7 @@
 #include "gameplay/CameraAspectRatioModifier.h"
 #include "menu/ButtonClickAnimation.h"
 #include "menu/CommonUIHandler.h"
+#include "menu/DailyBonusScript.h"
 #include "menu/MenuAnimationHandler.h"
 #include "menu/PopUpAnimationHandler.h"
 #include "prefs/Preferences.h"
@@ -145,7 +146,8 @@ eng::Routine MenuHandler::ShowMenuPage(float delay) {
     SetState(eGameState::Menu);
   SetSocialButtonVisibility();
   co_await eng::WaitSeconds(1.f);
-  if (dailyBonusDue && dailyBonusDue()) StartRoutine(ShowDailyBonusPage(0.f));
+  if (DailyBonusScript::isDailyBonusAvaliable && DailyBonusScript::i_DailyBonusClaimedState() == 0)
+    StartRoutine(ShowDailyBonusPage(0.f));
 }
 
 eng::Routine MenuHandler::CloseMenuPage(float delay) {

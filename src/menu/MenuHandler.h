@@ -11,7 +11,6 @@
 // Instance is set when created, taken when enabled if empty, cleared when disabled. Scene fields
 // are set by the scene builder; a missing one is skipped.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,6 @@ class MenuHandler : public eng::Component {
   eng::SceneObject* obj_PlusButton = nullptr;      // its parent carries a ButtonClickAnimation
   eng::SceneObject* obj_PlusGemButton = nullptr;   // its parent carries a ButtonClickAnimation
   eng::SceneObject* obj_WatchEarn = nullptr;
-  // Whether the daily bonus pop-up is due when the main menu has been open 1 s: today's bonus is
-  // available and not yet claimed (DailyBonusScript's evaluation). Unset: never due.
-  std::function<bool()> dailyBonusDue;
 
   // --- Level selection fields
   std::vector<eng::SceneObject*> obj_Levels;  // level buttons in level order (LevelDataUI each)

@@ -12,6 +12,8 @@
 #include "gameplay/UIHandler.h"
 #include "menu/CommonUIHandler.h"
 #include "menu/MenuHandler.h"
+#include "menu/DailyBonusScript.h"
+#include "menu/Dailyrewardscript.h"
 #include "menu/UpgradesHandler.h"
 #include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
@@ -62,6 +64,8 @@ eng::GameHooks MakeGameHooks() {
     RegisterXMLLoadHandlerDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
+    RegisterDailyBonusDump();
+    RegisterDailyRewardDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };

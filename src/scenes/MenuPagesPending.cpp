@@ -1,9 +1,7 @@
-// TEMPORARY stand-ins for the page builders of the level page and the daily bonus and daily
-// reward pop-ups, so the menu scene builds and its page flow runs before their own code arrives.
-// Delete this file when they are merged; nothing else depends on it. Each page has only the
-// controls that the menu's page controller answers.
+// TEMPORARY stand-in for the level page's builder, so the menu scene builds and its page flow runs
+// before the level page's own code arrives. Delete this file when it is merged; nothing else
+// depends on it. The page has only the controls that the menu's page controller answers.
 #include "menu/MenuHandler.h"
-#include "menu/PopUpAnimationHandler.h"
 #include "scenes/MenuLook.h"
 #include "scenes/MenuPages.h"
 
@@ -23,24 +21,6 @@ SceneObject* BuildLevelSelectionPage(SceneObject& canvas, MenuHandler& handler) 
   }, kGreen, 40);
   page->SetActive(false);
   handler.obj_LevelSelection = page;
-  return page;
-}
-
-SceneObject* BuildDailyBonusPopup(SceneObject& canvas, MenuButton menuButton) {
-  SceneObject* page = Page("DailyBonus", canvas);
-  Dim(*page);
-  SceneObject* panel = Panel(*page, "Panel", {640.f, 420.f});
-  Label(*panel, "Title", "DAILY BONUS", kTop, {560.f, 60.f}, {0.f, -20.f}, 44, kGold);
-  SceneObject* close = Button(*panel, "Close", "CLOSE", kBottom, {240.f, 84.f}, {0.f, 30.f},
-                              [menuButton] { menuButton("DailyBonusClose"); }, kButtonDark);
-  page->AddComponent<PopUpAnimationHandler>()->ScaleObjs = {close};
-  page->SetActive(false);
-  return page;
-}
-
-SceneObject* BuildDailyRewardPopup(SceneObject& canvas) {
-  SceneObject* page = Page("DailyReward", canvas);
-  page->SetActive(false);
   return page;
 }
 

@@ -11,6 +11,7 @@
 #include "audio/AudioListener.h"
 #include "gameplay/CameraAspectRatioModifier.h"
 #include "menu/ButtonClickAnimation.h"
+#include "menu/DailyBonusScript.h"
 #include "menu/MenuAnimationHandler.h"
 #include "prefs/Preferences.h"
 #include "render/Camera.h"
@@ -500,24 +501,34 @@ TEST_F(MenuHandlerTest, TermsAndPrivacyOpenTheirConfiguredPagesOrSayNoneIsSet) {
 
 // ------------------------------------------------------------------ the daily bonus pop-up
 
-TEST_F(MenuHandlerTest, TheDailyBonusOpensOneSecondAfterTheMainMenuOnlyWhenDue) {
-  for (bool due : {true, false}) {
-    SCOPED_TRACE(due);
+TEST_F(MenuHandlerTest, TheDailyBonusOpensOneSecondAfterTheMainMenuOnlyWhenAvailableAndUnclaimed) {
+  struct Case {
+    bool available;
+    int claimed;
+    bool opens;
+  };
+  const Case cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.available) + " " + std::to_string(c.claimed));
     ASSERT_TRUE(engine.LoadScene("MenuScene"));
     Frames(1);
-    menu().dailyBonusDue = [due] { return due; };
+    // The scene has evaluated the bonus against today; the case overrides it before the check.
+    DailyBonusScript::isDailyBonusAvaliable = c.available;
+    DailyBonusScript::i_DailyBonusClaimedState(c.claimed);
     Mark();
     // The main menu opens a frame after the scene starts.
     RunTo(0.95);
     EXPECT_FALSE(Open(menu().obj_DailyBonus));
     RunTo(1.1);
-    EXPECT_EQ(Open(menu().obj_DailyBonus), due);
-    if (!due) continue;
-    RunUntilState(eGameState::Menu);
+    EXPECT_EQ(Open(menu().obj_DailyBonus), c.opens);
+    if (!c.opens) continue;
+    RunTo(2.0);  // both entries over
+    ASSERT_EQ(SV::mGameState, eGameState::Menu);
     // Closing it keeps the main menu's state, so its buttons work during the close.
     Press("DailyBonusClose");
     EXPECT_EQ(SV::mGameState, eGameState::Menu);
     RunTo(0.3);
+    EXPECT_TRUE(Open(menu().obj_DailyBonus));
     Press("Settings");
     EXPECT_EQ(SV::mGameState, eGameState::None);
     RunTo(0.6);

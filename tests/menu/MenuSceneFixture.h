@@ -1,7 +1,8 @@
 #pragma once
 // The real menu scene on the menu fixture: the program's scenes registered, reached as the game
 // reaches it (through "StartUp", with the long-lived services and the fade overlay) or on its own
-// (no services at all). Time is counted in frames of the fixed step from a mark.
+// (no services at all). Time is counted in frames of the fixed step from a mark. Today's daily
+// bonus starts claimed.
 #include <cmath>
 #include <string>
 
@@ -10,7 +11,10 @@
 #include "audio/AudioSystem.h"
 #include "core/SceneObject.h"
 #include "input/Input.h"
+#include "prefs/Preferences.h"
+#include "core/Calendar.h"
 #include "menu/CommonUIHandler.h"
+#include "menu/DailyBonusScript.h"
 #include "menu/MenuHandler.h"
 #include "scenes/GameSetup.h"
 #include "state/StaticVariables.h"
@@ -23,6 +27,11 @@ class MenuSceneFixture : public MenuFixture {
     hooks = MakeGameHooks();
     hooks.registerScenes(engine);
     eng::Screen::SetSize(1280, 720);
+    // Today's daily bonus already claimed, so its pop-up stays shut unless a test wants it.
+    eng::Preferences::SetString(DailyBonusScript::_dailyBonusStrin,
+                                DailyBonusScript::FormatStoredDate(eng::Calendar::Today()));
+    eng::Preferences::SetInt(DailyBonusScript::_dailyBonusDaysCount, 1);
+    eng::Preferences::SetInt(DailyBonusScript::_dailyBonusClaimed, 1);
   }
 
   // Start-up, then the menu scene it loads, run until MenuHandler has started (its first page
