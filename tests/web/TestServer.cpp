@@ -56,6 +56,7 @@ TestServer::TestServer(const std::string& certFile, const std::string& keyFile) 
     scheme_ = "https";
   }
   httplib::Server& s = *server_;
+  s.set_tcp_nodelay(true);        // small answers do not wait on a delayed ACK
   s.set_keep_alive_max_count(1);  // every connection closes after its answer: no idle waits at stop
   s.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
     ++requests_;

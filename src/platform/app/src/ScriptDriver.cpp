@@ -555,8 +555,9 @@ bool ScriptDriver::RunUntil(Engine& engine, const ScriptLine& line) {
                                : "no field '" + PrintableText(field) + "' in the dump"));
       return true;
     }
-    std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(limit - *left)));
+    if (untilHoldsWallClock_)
+      std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(limit - *left)));
     *left -= frameDt_;
     return false;
   };

@@ -72,6 +72,10 @@ class ScriptDriver {
   using DumpWriter = std::function<bool(const std::string& file, const std::string& text)>;
   void SetDumpWriter(DumpWriter writer) { writeDump_ = std::move(writer); }
 
+  // Whether `until` holds frames to the wall clock while it waits (default on). The fuzzing
+  // harness turns it off: it runs thousands of scripts and downloads nothing.
+  void SetUntilHoldsWallClock(bool on) { untilHoldsWallClock_ = on; }
+
   // Called before each frame; runs commands until one needs frames to pass.
   void BeforeFrame(Engine& engine, double frameDt);
 
@@ -92,6 +96,7 @@ class ScriptDriver {
   std::function<bool()> waiting_;
   double frameDt_ = 0;  // of the frame about to run
   DumpWriter writeDump_;
+  bool untilHoldsWallClock_ = true;
 };
 
 }  // namespace eng
