@@ -86,7 +86,7 @@ TEST_F(WebTest, EachWayOfFailingEndsTheTransferWithAnErrorNamingIt) {
   };
   const std::string down = "http://127.0.0.1:" + std::to_string(webtest::ClosedPort()) + "/allcomman.xml";
   const Case cases[] = {
-      {"a host that is down", down, Quick(), "connect", 0},
+      {"a host that is down", down, Quick(), "Failed to connect to 127.0.0.1 port", 0},
       {"404", server.Url("/status/404"), Quick(), "HTTP 404", 404},
       {"500", server.Url("/status/500"), Quick(), "HTTP 500", 500},
       {"a redirect loop", server.Url("/loop"), Quick(), "more than 5 redirects", 302},
@@ -123,6 +123,7 @@ TEST_F(WebTest, EachWayOfFailingEndsTheTransferWithAnErrorNamingIt) {
       EXPECT_EQ(t.httpStatus(), c.status) << c.what;
     }
   }
+  EXPECT_EQ(all[0]->error().find(" ms"), std::string::npos) << "no duration in a reason: " << all[0]->error();
   EXPECT_EQ(all[7]->bytesReceived(), 100u) << "what came before the stall is kept";
   EXPECT_EQ(all[10]->bytesReceived(), 0u) << "an announced body over the cap is refused before it comes";
   EXPECT_EQ(all[1]->text(), "status page") << "an error page is kept";

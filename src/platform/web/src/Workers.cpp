@@ -33,6 +33,20 @@ double Since(Clock::time_point t, Clock::time_point now) { return std::chrono::d
 
 std::string CapError(size_t cap) { return "the body is over the cap of " + std::to_string(cap) + " bytes"; }
 
+// libcurl's reasons may say how long a connect took ("... after 0 ms: ..."); the same failure
+// must read the same in every run's log and dump.
+std::string WithoutDuration(std::string text) {
+  for (size_t at = text.find(" after "); at != std::string::npos; at = text.find(" after ", at + 1)) {
+    size_t end = at + 7;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > at + 7 && text.compare(end, 3, " ms") == 0) {
+      text.erase(at, end + 3 - at);
+      break;
+    }
+  }
+  return text;
+}
+
 bool StartsWithNoCase(std::string_view line, std::string_view word) {
   if (line.size() < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
@@ -186,7 +200,7 @@ struct Workers::Impl {
     else if (rc == CURLE_UNSUPPORTED_PROTOCOL)
       o.error = "protocol not allowed (http, https and file; redirects to http and https only)";
     else if (rc != CURLE_OK)
-      o.error = a->errorText[0] ? a->errorText : curl_easy_strerror(rc);
+      o.error = WithoutDuration(a->errorText[0] ? a->errorText : curl_easy_strerror(rc));
     else if (code >= 400)
       o.error = "HTTP " + std::to_string(code);
     else
