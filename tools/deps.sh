@@ -8,6 +8,7 @@ PKGS=(
   libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  imagemagick  # tools/make_remote.py writes the bundled JPEG pictures through convert
 )
 missing=()
 for p in "${PKGS[@]}"; do

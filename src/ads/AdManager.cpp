@@ -1,7 +1,10 @@
 #include "ads/AdManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +13,7 @@
 #include "core/Log.h"
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
+#include "core/SystemInfo.h"
 #include "prefs/Preferences.h"
 #include "state/GameStatics.h"
 
@@ -32,6 +36,11 @@ int32_t Slot(const std::vector<int32_t>& list, size_t i) { return i < list.size(
 void AdManager::OnCreated() {
   instance = this;
   SetDefaultValues();
+  std::string host = ConfigHostUrl.empty() ? BundledConfigHost() : ConfigHostUrl;
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  if (AllCommonUrl.empty()) AllCommonUrl = host + "/ads2018/allcomman.xml";
+  const std::string_view feed = GameCategoryFileName(Game_Category);
+  MenuAdUrl = feed.empty() ? std::string() : host + "/ads2018/" + std::string(feed);
   DefineOperation("ShowAd", [this] { ShowAd(); });
   DefineOperation("RequestAdWithDelay", [this] { RequestAdWithDelay(); });
   DefineOperation("Opensessionbasedpopups", [this] { Opensessionbasedpopups(); });
@@ -57,6 +66,24 @@ void AdManager::SetDefaultValues() {
   Sessionpopupopened = false;
   // So that the first ad is not held back by the interval.
   LastAdShownTime = -static_cast<float>(AdDelay);
+}
+
+std::string AdManager::BundledConfigHost() {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::filesystem::path dir = std::filesystem::path(eng::Application::dataPath()) / "remote";
+  std::error_code ec;
+  if (auto absolute = std::filesystem::absolute(dir, ec); !ec) dir = absolute;
+  std::string url = "file://";
+  for (unsigned char c : dir.generic_string()) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
 }
 
 bool AdManager::isWifi_OR_Data_Availble() const { return links.internetReachable ? links.internetReachable() : true; }

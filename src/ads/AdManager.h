@@ -24,6 +24,7 @@
 
 namespace eng::ui {
 class Texture2D;
+struct Sprite;
 }
 
 // The services and pop-ups AdManager forwards to, each set by its owner when it exists.
@@ -98,6 +99,25 @@ class AdManager : public eng::Component {
   int32_t WelcomeGiftReward = 0;
   int32_t RewardToWatchAnotherVideo = 0;
 
+  // --- Remote files. ConfigHostUrl is the static file host's base URL; empty means the bundled
+  // copy, data/remote/ as a file URL. AllCommonUrl (when not set by the scene) and MenuAdUrl are
+  // set when the object is created; MenuAdUrl stays "" for a category outside the table.
+  std::string ConfigHostUrl;
+  GameCategory Game_Category = GameCategory::Action;
+  GameResolution Game_Resolution = GameResolution::LandScape;
+  std::string AllCommonUrl;
+  std::string MenuAdUrl;
+  // The promotion feed, filled by XMLLoadHandler. Each MenuAdLinkTo entry is the link of the
+  // menu-ad picture at the same position; each MgLinkToList entry the link of the tile at the same
+  // position; a picture slot stays empty until its download has arrived.
+  std::vector<std::string> MenuAdImgLink;
+  std::vector<std::string> MenuAdLinkTo;
+  std::string MgLink;    // the more-games web page
+  std::string ExitLink;  // the exit web page; empty until the feed has been read
+  std::vector<std::string> MgImgLinkList;
+  std::vector<std::string> MgLinkToList;
+  std::vector<std::shared_ptr<eng::ui::Sprite>> MgImgList;
+
   // --- Pacing state
   int32_t SessionCount = 0;
   float LastAdShownTime = 0.f;
@@ -157,6 +177,8 @@ class AdManager : public eng::Component {
   bool isWifi_OR_Data_Availble() const;
   // Resets the ad timing state as creation does.
   void SetDefaultValues();
+  // The base URL of the bundled configuration host: data/remote/ as a file URL.
+  static std::string BundledConfigHost();
 
   // --- Level-complete rifle offer
   // Calls the continuation when the offer closes, or at once when none opens.

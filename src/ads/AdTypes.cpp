@@ -41,3 +41,17 @@ std::string_view RewardDescTypeName(RewardDescType t) {
   }
   return "";
 }
+
+std::string_view GameCategoryFileName(GameCategory c) {
+  switch (c) {
+    case GameCategory::Driving: return "Driving.xml";
+    case GameCategory::Simulation: return "Simulation.xml";
+    case GameCategory::Action: return "Action.xml";
+    case GameCategory::Racing: return "Racing.xml";
+    case GameCategory::Casual: return "Casual.xml";
+    case GameCategory::Tapping: return "Tapping.xml";
+    case GameCategory::Match3: return "Match3.xml";
+    case GameCategory::Other: return "Innovative.xml";
+  }
+  return "";
+}

@@ -44,6 +44,23 @@ enum class RewardDescType : int32_t {
 };
 std::string_view RewardDescTypeName(RewardDescType t);
 
+// The kind of game; picks the promotion feed file on the configuration host.
+enum class GameCategory : int32_t {
+  Driving = 0,
+  Simulation = 1,
+  Action = 2,
+  Racing = 3,
+  Casual = 4,
+  Tapping = 5,
+  Match3 = 6,
+  Other = 7,
+};
+// The feed file of a category ("Action.xml"); "" for a value that is no member.
+std::string_view GameCategoryFileName(GameCategory c);
+
+// The screen orientation the game is laid out for; picks the feed's menu-ad element.
+enum class GameResolution : int32_t { LandScape = 0, Portrait = 1 };
+
 // Ad network codes of the rotation lists. 0 is skipped by the rotation; any code not listed here
 // (1 in the built-in lists) spends its turn showing nothing.
 namespace AdNetworkCode {

@@ -12,6 +12,7 @@
 #include "render/Camera.h"
 #include "state/GameStatics.h"
 #include "state/GameVar.h"
+#include "state/LookSensitivity.h"
 #include "state/StaticVariables.h"
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
@@ -35,6 +36,7 @@ void CameraController::OnFirstFrame() {
   transform().SetLocalEulerAngles(eng::Vec3(extraXVal - rotationY, rotationX + extraYVal, 0.f));
   _targetFieldOfView = 60.f;
   speed = 20.f;
+  ReadLookSensitivity();
   _targetCamera = GetComponent<eng::Camera>();
   if (!_targetCamera) eng::Log::Error("CameraController on " + sceneObject().name + ": no camera; the view still turns");
 }
@@ -107,14 +109,47 @@ void CameraController::RecordDragStart(eng::Vec2 point) {
   firstPoint = point;
   xTemp = rotationX;
   yTemp = rotationY;
+  dragApplied_ = false;
 }
 
 void CameraController::ApplyDrag(float b) {
   const float k = _targetFieldOfView / b;
+  const float m = LookMultiplier();
+  if (dragApplied_ && m != dragMultiplier_) {
+    firstPoint = lastDragPoint_;
+    xTemp = rotationX;
+    yTemp = rotationY;
+  }
+  dragApplied_ = true;
+  dragMultiplier_ = m;
+  lastDragPoint_ = secondPoint;
+  const float turn = k * m;
   const float w = static_cast<float>(eng::Screen::width());
   const float h = static_cast<float>(eng::Screen::height());
-  rotationX = eng::Clamp(xTemp + (secondPoint.x - firstPoint.x) * 180.f / w * k, _minXAngle + k, _maxXAngle + k);
-  rotationY = eng::Clamp(yTemp + (secondPoint.y - firstPoint.y) * 90.f / h * k, _minYAngle + k, _maxYAngle + k);
+  rotationX = eng::Clamp(xTemp + (secondPoint.x - firstPoint.x) * 180.f / w * turn, _minXAngle + k, _maxXAngle + k);
+  rotationY = eng::Clamp(yTemp + (secondPoint.y - firstPoint.y) * 90.f / h * turn, _minYAngle + k, _maxYAngle + k);
+}
+
+void CameraController::ReadLookSensitivity() {
+  hipSensitivity = LookSensitivity::Hip();
+  scopeSensitivity = LookSensitivity::Scope();
+}
+
+float CameraController::LookMultiplier() const {
+  const genericShooter* rifle = genericShooter::myScript;
+  if (!rifle || !rifle->aiming()) return hipSensitivity;
+  // The scope is the rifle's main camera; its field of view is the picture on the screen, also
+  // while it is still closing in on the scope's.
+  const eng::Camera* shown = eng::Camera::main();
+  const float fov = shown ? shown->fieldOfView : rifle->aimFOV;
+  return scopeSensitivity / ScopeMagnification(fov, rifle->normalFOV);
+}
+
+float CameraController::ScopeMagnification(float shownFov, float hipFov) {
+  const auto valid = [](float f) { return f > 0.f && f < 180.f; };
+  if (!valid(shownFov) || !valid(hipFov)) return 1.f;
+  const float half = 0.5f * eng::kDeg2Rad;
+  return std::tan(hipFov * half) / std::tan(shownFov * half);
 }
 
 void CameraController::ZoomCamera() {

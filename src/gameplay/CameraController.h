@@ -3,11 +3,17 @@
 // within fixed limits, with slow smoothing and a faint idle drift, and the camera's field of view
 // moves toward a target value. Frozen outside GamePlay, while the rifle reloads and while the zoom
 // slider is held.
+//
+// The player's look sensitivity (state/LookSensitivity.h) multiplies the drag response: the hip
+// multiplier while the rifle is not in the scope, the scope multiplier while it is. In the scope
+// the response is also scaled by the scope's magnification, so that at multiplier 1 a pixel of
+// drag moves the scoped picture as far across the screen as it moves the hip view.
 #include <cstdint>
 #include <memory>
 
 #include "core/Component.h"
 #include "core/Math.h"
+#include "state/LookSensitivity.h"
 
 namespace eng {
 class Camera;
@@ -43,6 +49,10 @@ class CameraController : public eng::Component {
   static constexpr float kMouseB = 20.f, kMouseZoomedB = 300.f;
   static constexpr float kTouchB = 40.f, kTouchZoomedB = 100.f;
 
+  // The player's multipliers, read from the store when first started and by ReadLookSensitivity.
+  float hipSensitivity = LookSensitivity::kHipDefault;
+  float scopeSensitivity = LookSensitivity::kScopeDefault;
+
   void OnCreated() override;
   void OnFirstFrame() override;
   void OnFrame() override;
@@ -54,11 +64,29 @@ class CameraController : public eng::Component {
   // Scene-bound press: with exactly one touch, a drag starts from it.
   void SetTouchPosition();
 
-  // Turns the view by the drag from firstPoint to secondPoint, with sensitivity b.
+  // Turns the view by the drag from firstPoint to secondPoint, with sensitivity b and the look
+  // multiplier of the moment. The angle limits stay those of k alone.
   void ApplyDrag(float b);
+
+  // Reads the hip and scope multipliers from the store again (after the player changed them).
+  void ReadLookSensitivity();
+  // What multiplies the drag response now: the hip multiplier, or in the scope the scope
+  // multiplier times ScopeMagnification of the shown view against the hip view.
+  float LookMultiplier() const;
+  // A view of vertical field of view `shownFov` magnifies the picture by tan(hipFov / 2) /
+  // tan(shownFov / 2) against one of `hipFov` (the same across and up, whatever the aspect), so a
+  // turn moves it that much farther on the screen: the inverse scales the turn back. 1 for
+  // fields of view outside (0, 180).
+  static float ScopeMagnification(float shownFov, float hipFov);
 
  private:
   void RecordDragStart(eng::Vec2 point);
   void MoveFieldOfView();
   bool mouseDragStarted_ = false;  // the held button's drag has recorded its start
+  // The multiplier the held drag was last applied with, and where it had got to: when the
+  // multiplier changes under a held drag (the scope comes up, its zoom settles) the drag goes on
+  // from there, so the view never jumps by the drag so far times the change.
+  bool dragApplied_ = false;
+  float dragMultiplier_ = 1.f;
+  eng::Vec2 lastDragPoint_{0.f};
 };

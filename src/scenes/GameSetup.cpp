@@ -14,6 +14,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "services/XMLLoadHandler.h"
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
@@ -52,6 +53,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
+    RegisterXMLLoadHandlerDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };
