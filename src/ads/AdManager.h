@@ -201,6 +201,9 @@ class AdManager : public eng::Component {
   // The share check of the LC report.
   bool CheckAndDisplayPopUp(int LvlNo);
   void ShowSharePopUp();
+  // The platform's share of the game's link (the plug-in's "shareIt" with the reason Sharing). It
+  // pays nothing itself. Here it opens ShareUrl through links.openURL.
+  void ShareIT();
 
   // --- Forwarding
   void ShowLeaderBoards();

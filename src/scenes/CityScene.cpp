@@ -11,10 +11,12 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "gameplay/BleedBehavior.h"
+#include "menu/Watchvideoupgradescript.h"
 #include "render/Camera.h"
 #include "scenes/RifleData.h"
 #include "scenes/SceneData.h"
 #include "scenes/AspectFieldOfView.h"
+#include "scenes/MenuPages.h"
 #include "scenes/ScenePieces.h"
 #include "state/StaticVariables.h"
 #include "ui/Image.h"
@@ -55,6 +57,8 @@ void BuildCityScene(const std::string& scene) {
   LoadCityNavMesh(d.city);
 
   MissionHud hud = BuildMissionHud(rifles[size_t(gun - 1)].zoomSliderMax);
+  // The rifle offer of the mission-complete page's "Next", over every other page of the mission.
+  BuildWatchVideoUpgradePopup(*hud.canvas, int(Watchvideopopuptype::Levelcompeltebased));
   eng::Engine::Get().CreateObject("BloodOverlay")->AddComponent<BleedBehavior>();
 
   SceneObject* gmObj = eng::Engine::Get().CreateObject("GameManager");

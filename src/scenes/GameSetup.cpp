@@ -10,6 +10,8 @@
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/UIHandler.h"
+#include "menu/UpgradesHandler.h"
+#include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
@@ -54,6 +56,8 @@ eng::GameHooks MakeGameHooks() {
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
     RegisterXMLLoadHandlerDump();
+    RegisterUpgradesHandlerDump();
+    RegisterWatchvideoupgradescriptDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Math.h"
 #include "core/SceneObject.h"
 #include "menu/GunDetails.h"
 #include "scenes/RifleData.h"
@@ -34,6 +35,14 @@ using MenuButton = std::function<void(const std::string& name)>;
 // counter and share-to-unlock; its "Play" and "Back" buttons send their names to `menuButton`.
 // The rifle models go under `world` (the 3D view behind the pages), one per rifle, at the page's
 // scale. The page starts inactive.
+//
+// The 3D view: the models hang under "UpgradeGuns", kUpgradeGunsPosition from `world`'s origin,
+// where the menu camera is meant to stand, looking along +Z with the upgrade page's field of view
+// (CameraAspectRatioModifier widened: about 58 degrees high on 16:9, the same width on 21:9). At
+// the page's scale of 16.85 a rifle then spans 45% (rifle 1) to 70% (rifle 30) of the screen's
+// width, between the arrows and above the stats. The page's backgrounds leave that middle clear,
+// since the canvas draws over the 3D view.
+inline const eng::Vec3 kUpgradeGunsPosition{0.f, 1.4f, 20.f};
 struct UpgradePage {
   eng::SceneObject* page = nullptr;  // obj_Upgrades
   eng::ui::Image* upgradebg = nullptr;

@@ -120,6 +120,8 @@ std::string RigName(int number) {
   return b;
 }
 
+std::vector<eng::MeshPart> RifleModelParts(const RifleSpec& rifle) { return RifleMeshesFor(rifle).parts(); }
+
 std::string RifleName(int number) {
   char b[16];
   std::snprintf(b, sizeof b, "Rifle_%02d", number);

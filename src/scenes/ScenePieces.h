@@ -7,6 +7,7 @@
 
 #include "core/Engine.h"
 #include "core/SceneObject.h"
+#include "render/MeshFactory.h"
 #include "scenes/CityLayout.h"
 #include "scenes/LevelFile.h"
 #include "scenes/RifleData.h"
@@ -78,6 +79,9 @@ inline constexpr float kLookZoomFieldOfView = 40.f;
 eng::SceneObject* BuildRifleRig(const RifleSpec& rifle, const RigLinks& links);
 std::string RigName(int number);
 std::string RifleName(int number);
+// The rifle's model (receiver, barrel, scope, stock, magazine), made once per rifle number for the
+// run: the mission's rig and the upgrade page show the same meshes.
+std::vector<eng::MeshPart> RifleModelParts(const RifleSpec& rifle);
 
 // --- The HUD (MissionHud.cpp)
 struct MissionHud {
