@@ -6,6 +6,7 @@ PKGS=(
   libsdl2-dev libsdl2-mixer-dev libglew-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
   libbullet-dev librecast-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev
   libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libssl-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
   imagemagick  # tools/make_remote.py writes the bundled JPEG pictures through convert

@@ -104,6 +104,14 @@ constexpr Retired kRetired[] = {
     {0x9f7228af2c525437ull, "ClipEvent"},
     {0xa602e3fd3f2d98fdull, "ClipPlayer"},
     {0x9b0482a5ea4b11edull, "RaiseTrigger"},
+    {0xa2de3fde853050aaull, "MoviePlayer::Play"},
+    {0xc3fc93b40e9660cfull, "MoviePlayer"},
+    {0x9bb346b985a98bdeull, "MoviePlayer"},
+    {0x82567090c89755beull, "FitMovie"},
+    {0x5eb5dd777c824e9bull, "idleSleep"},
+    {0x69aa678baaf50a3bull, "SetIdleSleep"},
+    {0xb04be4b40587baecull, "kStayAwake"},
+    {0xec76bea31d2da648ull, "kSystemIdleSleep"},
 };
 
 // The public headers: every include/ folder of the engine's modules.

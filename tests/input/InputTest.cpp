@@ -244,6 +244,20 @@ TEST_F(InputTest, ScreenSizeDefaultsAndRejectsNonsense) {
   EXPECT_EQ(Screen::height(), 480);
 }
 
+TEST_F(InputTest, IdleSleepStaysAwakeUntilTheGameSaysOtherwise) {
+  EXPECT_EQ(Screen::idleSleep(), Screen::kStayAwake);
+  Screen::SetIdleSleep(30);
+  EXPECT_EQ(Screen::idleSleep(), 30);
+  Screen::SetIdleSleep(Screen::kSystemIdleSleep);
+  EXPECT_EQ(Screen::idleSleep(), Screen::kSystemIdleSleep);
+  Log::Capture log;
+  Screen::SetIdleSleep(-3);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Screen.SetIdleSleep: -3 is not a time-out"));
+  EXPECT_EQ(Screen::idleSleep(), Screen::kSystemIdleSleep);
+  Screen::SetIdleSleep(Screen::kStayAwake);
+  EXPECT_EQ(Screen::idleSleep(), Screen::kStayAwake);
+}
+
 TEST(InputWithoutSystem, FacadesReadNeutralValues) {
   Engine engine;
   engine.Step(1.0 / 60);
@@ -256,6 +270,7 @@ TEST(InputWithoutSystem, FacadesReadNeutralValues) {
   EXPECT_EQ(Input::mousePosition(), Vec2(0));
   EXPECT_EQ(Screen::width(), 1280);
   EXPECT_EQ(Screen::height(), 720);
+  EXPECT_EQ(Screen::idleSleep(), Screen::kStayAwake);  // kept by the engine, not the input system
 }
 
 TEST(KeyNames, ParseCaseInsensitivelyWithAliases) {

@@ -31,6 +31,7 @@
 #include "runtime/StandardServices.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
+#include "video/VideoCommands.h"
 #include "web/Links.h"
 #include "web/Network.h"
 #include "web/WebCommands.h"
@@ -243,6 +244,7 @@ void RegisterCommands(const GameHooks& hooks) {
   ui::RegisterUiCommands();
   RegisterRenderCommands();
   web::RegisterWebCommands();
+  RegisterVideoCommands();
   if (hooks.registerCommands) hooks.registerCommands();
 }
 
@@ -293,6 +295,12 @@ int TakeScreenshot(GLRenderer& gl, const AppOptions& o) {
   return 0;
 }
 
+// The game's screen time-out goes to the window: only staying awake is the window's to decide.
+void ApplyIdleSleep(Window& window) {
+  const bool allowed = Screen::idleSleep() != Screen::kStayAwake;
+  if (window.screenSaverAllowed() != allowed) window.AllowScreenSaver(allowed);
+}
+
 // Runs frames until quit, an interrupt, the script's end or the screenshot. Returns the exit status.
 int RunFrames(Engine& engine, const AppOptions& o, Window* window, const StandardServices& s, ScriptDriver* driver) {
   int status = 0;
@@ -314,6 +322,7 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
       window->PollEvents(onEvent);
       if (quit) break;
       if (s.gl) s.gl->SetSuspended(window->minimized());
+      ApplyIdleSleep(*window);
       auto now = Clock::now();
       // A stall (a dragged window, a breakpoint) must not fast-forward the game.
       dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);

@@ -385,4 +385,25 @@ void Screen::SetSize(int width, int height) {
   s->impl_->height = height;
 }
 
+namespace {
+struct IdleSleepSetting {
+  int seconds = Screen::kStayAwake;
+};
+}  // namespace
+
+int Screen::idleSleep() {
+  Engine* e = Engine::Current();
+  return e ? e->ModuleState<IdleSleepSetting>().seconds : kStayAwake;
+}
+
+void Screen::SetIdleSleep(int seconds) {
+  if (seconds < kSystemIdleSleep) {
+    Log::Warning("Screen.SetIdleSleep: " + std::to_string(seconds) + " is not a time-out (seconds, " +
+                 std::to_string(kStayAwake) + " stay awake, " + std::to_string(kSystemIdleSleep) +
+                 " the system's); keeping " + std::to_string(idleSleep()));
+    return;
+  }
+  Engine::Get().ModuleState<IdleSleepSetting>().seconds = seconds;
+}
+
 }  // namespace eng

@@ -177,7 +177,7 @@ nlohmann::json DumpInput() {
   for (const Touch& t : Input::touches())
     touches.push_back({{"fingerId", t.fingerId}, {"x", t.position.x}, {"y", t.position.y}, {"phase", PhaseName(t.phase)}});
   j["touches"] = touches;
-  j["screen"] = {{"width", Screen::width()}, {"height", Screen::height()}};
+  j["screen"] = {{"width", Screen::width()}, {"height", Screen::height()}, {"idleSleep", Screen::idleSleep()}};
   return j;
 }
 

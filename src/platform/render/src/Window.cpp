@@ -96,6 +96,8 @@ bool Window::Open(const WindowOptions& opt, std::string* error) {
   while (glGetError() != GL_NO_ERROR) {
   }  // GLEW's probe of the core profile leaves an error behind
   SetVsync(opt.vsync);
+  // A game is watched, not typed at: the screen must not dim while it runs.
+  AllowScreenSaver(false);
 
   const char* rn = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -180,6 +182,16 @@ void Window::SetFullscreen(bool on) {
   }
   fullscreen_ = on;
 }
+
+void Window::AllowScreenSaver(bool allowed) {
+  if (!window_) return;
+  if (allowed)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
+
+bool Window::screenSaverAllowed() const { return window_ && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
 void Window::SetVsync(bool on) {
   if (!window_) return;

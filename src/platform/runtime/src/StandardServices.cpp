@@ -9,6 +9,7 @@
 #include "render/Window.h"
 #include "tween/Tween.h"
 #include "ui/UISystem.h"
+#include "video/MoviePlayer.h"
 
 namespace eng {
 
@@ -21,6 +22,7 @@ const char* StandardServiceName(StandardService s) {
     case StandardService::Navigation: return "navigation";
     case StandardService::Tweens: return "tweens";
     case StandardService::ClipPlayer: return "animation";
+    case StandardService::Movie: return "movie";
     case StandardService::Renderer: return "renderer";
   }
   return "?";
@@ -59,6 +61,10 @@ StandardServices AddStandardServices(Engine& engine, StandardServiceOptions o) {
   if (wanted(StandardService::ClipPlayer)) {
     s.animation = engine.AddService<AnimationSystem>();
     added(StandardService::ClipPlayer);
+  }
+  if (wanted(StandardService::Movie)) {
+    s.movie = engine.AddService<MoviePlayer>(o.window ? MoviePlayer::Mode::Pictures : MoviePlayer::Mode::LengthOnly);
+    added(StandardService::Movie);
   }
   if (wanted(StandardService::Renderer)) {
     if (o.window) {

@@ -51,6 +51,16 @@ class Screen {
   static int width();
   static int height();
   static void SetSize(int width, int height);  // by the window or the headless runner
+
+  // How long the screen stays lit without input before it may dim, in seconds, or one of the two
+  // marks. The window holds the system's screen saver off while it is kStayAwake (the default,
+  // also the window's own when it opens); any other value leaves dimming to the system, whose
+  // own delay stands (a desktop lets no program set it). Belongs to the current engine; a value
+  // below kSystemIdleSleep is refused with a warning.
+  static constexpr int kStayAwake = -1;
+  static constexpr int kSystemIdleSleep = -2;
+  static int idleSleep();
+  static void SetIdleSleep(int seconds);
 };
 
 // The engine system behind Input; events are queued and applied at frame begin.

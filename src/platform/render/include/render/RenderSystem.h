@@ -26,6 +26,7 @@ class RenderHooks {
   static constexpr int kScreenEffectsOrder = -100;  // full-screen pictures under the UI
   static constexpr int kUIOrder = 0;                // the canvas
   static constexpr int kTopOrder = 100;             // toasts, test pages
+  static constexpr int kMovieOrder = 1000;          // a full-screen movie covers everything
 
   static int AddOverlayDrawer(OverlayDrawer drawer, int order = kUIOrder);
   static void RemoveOverlayDrawer(int id);

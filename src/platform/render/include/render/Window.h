@@ -87,6 +87,9 @@ class Window {
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   bool fullscreen() const { return fullscreen_; }
   void SetVsync(bool on);
+  // Whether the system may blank or dim the screen while the window is open; off from Open on.
+  void AllowScreenSaver(bool allowed);
+  bool screenSaverAllowed() const;
 
   // Drawable size in pixels and window size in window units (they differ on high-DPI screens).
   int drawableWidth() const;

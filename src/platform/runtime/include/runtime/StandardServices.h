@@ -11,6 +11,8 @@
 //   navigation  moves the agents after the components' OnFrame
 //   tweens
 //   animation   samples the clips after the components' OnFrame
+//   movie       takes the picture of a full-screen movie that is due (decoded with a window; only
+//               timed headless), so the renderer draws it over everything in the same frame
 //   renderer    last: the GL renderer on a window, else the null renderer
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,7 @@ class AudioSystem;
 class PhysicsWorld;
 class TweenSystem;
 class AnimationSystem;
+class MoviePlayer;
 class RenderSystem;
 class NullRenderer;
 namespace ui {
@@ -44,14 +47,15 @@ enum class StandardService : uint32_t {
   Navigation = 1u << 4,
   Tweens = 1u << 5,
   ClipPlayer = 1u << 6,
-  Renderer = 1u << 7,
+  Movie = 1u << 7,
+  Renderer = 1u << 8,
 };
-inline constexpr uint32_t kAllStandardServices = 0xffu;
+inline constexpr uint32_t kAllStandardServices = 0x1ffu;
 constexpr uint32_t operator|(StandardService a, StandardService b) {
   return static_cast<uint32_t>(a) | static_cast<uint32_t>(b);
 }
 constexpr uint32_t operator|(uint32_t a, StandardService b) { return a | static_cast<uint32_t>(b); }
-const char* StandardServiceName(StandardService s);  // "input", "ui", ... "renderer"
+const char* StandardServiceName(StandardService s);  // "input", "ui", ... "movie", "renderer"
 
 struct StandardServiceOptions {
   // The services to add (the others are left out, the order stays): for a unit test that must run
@@ -79,6 +83,7 @@ struct StandardServices {
   NavMeshSystem* navigation = nullptr;
   TweenSystem* tweens = nullptr;
   AnimationSystem* animation = nullptr;
+  MoviePlayer* movie = nullptr;
   RenderSystem* renderer = nullptr;
   NullRenderer* nullRenderer = nullptr;  // without a window
   GLRenderer* gl = nullptr;              // with a window
