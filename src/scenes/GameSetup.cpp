@@ -10,6 +10,8 @@
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/UIHandler.h"
+#include "menu/DailyBonusScript.h"
+#include "menu/Dailyrewardscript.h"
 #include "menu/UpgradesHandler.h"
 #include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
@@ -58,6 +60,8 @@ eng::GameHooks MakeGameHooks() {
     RegisterXMLLoadHandlerDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
+    RegisterDailyBonusDump();
+    RegisterDailyRewardDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
   };

@@ -1,6 +1,8 @@
 #include "scenes/SceneCommands.h"
 
 #include <charconv>
+#include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +10,7 @@
 #include "core/Log.h"
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
+#include "core/Utf8.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
 #include "render/Camera.h"
@@ -25,6 +28,19 @@ long g_sceneLoads = GameStatic(&g_sceneLoads, "scenes::g_sceneLoads", 0L);
 
 constexpr const char* kFireButton = "MissionCanvas/HUD/FireButton";
 
+// Done once the scene is in and what it made has run its first frames (as for `level`).
+std::function<bool()> UntilSceneStarted(long loadsBefore, std::string scene) {
+  auto loadedAt = std::make_shared<long>(-1);
+  return [loadsBefore, scene = std::move(scene), loadedAt] {
+    eng::Engine& e = eng::Engine::Get();
+    if (*loadedAt < 0) {
+      if (g_sceneLoads == loadsBefore || e.activeScene().name != scene) return false;
+      *loadedAt = e.frameCount();
+    }
+    return e.frameCount() > *loadedAt + 2;
+  };
+}
+
 eng::CommandResult LevelCommand(const std::vector<std::string>& a) {
   if (a.size() != 1) return eng::CommandResult::Fail("level: expected N (1.." + std::to_string(StaticVariables::iTotalLevels) + ")");
   int level = 0;
@@ -34,17 +50,21 @@ eng::CommandResult LevelCommand(const std::vector<std::string>& a) {
   const std::string scene = CitySceneForLevel(level);
   StartLevel(level);
   eng::CommandResult r;
-  // Done once the scene is in and everything in it has started: GameManager starts in the first
-  // frame after the load and switches on the rifle, which starts in the next.
-  auto loadedAt = std::make_shared<long>(-1);
-  r.untilDone = [loadsBefore, scene, loadedAt] {
-    eng::Engine& e = eng::Engine::Get();
-    if (*loadedAt < 0) {
-      if (g_sceneLoads == loadsBefore || e.activeScene().name != scene) return false;
-      *loadedAt = e.frameCount();
-    }
-    return e.frameCount() > *loadedAt + 2;
-  };
+  // GameManager starts in the first frame after the load and switches on the rifle, which starts
+  // in the next.
+  r.untilDone = UntilSceneStarted(loadsBefore, scene);
+  return r;
+}
+
+eng::CommandResult SceneCommand(const std::vector<std::string>& a) {
+  if (a.size() != 1) return eng::CommandResult::Fail("scene: expected NAME (a registered scene)");
+  eng::Engine& e = eng::Engine::Get();
+  if (!e.HasScene(a[0])) return eng::CommandResult::Fail("scene: there is no scene '" + eng::PrintableText(a[0]) + "'");
+  const long loadsBefore = g_sceneLoads;
+  CreateLongLivedObjects();
+  e.LoadScene(a[0]);
+  eng::CommandResult r;
+  r.untilDone = UntilSceneStarted(loadsBefore, a[0]);
   return r;
 }
 
@@ -120,6 +140,7 @@ void WatchSceneLoads(eng::Engine& engine) {
 void RegisterSceneCommands() {
   eng::ScriptCommands::Register("level", "level N", LevelCommand);
   eng::ScriptCommands::Register("fire", "fire", FireCommand);
+  eng::ScriptCommands::Register("scene", "scene NAME", SceneCommand);
   eng::StateDump::Register("CityScene", DumpCityScene);
 }
 

@@ -4,6 +4,8 @@
 //   level N   store N (1..20) as the current level and load its city scene, creating the long-lived
 //             objects first when the run has none; the script goes on once the scene has run a frame
 //   fire      press and release the HUD's fire button through the UI's hit testing
+//   scene NAME  load a registered scene by name ("MenuScene"), creating the long-lived objects first
+//             when the run has none; the script goes on once everything in it has started
 //
 // and the dump section "CityScene": the active level content, the rig in use and where it stands
 // against the firing point. The rifle's `aim NAME [head|body]` comes with the gameplay commands.

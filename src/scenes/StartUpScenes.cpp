@@ -5,6 +5,7 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
+#include "scenes/MenuPages.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
@@ -127,6 +128,9 @@ void BuildMenuScene() {
   });
   SceneObject* label = Rect("Label", &play->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   Label(*label, "PLAY", 36);
+  // The daily gifts: the bonus is evaluated with the scene; no page controller opens them here.
+  BuildDailyBonusPopup(*canvas, {});
+  BuildDailyRewardPopup(*canvas);
 }
 
 void LoadingScreen::OnFirstFrame() {

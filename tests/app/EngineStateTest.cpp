@@ -8,6 +8,7 @@
 
 #include "audio/AudioClip.h"
 #include "audio/AudioListener.h"
+#include "core/Calendar.h"
 #include "core/Engine.h"
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
@@ -84,6 +85,8 @@ const Setting kSettings[] = {
        e.CreateObject("Sun")->AddComponent<Light>();
      },
      [] { return Camera::main() == nullptr && Light::sun() == nullptr; }},
+    {"calendar", [](Engine&) { Calendar::Set(Calendar::Join({2001, 2, 3, 4, 5, 6})); },
+     [] { return Calendar::followsMachine(); }},
     {"enabled canvases", [](Engine& e) { e.CreateObject("Canvas")->AddComponent<ui::Canvas>(); },
      [] { return ui::Canvas::ActiveCanvases().empty(); }},
 };

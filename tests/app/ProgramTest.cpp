@@ -61,6 +61,9 @@ TEST_F(Program, BadFlagsExitWithStatusTwoNamingTheFlag) {
       {{"--fps", "1001"}, "--fps: '1001' is out of range"},
       {{"--fps", "sixty"}, "--fps: 'sixty' is not a whole number"},
       {{"--fps", "2.5"}, "--fps: '2.5' is not a whole number"},
+      {{"--date", "2026-12-24 17:00:00"}, "--date: '2026-12-24 17:00:00' is not a date and time"},
+      {{"--date", "2026-02-30T00:00:00"}, "--date: '2026-02-30T00:00:00' is not a real date and time: day 30"},
+      {{"--date", ""}, "--date: '' is not a date and time"},
   };
   for (const Case& c : bad) {
     std::vector<std::string> args = c.flags;
@@ -130,6 +133,15 @@ TEST_F(Program, OfflineKeepsDownloadsOffTheNetworkAndHeadlessLinksAreOnlyRecorde
   EXPECT_EQ(offline.exitCode, 0) << offline.output;
   ProgramResult online = sniper.Run({"--script", "-"}, "expect web.offline == false\nquit\n");
   EXPECT_EQ(online.exitCode, 0) << online.output;
+}
+
+TEST_F(Program, TheDateFlagStartsTheCalendarWhichAdvancesWithTheFrames) {
+  sniper.date = "2026-12-24T23:59:59";
+  ProgramResult r = sniper.Run({"--script", "-"},
+                               "expect calendar.now == \"2026-12-24T23:59:59\"\nwait 1\n"
+                               "expect calendar.now == \"2026-12-25T00:00:00\"\ndate +1d\n"
+                               "expect calendar.today == \"2026-12-26T00:00:00\"\nquit\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(Program, ScriptErrorsNameTheLine) {

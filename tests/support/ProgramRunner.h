@@ -1,6 +1,6 @@
 #pragma once
 // Runs the real `sniper` program as a player or CI would: headless, in a data folder of its own,
-// with a pinned seed, capturing what it writes and how it exits.
+// with a pinned seed and date, capturing what it writes and how it exits.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -50,8 +50,11 @@ class ProgramRunner {
   std::filesystem::path dataDir() const { return folder_ / "data"; }
   const std::filesystem::path& program() const { return program_; }
   int seed = 1;
+  // The local calendar's start, so that dated state (the daily bonus) repeats; empty: the
+  // machine's clock.
+  std::string date = "2026-06-15T12:00:00";
 
-  // --headless --data-dir DIR --seed N, then `extra`.
+  // --headless --data-dir DIR --seed N [--date DATE], then `extra`.
   std::vector<std::string> Args(const std::vector<std::string>& extra = {}) const;
   ProgramResult Run(const std::vector<std::string>& extra = {}, const std::string& input = "") const;
   // Writes `text` to folder()/fileName (messages name the script by it) and runs it.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/ScriptDriver.h"
+#include "core/Calendar.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
@@ -42,6 +43,7 @@ Run RunOnce(const std::string& text, bool checkAhead) {
     Engine engine;
     engine.AddService<InputSystem>();
     RegisterInputCommands();  // the vocabulary is the engine's
+    RegisterCalendarCommands();
     std::istringstream in(text);
     ScriptDriver driver(in, "fuzz", checkAhead);
     driver.SetDumpWriter(CheckDump);

@@ -16,6 +16,7 @@
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSystem.h"
+#include "core/Calendar.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/ParseNumber.h"
@@ -105,6 +106,17 @@ void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vect
   AddNumber(cli, "--fps", o.fps, FramePacer::kMinFps, FramePacer::kMaxFps,
             "Frames per second at most in the window, 1 to 1000 (default 60)")
       ->type_name("N");
+  cli.add_option_function<std::string>(
+         "--date",
+         [&o](const std::string& text) {
+           LocalTime t;
+           std::string why = Calendar::Parse(text, t);
+           if (!why.empty()) throw CLI::ValidationError("--date", why);
+           o.date = t;
+         },
+         "Start the local calendar at this date and time instead of the machine's clock; it then advances "
+         "with the game's real time")
+      ->type_name("YYYY-MM-DDTHH:MM:SS");
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
       ->type_name("SECONDS FILE")
       ->expected(2);
@@ -239,6 +251,7 @@ StandardServices AddServices(Engine& engine, const AppOptions& o, const GameHook
 }
 
 void RegisterCommands(const GameHooks& hooks) {
+  RegisterCalendarCommands();
   RegisterInputCommands();
   RegisterPrefsCommands();
   ui::RegisterUiCommands();
@@ -369,6 +382,7 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   web::Network::SetOffline(o.offline);
   // Without a window there is no one to show a browser to: links are recorded and logged.
   if (!window) web::Links::SetOpener({});
+  if (o.date) Calendar::Set(*o.date);
   // Repeated lines are folded over the engine's real time: headless, that is the frame steps, so
   // the same script logs (and dumps) the same lines however fast the machine is.
   Log::SetClock([&engine] { return engine.realTime(); });

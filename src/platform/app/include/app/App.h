@@ -2,7 +2,10 @@
 // The program's frame loop: command line, files, engine services, and either the window or the
 // headless runner, optionally driven by an automation script. The game names the program.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "core/Calendar.h"
 
 namespace CLI {
 class App;
@@ -25,6 +28,7 @@ struct AppOptions {
   int width = 1280;
   int height = 720;
   int fps = 60;  // the window's frame cap (vsync is off)
+  std::optional<LocalTime> date;  // the calendar's start (--date); none: the machine's clock
   std::string screenshotFile;
   double screenshotAfter = -1;
   std::string program = "game";  // prefixes error messages (the game's name)
