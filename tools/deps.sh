@@ -5,7 +5,7 @@ PKGS=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libglew-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
   libbullet-dev librecast-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev
-  libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev
+  libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth

@@ -123,6 +123,18 @@ TEST_F(Program, ScriptRunsAndProgressSurvivesARestart) {
   EXPECT_EQ(b.exitCode, 0) << b.output;
 }
 
+TEST_F(Program, OfflineKeepsDownloadsOffTheNetworkAndHeadlessLinksAreOnlyRecorded) {
+  const std::string script =
+      "fetch text http://127.0.0.1:9/allcomman.xml\nlink https://example.com/terms\nlink javascript:x\n"
+      "until web.running == 0 max 10\nexpect web.requests.0.error == \"offline: the network is turned off "
+      "(--offline)\"\nexpect web.links.0.outcome == recorded\nexpect web.links.1.outcome == refused\n"
+      "expect web.offline == true\nquit\n";
+  ProgramResult offline = sniper.Run({"--offline", "--script", "-"}, script);
+  EXPECT_EQ(offline.exitCode, 0) << offline.output;
+  ProgramResult online = sniper.Run({"--script", "-"}, "expect web.offline == false\nquit\n");
+  EXPECT_EQ(online.exitCode, 0) << online.output;
+}
+
 TEST_F(Program, TheDateFlagStartsTheCalendarWhichAdvancesWithTheFrames) {
   sniper.date = "2026-12-24T23:59:59";
   ProgramResult r = sniper.Run({"--script", "-"},

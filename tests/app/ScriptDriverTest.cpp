@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "core/Log.h"
 #include "core/SceneObject.h"
 #include "prefs/Preferences.h"
+#include "web/WebCommands.h"
 
 using namespace eng;
 
@@ -183,6 +186,54 @@ TEST_F(Driver, ErrorsNameTheLineAndTheProblem) {
     EXPECT_EQ(Run(c.script, &message), c.status) << c.script;
     EXPECT_EQ(message, c.message) << c.script;
   }
+}
+
+TEST_F(Driver, UntilRunsFramesUntilTheFieldHoldsOrItsLimitPasses) {
+  long frames = 0;
+  EXPECT_EQ(Run("until clock.frame >= 10\nexpect clock.frame == 10\n", nullptr, &frames),
+            ScriptDriver::Status::Finished);
+  EXPECT_EQ(frames, 10);
+  EXPECT_EQ(Run("until clock.frame == 0 max 0\nframes 1\n", nullptr, &frames), ScriptDriver::Status::Finished);
+  EXPECT_EQ(frames, 1) << "a condition that holds already costs no frame";
+  struct Case {
+    std::string script;
+    ScriptDriver::Status status;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"until clock.frame < 0 max 0.1\nexpect clock.frame == 999\n", ScriptDriver::Status::Failed,
+                "t:1: until clock.frame < 0 still false after 0.1 s: actual 6"},
+           Case{"until web.nothing == 1 max 0\n", ScriptDriver::Status::Failed,
+                "t:1: until web.nothing == 1 still false after 0 s: no field 'web.nothing' in the dump"},
+           Case{"until clock.scale contains 1 max 0\n", ScriptDriver::Status::Failed,
+                "t:1: until clock.scale contains 1 still false after 0 s: actual 1.0 (contains needs a string, "
+                "list or object)"},
+           Case{"until a ~ 1\n", ScriptDriver::Status::BadScript,
+                "t:1: until: unknown operator '~' (use == != < <= > >= contains)"},
+           Case{"until a == 1 max soon\n", ScriptDriver::Status::BadScript, "t:1: until: max 'soon' is not a number"},
+           Case{"until a == 1 max -1\n", ScriptDriver::Status::BadScript,
+                "t:1: until: max '-1' is out of range (0 to 1000000000)"},
+           Case{"until a == 1 within 3\n", ScriptDriver::Status::BadScript,
+                "t:1: until: expected FIELD OP VALUE [max SECONDS]"},
+           Case{"until a ==\n", ScriptDriver::Status::BadScript, "t:1: until: expected FIELD OP VALUE [max SECONDS]"},
+       }) {
+    std::string message;
+    EXPECT_EQ(Run(c.script, &message), c.status) << c.script;
+    EXPECT_EQ(message, c.message) << c.script;
+  }
+}
+
+TEST_F(Driver, UntilWaitsForADownloadThatFinishesInRealTime) {
+  const std::string file = std::string(SNIPER_BINARY_DIR) + "/until_download_test.xml";
+  std::ofstream(file) << "<GameData/>";
+  commands = [] { web::RegisterWebCommands(); };
+  std::string message;
+  EXPECT_EQ(Run("fetch text file://" + file + "\nexpect web.running == 1\nuntil web.running == 0 max 10\n" +
+                    "expect web.requests.0.state == ok\nexpect web.requests.0.bytes == 11\n",
+                &message),
+            ScriptDriver::Status::Finished)
+      << message;
+  std::remove(file.c_str());
 }
 
 TEST_F(Driver, ModuleCommandsCanTakeFrames) {

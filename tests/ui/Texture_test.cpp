@@ -66,12 +66,18 @@ TEST(Pictures, RefusedPicturesLogAnErrorAndYieldNothing) {
   SetPngSize(wide, 5000, 10);
   std::vector<uint8_t> tall = Encode(true, 4, 4);
   SetPngSize(tall, 10, 4097);
+  std::vector<uint8_t> enormous = Encode(true, 4, 4);
+  SetPngSize(enormous, 30000, 30000);  // stb alone would not say why
   std::vector<uint8_t> truncatedPng = Encode(true, 64, 64);
   truncatedPng.resize(60);
   std::vector<uint8_t> truncatedJpg = Encode(false, 64, 64);
   truncatedJpg.resize(24);
   std::vector<uint8_t> garbledPng = Encode(true, 64, 64);
   for (size_t i = 41; i < garbledPng.size() - 12; ++i) garbledPng[i] ^= 0x5A;
+  std::vector<uint8_t> badChecksum = Encode(true, 8, 8);
+  badChecksum[29] ^= 0x01;  // the header chunk's checksum: stb alone would decode it
+  std::vector<uint8_t> noEnd = Encode(true, 8, 8);
+  noEnd.resize(noEnd.size() - 12);
   std::vector<uint8_t> huge(Texture2D::kMaxEncodedBytes + 1, 0);
   std::memcpy(huge.data(), Encode(true, 1, 1).data(), 8);
   const std::string gif = "GIF89a\x01\x00\x01\x00\x80\x00\x00";
@@ -89,10 +95,13 @@ TEST(Pictures, RefusedPicturesLogAnErrorAndYieldNothing) {
       {"an error page", {html.begin(), html.end()}, "not a PNG or JPEG"},
       {"too wide", wide, "over 4096 pixels a side"},
       {"too tall", tall, "over 4096 pixels a side"},
+      {"enormous", enormous, "30000x30000 is over 4096 pixels a side"},
       {"too many bytes", huge, "over the limit"},
       {"truncated png", truncatedPng, "corrupt"},
       {"truncated jpeg", truncatedJpg, "unreadable header"},
       {"garbled png", garbledPng, "corrupt"},
+      {"png with a bad checksum", badChecksum, "bad checksum in chunk IHDR"},
+      {"png without its end", noEnd, "truncated before its end chunk"},
   };
   for (const auto& c : cases) {
     Log::Capture cap;

@@ -27,7 +27,7 @@ constexpr size_t kMaxInput = 256 * 1024;
 
 // Words the script reader has to tell apart, and bytes that have broken it before.
 const std::vector<std::string> kTokens = {
-    "wait ", "frames ", "dump", "dump f.json", "expect ", "pref int K ", "pref float K ", "pref string ", "quit",
+    "wait ", "frames ", "dump", "dump f.json", "expect ", "until ", " max ", "pref int K ", "pref float K ", "pref string ", "quit",
     " == ", " != ", " < ", " >= ", " contains ", "clock.frame", "prefs.K", "/prefs/", "/log/0/text", "scene.name",
     "1", "0", "-0", "0.5", "1e39", "1e-50", "0x1p200", "1e-310", "4.9e-324", "1e20", "1e309", "nan", "inf", "-1",
     "2147483648", "9223372036854775808", "18446744073709551616", "\"", "\"\"", "\\", "#", " ", "\t", "\r", "\n",
@@ -79,7 +79,7 @@ void CatchCrashes() {
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &sa, nullptr);
 }
 
-const std::vector<std::string> kCommands = {"wait", "frames", "dump", "expect", "pref", "quit",
+const std::vector<std::string> kCommands = {"wait", "frames", "dump", "expect", "until", "pref", "quit",
                                             "mouse", "touch", "drag", "key"};
 const std::vector<std::string> kWords = {
     "int", "float", "string", "K", "\"\"", "\"a b\"", "down", "move", "up", "F", "Escape", "clock", "clock.frame",
@@ -109,7 +109,7 @@ class Mutator {
     const size_t lines = 1 + Below(12);
     for (size_t l = 0; l < lines; ++l) {
       std::string line;
-      switch (Below(Below(10) == 0 ? 13 : 12)) {  // quit rarely
+      switch (Below(Below(10) == 0 ? 14 : 13)) {  // quit rarely
         case 0: line = "wait " + number(); break;
         case 1: line = "frames " + number(); break;
         case 2: line = Below(2) ? "dump" : "dump out.json"; break;
@@ -122,6 +122,9 @@ class Mutator {
         case 9: line = "touch " + pick({"down", "move", "up"}) + " " + number() + " " + number() + " " + number(); break;
         case 10: line = "drag " + number() + " " + number() + " " + number() + " " + number() + " " + number(); break;
         case 11: line = "key " + pick({"F", "Z", "Escape", "back", "Nope"}) + (Below(2) ? "" : " " + pick({"down", "up"}));
+          break;
+        case 12:
+          line = "until " + pick(kFields) + " " + pick(kOps) + " " + pick(kWords) + (Below(2) ? "" : " max " + number());
           break;
         default: line = "quit"; break;
       }

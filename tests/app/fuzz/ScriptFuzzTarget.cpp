@@ -47,6 +47,7 @@ Run RunOnce(const std::string& text, bool checkAhead) {
     std::istringstream in(text);
     ScriptDriver driver(in, "fuzz", checkAhead);
     driver.SetDumpWriter(CheckDump);
+    driver.SetUntilHoldsWallClock(false);
     for (int f = 0; f < kMaxFrames && driver.status() == ScriptDriver::Status::Running && !engine.quitRequested();
          ++f) {
       driver.BeforeFrame(engine, 1.0 / 60);

@@ -33,6 +33,9 @@
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 #include "video/VideoCommands.h"
+#include "web/Links.h"
+#include "web/Network.h"
+#include "web/WebCommands.h"
 
 namespace eng {
 
@@ -80,6 +83,7 @@ CLI::Validator PathWord(bool file) {
 
 void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vector<std::string>& shot) {
   cli.add_flag("--headless", o.headless, "Run without a window (fixed frame step)");
+  cli.add_flag("--offline", o.offline, "Play without the network: no downloads over http or https");
   cli.add_option("--data-dir", o.dataDir, "Keep progress, logs and caches under DIR")
       ->type_name("DIR")
       ->check(PathWord(false));
@@ -252,6 +256,7 @@ void RegisterCommands(const GameHooks& hooks) {
   RegisterPrefsCommands();
   ui::RegisterUiCommands();
   RegisterRenderCommands();
+  web::RegisterWebCommands();
   RegisterVideoCommands();
   if (hooks.registerCommands) hooks.registerCommands();
 }
@@ -374,6 +379,9 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   engine.paths().cache = paths.cache;
   engine.device().graphicsMemoryMb = window ? window->graphicsMemoryMb() : o.graphicsMemoryMb;
   if (window) engine.device().graphicsDeviceName = window->rendererName();
+  web::Network::SetOffline(o.offline);
+  // Without a window there is no one to show a browser to: links are recorded and logged.
+  if (!window) web::Links::SetOpener({});
   if (o.date) Calendar::Set(*o.date);
   // Repeated lines are folded over the engine's real time: headless, that is the frame steps, so
   // the same script logs (and dumps) the same lines however fast the machine is.

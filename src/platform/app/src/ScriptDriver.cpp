@@ -1,5 +1,6 @@
 #include "app/ScriptDriver.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "core/Engine.h"
 #include "core/JsonText.h"
@@ -22,7 +24,7 @@ namespace eng {
 
 namespace {
 
-const std::set<std::string> kBuiltins = {"wait", "frames", "dump", "expect", "pref", "quit"};
+const std::set<std::string> kBuiltins = {"wait", "frames", "dump", "expect", "until", "pref", "quit"};
 const std::set<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "contains"};
 
 // Checks the shape of a built-in command and converts its numbers into `line`; "" when fine.
@@ -47,6 +49,18 @@ std::string ParseBuiltin(ScriptLine& line) {
     nlohmann::json value;
     if (ReadJson(w[3], value) == JsonRead::TooDeep)
       return "expect: VALUE is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  } else if (c == "until") {
+    if (n != 3 && !(n == 5 && w[4] == "max")) return "until: expected FIELD OP VALUE [max SECONDS]";
+    if (!kOps.count(w[2]))
+      return "until: unknown operator '" + PrintableText(w[2]) + "' (use == != < <= > >= contains)";
+    nlohmann::json value;
+    if (ReadJson(w[3], value) == JsonRead::TooDeep)
+      return "until: VALUE is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    line.real = ScriptDriver::kDefaultUntilSeconds;
+    if (n == 5) {
+      std::string why = ParseNumber(w[5], 0.0, ScriptDriver::kMaxWaitSeconds, line.real);
+      if (!why.empty()) return "until: max " + why;
+    }
   } else if (c == "pref") {
     if (n != 3) return "pref: expected int|float|string KEY VALUE";
     if (w[1] == "int") {
@@ -67,6 +81,12 @@ std::string ParseBuiltin(ScriptLine& line) {
     if (n != 0) return "quit: takes no arguments";
   }
   return "";
+}
+
+std::string SecondsText(double seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", seconds);
+  return buf;
 }
 
 // A step of the path to a value in a dump, kept on the stack while walking it; joined into text
@@ -420,6 +440,7 @@ void ScriptDriver::BeforeFrame(Engine& engine, double frameDt) {
   if (waiting_) {
     if (!waiting_()) return;
     waiting_ = nullptr;
+    if (status_ != Status::Running) return;  // a wait that ended the script (until at its limit)
   }
   while (status_ == Status::Running) {
     if (!NextLine()) break;
@@ -475,6 +496,7 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     }
     return true;
   }
+  if (cmd == "until") return RunUntil(engine, line);
   if (cmd == "pref") {
     bool ok = w[1] == "int"     ? Preferences::SetInt(w[2], static_cast<int>(line.whole))
               : w[1] == "float" ? Preferences::SetFloat(w[2], static_cast<float>(line.real))
@@ -508,6 +530,40 @@ bool ScriptDriver::RunLine(Engine& engine, const ScriptLine& line, double frameD
     return false;
   }
   return true;
+}
+
+// Checks before each frame, the first one included, so a condition that already holds costs no
+// frame. The limit is counted in the frames' own times, as wait counts them; while it waits, a
+// frame does not start before the wall clock has caught up with the frame time run so far, so
+// headless frames (which run as fast as they can) give a download the real time the limit names.
+bool ScriptDriver::RunUntil(Engine& engine, const ScriptLine& line) {
+  using Clock = std::chrono::steady_clock;
+  const std::string field = line.words[1], op = line.words[2], value = line.words[3];
+  const int number = line.number;
+  const double limit = line.real;
+  const Clock::time_point began = Clock::now();
+  auto left = std::make_shared<double>(limit);
+  auto check = [this, &engine, field, op, value, number, limit, left, began]() {
+    nlohmann::json dump = BuildDump(engine);
+    const nlohmann::json* actual = LookupField(dump, field);
+    std::string err;
+    if (actual && CompareField(*actual, op, value, err)) return true;
+    if (*left <= 1e-9) {
+      Fail(number, "until " + PrintableText(field) + " " + op + " " + PrintableText(value) + " still false after " +
+                       SecondsText(limit) + " s: " +
+                       (actual ? "actual " + JsonToText(*actual) + (err.empty() ? "" : " (" + err + ")")
+                               : "no field '" + PrintableText(field) + "' in the dump"));
+      return true;
+    }
+    if (untilHoldsWallClock_)
+      std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(limit - *left)));
+    *left -= frameDt_;
+    return false;
+  };
+  if (check()) return status_ == Status::Running;
+  waiting_ = std::move(check);
+  return false;
 }
 
 }  // namespace eng

@@ -17,6 +17,7 @@ class Engine;
 
 struct AppOptions {
   bool headless = false;
+  bool offline = false;  // no downloads over the network; reachability reads false
   std::string dataDir;  // empty: the XDG directories
   uint64_t seed = 1;
   double dt = 1.0 / 60;

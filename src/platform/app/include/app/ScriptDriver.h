@@ -1,6 +1,10 @@
 #pragma once
 // The automation driver: runs a script of one command a line between frames. Built-in commands:
-//   wait SECONDS | frames N | dump [FILE] | expect FIELD OP VALUE | pref int|float|string KEY VALUE | quit
+//   wait SECONDS | frames N | dump [FILE] | expect FIELD OP VALUE | until FIELD OP VALUE [max SECONDS]
+//   | pref int|float|string KEY VALUE | quit
+// `until` runs frames until the comparison holds (downloads finish in real time; a script waits
+// for them this way and stays deterministic in what it checks), failing the script once SECONDS
+// of frame time (default kDefaultUntilSeconds) have passed without it.
 // Modules add theirs through ScriptCommands. Words may be double-quoted ("" is the empty word).
 // Lines are read as the script runs, so a pipe feeds the game as it goes; a line is at most
 // kMaxLineBytes long.
@@ -20,8 +24,8 @@ class Engine;
 struct ScriptLine {
   int number = 0;
   std::vector<std::string> words;
-  // The built-ins' numbers, converted once when the line is read: wait and pref float use `real`,
-  // frames and pref int `whole`.
+  // The built-ins' numbers, converted once when the line is read: wait, until (its limit) and
+  // pref float use `real`, frames and pref int `whole`.
   double real = 0;
   long long whole = 0;
 };
@@ -54,6 +58,7 @@ class ScriptDriver {
   enum class Status { Running, Finished, Failed, BadScript };
   static constexpr size_t kMaxLineBytes = 64 * 1024;
   static constexpr double kMaxWaitSeconds = 1e9;
+  static constexpr double kDefaultUntilSeconds = 60;
 
   // `in` must outlive the driver. With checkAhead (for a file: the stream must be seekable) every
   // line is read and checked first, and a bad one makes status BadScript before any frame runs;
@@ -67,6 +72,10 @@ class ScriptDriver {
   using DumpWriter = std::function<bool(const std::string& file, const std::string& text)>;
   void SetDumpWriter(DumpWriter writer) { writeDump_ = std::move(writer); }
 
+  // Whether `until` holds frames to the wall clock while it waits (default on). The fuzzing
+  // harness turns it off: it runs thousands of scripts and downloads nothing.
+  void SetUntilHoldsWallClock(bool on) { untilHoldsWallClock_ = on; }
+
   // Called before each frame; runs commands until one needs frames to pass.
   void BeforeFrame(Engine& engine, double frameDt);
 
@@ -75,6 +84,7 @@ class ScriptDriver {
   Read ReadLine(std::string& text);
   bool NextLine();  // false at the end or on a bad line
   bool RunLine(Engine& engine, const ScriptLine& line, double frameDt);
+  bool RunUntil(Engine& engine, const ScriptLine& line);
   void Fail(int lineNumber, const std::string& what, Status s = Status::Failed);
 
   std::istream& in_;
@@ -86,6 +96,7 @@ class ScriptDriver {
   std::function<bool()> waiting_;
   double frameDt_ = 0;  // of the frame about to run
   DumpWriter writeDump_;
+  bool untilHoldsWallClock_ = true;
 };
 
 }  // namespace eng

@@ -2,7 +2,8 @@
 // Pictures for the UI: RGBA pixels kept in memory and uploaded to the renderer when first drawn.
 //
 // Decoding accepts PNG and JPEG only, at most 4096 pixels a side and kMaxEncodedBytes of input;
-// the header is checked before anything is decoded. A refused picture logs an error naming the
+// the header is checked before anything is decoded, and a PNG's chunks (their lengths and
+// checksums, up to its end chunk) before its pixels. A refused picture logs an error naming the
 // source and the reason and yields null.
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ class Texture2D {
 
   // `source` names the picture in error messages (a file name or a URL).
   static std::shared_ptr<Texture2D> LoadImage(std::span<const uint8_t> bytes, std::string_view source = "image");
+  // The same checks and decoding without a log line: null with the reason. Safe on any thread
+  // (downloads decode off the main thread and report on it).
+  static std::shared_ptr<Texture2D> Decode(std::span<const uint8_t> bytes, std::string* reason);
   static std::shared_ptr<Texture2D> LoadFile(const std::string& path);
   // Reads only the header: true with the size for a PNG or JPEG within the limits, else false
   // with the reason.
