@@ -56,7 +56,7 @@ constexpr Vec2 kStatBox{250.f, 110.f};
 constexpr float kTexelsPerUnit = 2.f;
 
 const Vec4 kInk{0.f, 0.f, 0.f, 0.55f};
-const Vec4 kLockShade{0.02f, 0.03f, 0.05f, 0.62f};
+const Vec4 kLockShade{0.13f, 0.15f, 0.19f, 0.8f};
 const Vec4 kStatFill{0.f, 0.f, 0.f, 0.32f};
 const Vec4 kDescription{0.86f, 0.88f, 0.9f, 1.f};
 

@@ -321,7 +321,7 @@ TEST_F(LevelSelectionTest, StoredLevelsOutsideTheCampaignAreMendedAndLogged) {
   EXPECT_EQ(log.lines().size(), 2u);
 }
 
-TEST_F(LevelSelectionTest, AButtonRefreshesItsLockAFiftiethOfASecondAfterItShows) {
+TEST_F(LevelSelectionTest, AButtonRefreshesItsLockATwentiethOfASecondAfterItShows) {
   Open();
   Seconds(0.3);
   page->SetActive(false);
