@@ -21,9 +21,9 @@ namespace {
 
 using eng::Log;
 
-// How far from the scroll view's origin the highest unlocked level's centre comes to rest, in the
-// view's units: the level page's row shows one level before it (partly), so the player sees
-// that the row scrolls both ways.
+// How far from the row's left edge the highest unlocked level's centre comes to rest, in the
+// scroll view's units: on the level page's row the level before it shows (partly), so the player
+// sees that the row scrolls both ways.
 constexpr float kScrollLead = 220.f;
 constexpr float kDetailsDelay = 0.07f;
 constexpr int32_t kRewardPerLevel = 500;
