@@ -190,7 +190,8 @@ SceneObject* LevelCard(SceneObject& content, int level, const Marks& marks) {
   AddImage(selected, kWhite, false)->sprite = marks.badge;
 
   // Title1 is the shadow under Title2 (the button's caption, moved above it).
-  ui::Text* shadow = Label(*card, "Title1", "LEVEL " + std::to_string(level), kBottom, {kCard.x, 40.f}, {2.f, 20.f}, 26, kInk);
+  ui::Text* shadow =
+      Label(*card, "Title1", "LEVEL " + std::to_string(level), kBottom, {kCard.x, 40.f}, {2.f, 20.f}, 26, kInk);
   ui::Text* caption = CaptionOf(*card);
   Place(&caption->sceneObject(), kBottom, {kCard.x, 40.f}, {0.f, 22.f});
   caption->sceneObject().name = "Title2";

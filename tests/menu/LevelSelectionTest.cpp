@@ -362,7 +362,8 @@ TEST_F(LevelSelectionTest, ThePageFitsWithoutOverlapFrom16By9To21By9) {
     for (size_t i = 0; i < rects.size(); ++i)
       for (size_t k = i + 1; k < rects.size(); ++k) {
         const ui::Rect &a = rects[i], &b = rects[k];
-        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        const bool apart =
+            a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
         EXPECT_TRUE(apart) << blocks[i] << " overlaps " << blocks[k];
       }
     const ui::Rect card = ScreenRectOf(menu->obj_Levels[0]);
