@@ -11,6 +11,7 @@
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/UIHandler.h"
 #include "menu/CommonUIHandler.h"
+#include "menu/LevelDataUI.h"
 #include "menu/MenuHandler.h"
 #include "menu/DailyBonusScript.h"
 #include "menu/Dailyrewardscript.h"
@@ -61,6 +62,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterAdManagerDump();
     RegisterCommonUIHandlerDump();
     RegisterMenuHandlerDump();
+    RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();

@@ -15,6 +15,7 @@
 #include "core/Object.h"
 #include "gameplay/UIHandler.h"
 #include "menu/ButtonClickAnimation.h"
+#include "menu/ButtonHighLightScript.h"
 #include "menu/LevelDataUI.h"
 #include "menu/MenuHandler.h"
 #include "scenes/MenuLook.h"
@@ -299,7 +300,12 @@ SceneObject* BuildLevelSelectionPage(SceneObject& canvas, MenuHandler& handler) 
   SceneObject* coin = Place(Child("Coin", *reward.box), kBottom, {38.f, 38.f}, {-70.f, 22.f});
   AddImage(coin, kWhite, false)->sprite = Coin(38.f);
 
-  Button(*page, "Play", "PLAY", kBottomRight, kPlay, kPlayPos, send("Play"), kGreen, 44);
+  SceneObject* play = Button(*page, "Play", "PLAY", kBottomRight, kPlay, kPlayPos, send("Play"), kGreen, 44);
+  // An idle punch now and then draws the eye to the one button that starts the mission.
+  auto* highlight = play->AddComponent<ButtonHighLightScript>();
+  highlight->delayTime = 1.f;
+  highlight->totalTime = 0.3f;
+  highlight->changeAmount = 0.06f;
 
   handler.obj_LevelSelection = page;
   handler._contentRect = &contentRect;

@@ -16,7 +16,9 @@
 #include "menu/MenuAnimationHandler.h"
 #include "menu/MenuHandler.h"
 #include "menu/PopUpAnimationHandler.h"
+#include "menu/TitleEyeEffect.h"
 #include "menu/UpdateCoinCount.h"
+#include "menu/UpdateMoregamesCount.h"
 #include "render/Camera.h"
 #include "scenes/CityLayout.h"
 #include "scenes/MenuLook.h"
@@ -61,6 +63,23 @@ std::function<void()> Send(const std::string& name) {
   return [name] {
     if (MenuHandler::Instance) MenuHandler::Instance->OnButtonClick(name);
   };
+}
+
+// A white ellipse fading from the middle to nothing at its edge, for the title's glow; made once
+// per run.
+std::shared_ptr<ui::Sprite> GlowSprite() {
+  static const std::shared_ptr<ui::Sprite> sprite = [] {
+    const int w = 128, h = 32;
+    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float dx = (x + 0.5f) / w * 2.f - 1.f, dy = (y + 0.5f) / h * 2.f - 1.f;
+        const float a = std::clamp(1.f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+        px[(size_t(y) * w + x) * 4 + 3] = uint8_t(a * a * 255.f);
+      }
+    return ui::Sprite::Create(std::make_shared<ui::Texture2D>(w, h, std::move(px)));
+  }();
+  return sprite;
 }
 
 // A white disc (tinted by the image colour) for the counters' icons; made once per run.
@@ -173,6 +192,11 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
   SceneObject* page = Page("Menu", canvas);
   auto* anim = page->AddComponent<MenuAnimationHandler>();
   // Between the side columns on the narrowest screen.
+  // A soft glow behind the title breathes slowly (TitleEyeEffect), so the idle menu is not still.
+  SceneObject* glow = Place(Child("TitleGlow", *page), kTop, {620.f, 150.f}, {0.f, -94.f});
+  auto* glowImage = AddImage(glow, Vec4(1.f, 0.75f, 0.2f, 0.22f), false);
+  glowImage->sprite = GlowSprite();
+  glow->AddComponent<TitleEyeEffect>()->_img = glowImage;
   ui::Text* title = Label(*page, "Title", "SNIPER", kTop, {560.f, 130.f}, {0.f, -104.f}, 104, kGold);
   Label(title->sceneObject(), "Subtitle", "CITY CONTRACTS", kBottom, {560.f, 40.f}, {0.f, -40.f}, 30, kWhite);
   anim->obj_Title = &title->sceneObject();
@@ -203,6 +227,14 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
       {bottom, "FreeGift", "FREE GIFT", kRight, {0.f, 0.f}, kButton},
   };
   for (const Entry& e : entries) Button(*e.group, e.name, e.caption, e.anchor, side, e.pos, Send(e.name), e.color, 30);
+  // The more-games badge: a red disc on the button's corner with the count of new games.
+  if (eng::Transform* more = right->transform().Find("MoreGames")) {
+    SceneObject* badge = Place(Child("Badge", more->sceneObject()), kTopRight, {46.f, 46.f}, {12.f, 12.f});
+    AddImage(badge, Vec4(0.86f, 0.16f, 0.14f, 1.f), false)->sprite = DiscSprite();
+    ui::Text* count = Label(*badge, "Count", "", kCenter, {46.f, 46.f}, {0.f, 0.f}, 30, kWhite);
+    count->raycastTarget = false;
+    badge->AddComponent<UpdateMoregamesCount>()->_CountText = count;
+  }
   // Four pop-ins end the entry just after the daily bonus check 1 s after the page opens, so no
   // press can have left the page by then.
   anim->ScaleObjs = {&title->sceneObject(), left, right, bottom};
