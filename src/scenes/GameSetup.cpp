@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/AdManager.h"
+#include "ads/LoadingPage.h"
+#include "ads/WelcomePageHandler.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -43,6 +45,15 @@ eng::GameHooks MakeGameHooks() {
            },
            "Start mission N (1..20) directly in its city scene")
         ->type_name("N");
+    cli.add_option_function<std::string>(
+           "--config-host",
+           [](const std::string& text) {
+             std::string why = scenes::CheckConfigHost(text);
+             if (!why.empty()) throw CLI::ValidationError("--config-host", why);
+             AdManager::DefaultConfigHostUrl = text;
+           },
+           "Read the remote configuration from this host (http or https) instead of the bundled copy")
+        ->type_name("URL");
   };
   h.registerScenes = [](eng::Engine& engine) {
     engine.RegisterScene("StartUp", 0, scenes::BuildStartUpScene);
@@ -64,6 +75,8 @@ eng::GameHooks MakeGameHooks() {
     RegisterMenuHandlerDump();
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
+    RegisterWelcomePageDump();
+    RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
     RegisterDailyBonusDump();

@@ -42,8 +42,10 @@ TEST_F(Program, LevelFlagStartsThatMissionDirectly) {
 }
 
 TEST_F(Program, WithoutTheFlagTheGameStartsOnTheMainMenu) {
-  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\nwait 0.1\nexpect scene.name == StartUp\n"
-                                     "wait 0.4\nexpect scene.name == MenuScene\n"
+  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\npref string IsGotWelcomeGift true\n"
+                                     "wait 0.1\nexpect scene.name == StartUp\n"
+                                     "wait 10.8\nexpect scene.name == StartUp\n"
+                                     "wait 0.35\nexpect scene.name == MenuScene\n"
                                      "wait 2.5\nexpect MenuHandler.pages.menu == true\n"
                                      "expect StaticVariables.mGameState == Menu\n"
                                      "expect CommonUIHandler.alphaVal == 0\n"
