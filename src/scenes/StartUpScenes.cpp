@@ -169,9 +169,13 @@ void CreatePopUpCanvas() {
   m::Label(*loading, "Text", "Loading...", m::kCenter, {600, 60}, {0, 0}, 36);
   loading->SetActive(false);
 
-  if (AdManager* ads = AdManager::instance) {
+  // Inside the scene's build AdManager is not created yet: its object is found by name.
+  SceneObject* adsGo = e.FindByName("AdManager", true);
+  if (AdManager* ads = adsGo ? adsGo->GetComponent<AdManager>() : nullptr) {
     ads->Loading = loading;
     ads->Canvasobj = &root->transform();
+  } else {
+    eng::Log::Warning("start-up: no AdManager for the pop-up canvas");
   }
 }
 

@@ -53,6 +53,20 @@ TEST_F(Program, WithoutTheFlagTheGameStartsOnTheMainMenu) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+TEST_F(Program, ConfigHostFlagTakesAnHttpOrHttpsHostAndRefusesTheRestWithStatusTwo) {
+  for (const char* bad : {"", "ftp://host.example", "file:///tmp/remote", "host.example", "http://", "https://:80/x",
+                          "http://host.example:99999", "http://host .example", "https://host.example/?q=1"}) {
+    support::ProgramResult r = Run({"--config-host", bad});
+    EXPECT_EQ(r.exitCode, 2) << bad << ": " << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("--config-host")) << bad;
+  }
+  support::ProgramResult r = Run({"--config-host", "HTTPS://config.example:8443/games/"},
+                                 "wait 0.1\n"
+                                 "expect AdManager.AllCommonUrl == \"HTTPS://config.example:8443/games/ads2018/allcomman.xml\"\n"
+                                 "expect AdManager.MenuAdUrl == \"HTTPS://config.example:8443/games/ads2018/Action.xml\"\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 TEST_F(Program, ScriptCommandsFailWithTheLineAndTheReason) {
   struct Case {
     const char* script;
