@@ -62,7 +62,10 @@ eng::GameHooks MakeGameHooks() {
     int index = 3;
     for (auto city : scenes::kCityScenes) {
       std::string name(city);
-      engine.RegisterScene(name, index++, [name] { scenes::BuildCityScene(name); });
+      auto prep = std::make_shared<scenes::CityPreparation>();
+      engine.RegisterScene(
+          name, index++, [name, prep] { scenes::BuildCityScene(name, prep.get()); },
+          [name, prep] { return scenes::CityLoadSteps(name, prep); });
     }
     scenes::WatchSceneLoads(engine);
   };
