@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
+#include "core/FileUrl.h"
 #include "core/Log.h"
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
@@ -177,21 +178,10 @@ void AdManager::SetDefaultValues() {
 }
 
 std::string AdManager::BundledConfigHost() {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::filesystem::path dir = std::filesystem::path(eng::Application::dataPath()) / "remote";
   std::error_code ec;
   if (auto absolute = std::filesystem::absolute(dir, ec); !ec) dir = absolute;
-  std::string url = "file://";
-  for (unsigned char c : dir.generic_string()) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return eng::FileUrlOf(dir.generic_string());
 }
 
 bool AdManager::isWifi_OR_Data_Availble() const { return links.internetReachable ? links.internetReachable() : true; }
