@@ -640,6 +640,10 @@ void RegisterAdManagerDump() {
     j["AllCommonUrl"] = a->AllCommonUrl;
     j["ConfigHostUrl"] = a->ConfigHostUrl;
     j["LastAdShownTime"] = a->LastAdShownTime;
+    j["AdDelay"] = a->AdDelay;
+    j["AdStartdelay"] = a->AdStartdelay;
+    j["RateCoins"] = a->RateCoins;
+    j["ShareCoins"] = a->ShareCoins;
     j["AdIndexAtRAdsList"] = a->AdIndexAtRAdsList;
     j["AdIndexAtVideoRAdsList"] = a->AdIndexAtVideoRAdsList;
     j["CurrentPageName"] = a->CurrentPageName;
