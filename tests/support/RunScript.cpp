@@ -2,7 +2,9 @@
 // exits as the program did. The seed is pinned so that the spread of every shot, and so each
 // script's outcome, repeats.
 // Usage: run_script [SNIPER] SCRIPT, or run_script SNIPER SCRIPT FLAG... to add program flags
-// (such as --dt 0.0085 for another frame rate).
+// (such as --dt 0.0085 for another frame rate). The flag --online is the runner's own: the program
+// runs without --offline, so it reads the configuration (the bundled one unless --config-host).
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,7 +20,11 @@ int main(int argc, char** argv) {
   const bool namesProgram = argc >= 3;
   support::ProgramRunner runner(namesProgram ? argv[1] : support::SniperPath());
   const char* script = namesProgram ? argv[2] : argv[1];
-  const std::vector<std::string> flags(argv + (namesProgram ? 3 : 2), argv + argc);
+  std::vector<std::string> flags(argv + (namesProgram ? 3 : 2), argv + argc);
+  if (auto online = std::find(flags.begin(), flags.end(), "--online"); online != flags.end()) {
+    runner.offline = false;
+    flags.erase(online);
+  }
   support::ProgramResult r = runner.RunScriptFile(script, flags);
   std::fwrite(r.output.data(), 1, r.output.size(), stdout);
   if (r.signal) {
