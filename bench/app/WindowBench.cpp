@@ -146,8 +146,9 @@ void BM_FrameRateOnAStillPage(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
-// The upgrade page with the rifle on show, reached from the main menu as a player does (today's
-// bonus already claimed, the session's daily reward claimed first).
+// The upgrade page with the rifle on show, reached from the main menu as a player does on a later
+// start (the welcome accepted, today's bonus already claimed; the bundled configuration offers no
+// daily reward in the first session).
 void BM_UpgradePageFrameRate(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display: run under xvfb-run");
@@ -158,9 +159,9 @@ void BM_UpgradePageFrameRate(benchmark::State& state) {
   fs::path dir = TempDir("upgrades");
   {
     std::ofstream s(dir / "upgrades.script");
-    s << "pref string CheckDailyBonus \"06/15/2026 00:00:00\"\npref int CheckDailyBonusDays 1\n"
-         "pref int IsDailyBonusClaimed 1\nwait 4.6\nclick MenuCanvas/DailyReward/Claim\n"
-         "click MenuCanvas/Menu/Play\nwait 1.5\ndump "
+    s << "pref string IsGotWelcomeGift true\npref string CheckDailyBonus \"06/15/2026 00:00:00\"\n"
+         "pref int CheckDailyBonusDays 1\npref int IsDailyBonusClaimed 1\n"
+         "until scene.name == MenuScene max 20\nwait 1.6\nclick MenuCanvas/Menu/Play\nwait 1.5\ndump "
       << (dir / "a.json").string() << "\nwait 4\ndump " << (dir / "b.json").string() << "\n";
   }
   double frames = 0, seconds = 0;
