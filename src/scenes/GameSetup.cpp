@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/AdManager.h"
+#include "ads/AllAdsHandler.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -57,6 +58,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
+    RegisterAdNetworkDumps();
     RegisterXMLLoadHandlerDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
