@@ -117,7 +117,8 @@ void FacebookAdHandler::LoadFBRewardedVideo() {
     return;
   }
   Retire(std::move(rewardedVideoAd));
-  const std::string id = AllAdsHandler::instance ? AllAdsHandler::instance->FBRewardedID : AllAdsHandler::kBuiltInFBRewardedID;
+  const std::string id =
+      AllAdsHandler::instance ? AllAdsHandler::instance->FBRewardedID : AllAdsHandler::kBuiltInFBRewardedID;
   rewardedVideoAd = AudienceNetwork::MakeVideo(id);
   rewardedVideoAd->BindOwner(sceneObject());
   const eng::sdk::AudienceNetworkVideo* ad = rewardedVideoAd.get();
@@ -139,7 +140,8 @@ void FacebookAdHandler::LoadFBRewardedVideo() {
     Log::Info("FBRewardedVideo ad validated by server");
     IsVideoRewarded = true;
   });
-  e.notValidated = OnMainThread(this, [] { Log::Info("FBRewardedVideo ad not validated, or no response from server"); });
+  e.notValidated =
+      OnMainThread(this, [] { Log::Info("FBRewardedVideo ad not validated, or no response from server"); });
   rewardedVideoAd->Subscribe(std::move(e));
   rewardedVideoAd->Fetch();
 }

@@ -199,7 +199,8 @@ AdSettingsRead LoadAdNetworkSettings(const std::string& userFile, const std::str
     } else if (!problem.empty()) {
       read.ignored.push_back(problem + "; ignored");
     } else if (!file->empty()) {
-      Log::Info("ad networks: no " + *file + (file == &userFile ? "; the defaults are used" : "; the built-in values are used"));
+      Log::Info("ad networks: no " + *file +
+                (file == &userFile ? "; the defaults are used" : "; the built-in values are used"));
     }
     for (size_t i = before; i < read.ignored.size(); ++i) Log::Warning("ad networks: " + read.ignored[i]);
   }
