@@ -1,5 +1,6 @@
 // Runs the real program in a window. Frame rate: frames and processor time per second on the menu
-// page (a still page) at the default cap and at a cap of 1000 (as good as none).
+// page (a still page) at the default cap and at a cap of 1000 (as good as none), and on the
+// upgrade page with its rifle model at a cap of 1000.
 // Close: the time from the window manager's close request (WM_DELETE_WINDOW) to the program's exit.
 #include <benchmark/benchmark.h>
 
@@ -145,6 +146,46 @@ void BM_FrameRateOnAStillPage(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// The upgrade page with the rifle on show, reached from the main menu as a player does (today's
+// bonus already claimed, the session's daily reward claimed first).
+void BM_UpgradePageFrameRate(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  fs::path dir = TempDir("upgrades");
+  {
+    std::ofstream s(dir / "upgrades.script");
+    s << "pref string CheckDailyBonus \"06/15/2026 00:00:00\"\npref int CheckDailyBonusDays 1\n"
+         "pref int IsDailyBonusClaimed 1\nwait 4.6\nclick MenuCanvas/DailyReward/Claim\n"
+         "click MenuCanvas/Menu/Play\nwait 1.5\ndump "
+      << (dir / "a.json").string() << "\nwait 4\ndump " << (dir / "b.json").string() << "\n";
+  }
+  double frames = 0, seconds = 0;
+  for (auto _ : state) {
+    fs::remove(dir / "a.json");
+    fs::remove(dir / "b.json");
+    pid_t pid = Start({"--data-dir", (dir / "data").string(), "--fps", "1000", "--date", "2026-06-15T12:00:00",
+                       "--script", (dir / "upgrades.script").string()});
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    auto read = [&](const char* f) {
+      std::stringstream ss;
+      ss << std::ifstream(dir / f).rdbuf();
+      return ss.str();
+    };
+    std::string a = read("a.json"), b = read("b.json");
+    if (b.find("\"upgrades\": true") == std::string::npos) state.SkipWithError("the upgrade page was not open");
+    frames += Number(b, "frame") - Number(a, "frame");
+    seconds += Number(b, "realTime") - Number(a, "realTime");
+  }
+  state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+  state.counters["ms_per_frame"] = frames > 0 ? seconds * 1000.0 / frames : 0;
+  fs::remove_all(dir);
+}
+
 void BM_ExitAfterTheWindowCloses(benchmark::State& state) {
   Display* d = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
   if (!d) {
@@ -182,6 +223,7 @@ void BM_ExitAfterTheWindowCloses(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FrameRateOnAStillPage)->Arg(60)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UpgradePageFrameRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ExitAfterTheWindowCloses)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // How long a city scene takes from the load request to its first frame, with the navigation mesh
-// already baked into the cache (as on every run after the first). Goal: under 150 ms.
+// already baked into the cache (as on every run after the first). Goal: under 150 ms. And the
+// same for the menu scene.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,6 +83,25 @@ void BM_CitySceneLoadToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CitySceneLoadToFirstFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The menu scene, from the load request to its first frame: the city behind the pages, the pages
+// and their sprites. Goal: well under 50 ms.
+void BM_MenuSceneLoadToFirstFrame(benchmark::State& state) {
+  eng::Log::SetQuiet(true);
+  eng::Preferences::OpenInMemory();
+  ResetStatics();
+  {
+    World w;
+    auto t0 = std::chrono::steady_clock::now();
+    w.Load("MenuScene");
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    for (auto _ : state) w.Load("MenuScene");
+    state.counters["objects"] = double(w.engine.objects().size());
+  }
+  ResetStatics();
+  eng::Preferences::Close();
+}
+BENCHMARK(BM_MenuSceneLoadToFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

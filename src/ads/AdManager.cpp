@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
+#include "core/FileUrl.h"
 #include "core/Log.h"
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
@@ -69,21 +70,10 @@ void AdManager::SetDefaultValues() {
 }
 
 std::string AdManager::BundledConfigHost() {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::filesystem::path dir = std::filesystem::path(eng::Application::dataPath()) / "remote";
   std::error_code ec;
   if (auto absolute = std::filesystem::absolute(dir, ec); !ec) dir = absolute;
-  std::string url = "file://";
-  for (unsigned char c : dir.generic_string()) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return eng::FileUrlOf(dir.generic_string());
 }
 
 bool AdManager::isWifi_OR_Data_Availble() const { return links.internetReachable ? links.internetReachable() : true; }
@@ -504,6 +494,25 @@ void AdManager::ShowLCMoreGames() {
 
 void AdManager::HideLCMoreGames() {
   if (links.closeMoreGames) links.closeMoreGames();
+}
+
+void AdManager::Termsofserviceuttonfunction() {
+  Log::Info("Termsofservice button click url=" + Termofserviceurl);
+  OpenPage(Termofserviceurl, "terms of service");
+}
+
+void AdManager::Privacypolicybuttonfunction() {
+  Log::Info("privacypolicy button click url=" + Privacypolicyurl);
+  OpenPage(Privacypolicyurl, "privacy policy");
+}
+
+void AdManager::OpenPage(const std::string& url, const char* what) {
+  if (url.empty())
+    Log::Warning(std::string("no ") + what + " page is configured; nothing opened");
+  else if (links.openURL)
+    links.openURL(url);
+  else
+    Log::Warning(std::string("no browser to open the ") + what + " page " + url);
 }
 
 // --- Dump

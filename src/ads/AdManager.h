@@ -96,6 +96,8 @@ class AdManager : public eng::Component {
   std::string RateDesc, ShareDesc;
   std::string ShareUrl;
   std::string MoreGamesUrl;  // the maker's developer page in the store; empty until configured
+  // The terms-of-service and privacy-policy pages the menu's links open; empty until configured.
+  std::string Termofserviceurl, Privacypolicyurl;
   int32_t WelcomeGiftReward = 0;
   int32_t RewardToWatchAnotherVideo = 0;
 
@@ -216,11 +218,15 @@ class AdManager : public eng::Component {
   void HideSocialBtns();
   void ShowLCMoreGames();
   void HideLCMoreGames();
+  // Open Termofserviceurl or Privacypolicyurl in the browser (logged; a warning when unset).
+  void Termsofserviceuttonfunction();
+  void Privacypolicybuttonfunction();
 
  private:
   void MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag);
   void FunnelMarker(const std::string& key, const std::string& event);
   void ScheduleShowAd(const char* logLine, float delay);
+  void OpenPage(const std::string& url, const char* what);
   void ShowVideoAtCurrentTurn();
   static void Advance(const std::vector<int32_t>& list, int32_t& index, int32_t& counter);
   static bool Contains(const std::vector<int32_t>& list, int value);

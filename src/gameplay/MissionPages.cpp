@@ -36,20 +36,12 @@ SceneObject* Child(const std::string& name, SceneObject& parent) { return ui::Cr
 
 // A full-screen page.
 SceneObject* Page(const std::string& name, SceneObject& parent) {
-  SceneObject* go = Child(name, parent);
-  auto& rt = ui::RectOf(*go);
-  rt.SetAnchors({0.f, 0.f}, {1.f, 1.f});
-  rt.sizeDelta = {0.f, 0.f};
-  return go;
+  return ui::CreateFillingUIObject(name, &parent.transform());
 }
 
 // A rectangle of `size` whose pivot sits at `pos` from the anchor point `anchor` of its parent.
 SceneObject* Place(SceneObject* go, Vec2 anchor, Vec2 size, Vec2 pos) {
-  auto& rt = ui::RectOf(*go);
-  rt.SetAnchors(anchor, anchor);
-  rt.pivot = anchor;
-  rt.sizeDelta = size;
-  rt.SetAnchoredPosition(pos);
+  ui::PlaceAtAnchor(ui::RectOf(*go), anchor, size, pos);
   return go;
 }
 

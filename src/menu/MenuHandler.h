@@ -104,7 +104,12 @@ class MenuHandler : public eng::Component {
   static int RewardFigure(int level);
   // "Easy" (difference <= 0), "Medium" (1..20), "Difficult" (above 20).
   static std::string DifficultyOf(int reqFireRate, int selectedGun);
+
+ private:
+  // ChangeFieldOfView(isMenu) on the scene's one CameraAspectRatioModifier, when there is one.
+  void ChangeFieldOfView(bool isMenu);
 };
 
-// Adds the "MenuHandler" section (game state, open pages) and "LevelSelection" to the dump.
+// Adds the "MenuHandler" section to the dump: the game state, which pages are open, whether an
+// Instance exists, and the auxiliary buttons' visibility.
 void RegisterMenuHandlerDump();

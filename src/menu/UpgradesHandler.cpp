@@ -291,6 +291,13 @@ int32_t UpgradesHandler::VideoCount(int32_t n) {
   return count;
 }
 
+int32_t UpgradesHandler::CountWatchedVideo(int32_t n, int32_t needed) {
+  const int32_t count = VideoCount(n) + 1;
+  eng::Preferences::SetInt(VideoCountKey(n), count);
+  if (n == 3 && count >= needed) SV::UnlockGun(n);
+  return count;
+}
+
 void UpgradesHandler::OnWatchVideo() {
   AdManager* ads = AdManager::instance;
   if (!ads) return;
@@ -300,13 +307,11 @@ void UpgradesHandler::OnWatchVideo() {
   eng::Ref<UpgradesHandler> self(this);
   ads->ShowRewardVideoWithCallback([self, n, needed](bool watched) {
     if (!watched) return;
-    const int32_t count = VideoCount(n) + 1;
-    eng::Preferences::SetInt(VideoCountKey(n), count);
+    const int32_t count = CountWatchedVideo(n, needed);
     if (UpgradesHandler* h = self.get()) {
       Show(h->obj_WatchVideo, true);
       SetText(h->txt_VideoCount, std::to_string(needed - count));
     }
-    if (n == 3 && count >= needed) SV::UnlockGun(n);
   });
 }
 
@@ -318,9 +323,7 @@ void UpgradesHandler::OnVideoWatchSuccess(int) {
   eng::Ref<UpgradesHandler> self(this);
   ads->ShowRewardVideoWithCallback([self, n, needed](bool watched) {
     if (!watched) return;
-    const int32_t count = VideoCount(n) + 1;
-    eng::Preferences::SetInt(VideoCountKey(n), count);
-    if (n == 3 && count >= needed) SV::UnlockGun(n);
+    const int32_t count = CountWatchedVideo(n, needed);
     Log::Info("SELECTED GUN ::" + std::to_string(n) + "::VIDEO::" + std::to_string(count));
     if (UpgradesHandler* h = self.get()) h->SetSelectedGun();
   });

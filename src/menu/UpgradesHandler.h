@@ -100,6 +100,8 @@ class UpgradesHandler : public eng::Component {
   static std::string VideoCountKey(int32_t n);
   // The stored video count of rifle n (a negative one reads as 0, with a warning).
   static int32_t VideoCount(int32_t n);
+  // One more finished video for rifle n, stored (rifle 3 unlocks at `needed`); the new count.
+  static int32_t CountWatchedVideo(int32_t n, int32_t needed);
 
  private:
   // Rifle 3's video offer and the rifle's number and damage; after SetSelectedGun's own steps.

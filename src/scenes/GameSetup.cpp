@@ -11,6 +11,9 @@
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/RegisterPeopleDump.h"
 #include "gameplay/UIHandler.h"
+#include "menu/CommonUIHandler.h"
+#include "menu/LevelDataUI.h"
+#include "menu/MenuHandler.h"
 #include "menu/DailyBonusScript.h"
 #include "menu/Dailyrewardscript.h"
 #include "menu/UpgradesHandler.h"
@@ -59,6 +62,9 @@ eng::GameHooks MakeGameHooks() {
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
     RegisterAdNetworkDumps();
+    RegisterCommonUIHandlerDump();
+    RegisterMenuHandlerDump();
+    RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();

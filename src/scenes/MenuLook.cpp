@@ -61,19 +61,11 @@ std::shared_ptr<ui::Sprite> Rounded(int w, int h, int r, bool edged) {
 SceneObject* Child(const std::string& name, SceneObject& parent) { return ui::CreateUIObject(name, &parent.transform()); }
 
 SceneObject* Page(const std::string& name, SceneObject& parent) {
-  SceneObject* go = Child(name, parent);
-  auto& rt = ui::RectOf(*go);
-  rt.SetAnchors({0.f, 0.f}, {1.f, 1.f});
-  rt.sizeDelta = {0.f, 0.f};
-  return go;
+  return ui::CreateFillingUIObject(name, &parent.transform());
 }
 
 SceneObject* Place(SceneObject* go, Vec2 anchor, Vec2 size, Vec2 pos) {
-  auto& rt = ui::RectOf(*go);
-  rt.SetAnchors(anchor, anchor);
-  rt.pivot = anchor;
-  rt.sizeDelta = size;
-  rt.SetAnchoredPosition(pos);
+  ui::PlaceAtAnchor(ui::RectOf(*go), anchor, size, pos);
   return go;
 }
 

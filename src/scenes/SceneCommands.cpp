@@ -13,6 +13,7 @@
 #include "core/Utf8.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelData.h"
+#include "menu/CommonUIHandler.h"
 #include "render/Camera.h"
 #include "scenes/StartUpScenes.h"
 #include "scenes/ZoomView.h"
@@ -130,6 +131,8 @@ void StartLevel(int level) {
   StaticVariables::iCurrentLevel(level);
   const std::string scene = CitySceneForLevel(level);
   eng::Log::Info("starting level " + std::to_string(level) + " in \"" + scene + "\"");
+  // Started from the menu, the mission must not stay under the menu's fade overlay.
+  if (CommonUIHandler::Instance) CommonUIHandler::Instance->FadeOut();
   eng::SceneLoader::LoadScene(scene);
 }
 

@@ -5,7 +5,11 @@
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Log.h"
+#include "core/SystemInfo.h"
+#include "menu/CommonUIHandler.h"
+#include "scenes/LevelFile.h"
 #include "scenes/MenuPages.h"
+#include "scenes/RifleData.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
@@ -14,7 +18,6 @@
 #include "state/QualitySettingsInGame.h"
 #include "state/SoundsHandler.h"
 #include "state/StaticVariables.h"
-#include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
@@ -64,6 +67,9 @@ SceneObject* Rect(const std::string& name, eng::Transform* parent, Vec2 anchorMi
   return go;
 }
 
+// Above every page of every scene; only the save notice's line (1000) draws over it.
+constexpr int kCommonUISortOrder = 900;
+
 ui::Text* Label(SceneObject& go, const std::string& text, int size) {
   auto* t = go.AddComponent<ui::Text>();
   t->text = text;
@@ -104,36 +110,34 @@ std::string CitySceneForLevel(int level) {
   return std::string(scene);
 }
 
-void StartUpLoader::OnFirstFrame() { eng::SceneLoader::LoadScene(CitySceneForLevel(StaticVariables::iCurrentLevel())); }
+void CreateCommonUI() {
+  if (eng::FindFirst<CommonUIHandler>(true)) return;
+  eng::Engine& e = eng::Engine::Get();
+  eng::Engine::Batch batch(e);  // the overlay and the tables are set before it is created
+  SceneObject* root = ui::CreateUIObject("CommonUI");
+  auto* canvas = root->AddComponent<ui::Canvas>();
+  canvas->expand = true;
+  canvas->sortOrder = kCommonUISortOrder;
+  auto* handler = root->AddComponent<CommonUIHandler>();
+  SceneObject* overlay = Rect("Overlay", &root->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  auto* img = overlay->AddComponent<ui::Image>();
+  img->color = Vec4(0.f, 0.f, 0.f, 1.f);
+  img->raycastTarget = false;  // the pages' game state decides what a press does, never the overlay
+  handler->_img = img;
+  const std::string& data = eng::Application::dataPath();
+  handler->_levelDetails = LoadLevelDetails(data);
+  handler->_gunDetails = GunDetailsFromRifles(LoadRifles(data + "/rifles.json"));
+}
 
 void BuildStartUpScene() {
   CreateLongLivedObjects();
-  eng::Engine::Get().CreateObject("StartUp")->AddComponent<StartUpLoader>();
-}
-
-void BuildMenuScene() {
-  SceneObject* canvas = ui::CreateUIObject("MenuCanvas");
-  canvas->AddComponent<ui::Canvas>()->expand = true;
-  SceneObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  bg->AddComponent<ui::Image>()->color = Vec4(0.08f, 0.1f, 0.12f, 1.f);
-  SceneObject* title = Rect("Title", &canvas->transform(), {0.5f, 0.7f}, {0.5f, 0.7f}, {800, 90}, {0, 0});
-  Label(*title, "SNIPER", 64);
-  SceneObject* level = Rect("LevelText", &canvas->transform(), {0.5f, 0.55f}, {0.5f, 0.55f}, {600, 50}, {0, 0});
-  Label(*level, "Mission " + std::to_string(StaticVariables::iCurrentLevel()), 30);
-  SceneObject* play = Rect("Play", &canvas->transform(), {0.5f, 0.35f}, {0.5f, 0.35f}, {260, 90}, {0, 0});
-  play->AddComponent<ui::Image>()->color = Vec4(0.8f, 0.2f, 0.15f, 1.f);
-  play->AddComponent<ui::Button>()->onClick.AddListener([] {
-    StaticVariables::str_SceneToLoad = CitySceneForLevel(StaticVariables::iCurrentLevel());
-    eng::SceneLoader::LoadScene("LoadingScene");
-  });
-  SceneObject* label = Rect("Label", &play->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  Label(*label, "PLAY", 36);
-  // The daily gifts: the bonus is evaluated with the scene; no page controller opens them here.
-  BuildDailyBonusPopup(*canvas, {});
-  BuildDailyRewardPopup(*canvas);
+  // It loads the menu a quarter second after it first starts.
+  CreateCommonUI();
 }
 
 void LoadingScreen::OnFirstFrame() {
+  // The menu left the overlay dark; this page is dark itself, and the mission must not be.
+  if (CommonUIHandler::Instance) CommonUIHandler::Instance->FadeOut();
   std::string scene = StaticVariables::str_SceneToLoad;
   if (!IsCityScene(scene)) scene = CitySceneForLevel(StaticVariables::iCurrentLevel());
   op_ = eng::SceneLoader::LoadSceneInBackground(scene);

@@ -1,9 +1,9 @@
 #pragma once
 // The scenes around the missions, and the objects that live for the whole run.
 //
-// "StartUp" creates the long-lived objects and loads the city scene of the stored level.
-// "MenuScene" is a stand-in page with a Play button until the menu is built; "LoadingScene" loads
-// str_SceneToLoad asynchronously behind a progress bar.
+// "StartUp" creates the long-lived objects and the fade overlay (CommonUIHandler), which loads
+// "MenuScene" (MenuScene.cpp) a quarter second later; "LoadingScene" loads str_SceneToLoad
+// asynchronously behind a progress bar.
 #include <string>
 
 #include "core/Component.h"
@@ -16,18 +16,16 @@ namespace scenes {
 void CreateLongLivedObjects();
 bool LongLivedObjectsExist();
 
+// "CommonUI": the fade overlay's canvas, above every other, with CommonUIHandler and its level
+// and rifle records. Does nothing when it exists already.
+void CreateCommonUI();
+
 // The city scene that plays a level; the first city when no list holds it (with a warning).
 std::string CitySceneForLevel(int level);
 
 void BuildStartUpScene();
 void BuildMenuScene();
 void BuildLoadingScene();
-
-// Loads the city scene of the stored level when first started.
-class StartUpLoader : public eng::Component {
- public:
-  void OnFirstFrame() override;
-};
 
 // Loads str_SceneToLoad (or the stored level's city) asynchronously and shows its progress.
 class LoadingScreen : public eng::Component {

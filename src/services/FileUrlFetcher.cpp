@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/FileUrl.h"
 #include "ui/Texture.h"
 
 namespace {
@@ -78,20 +79,7 @@ std::optional<std::string> FileUrlFetcher::PathOf(std::string_view url) {
   return path;
 }
 
-std::string FileUrlFetcher::UrlOf(std::string_view absolutePath) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : absolutePath) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
+std::string FileUrlFetcher::UrlOf(std::string_view absolutePath) { return eng::FileUrlOf(absolutePath); }
 
 std::shared_ptr<RemoteFetch> FileUrlFetcher::FetchText(const std::string& url) {
   auto fetch = std::make_shared<RemoteFetch>();

@@ -21,6 +21,8 @@
 #include "waypoints/PathMover.h"
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/LevelData.h"
+#include "menu/CommonUIHandler.h"
+#include "menu/MenuHandler.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
 #include "gameplay/raycastfire.h"
@@ -396,24 +398,37 @@ TEST_F(SceneFixture, FireButtonHeldDownFiresAgainWhenTheRifleIsReady) {
 
 // ------------------------------------------------------------------ start-up and fallbacks
 
-TEST_F(SceneFixture, StartUpKeepsItsServicesAndHandsOverToTheStoredLevelsCity) {
+TEST_F(SceneFixture, StartUpKeepsItsServicesAndHandsOverToTheMenu) {
   StaticVariables::iCurrentLevel(6);
   ASSERT_TRUE(engine.LoadScene("StartUp"));
-  Frames(3);
-  EXPECT_EQ(engine.activeScene().name, "City01_Baking 1");
+  Frames(2);
+  EXPECT_EQ(engine.activeScene().name, "StartUp");
+  ASSERT_NE(CommonUIHandler::Instance, nullptr);
+  EXPECT_FLOAT_EQ(CommonUIHandler::Instance->alphaVal, 1.f);  // the screen stays covered until a page shows
+  EXPECT_EQ(CommonUIHandler::Instance->_levelDetails.size(), 20u);
+  EXPECT_EQ(CommonUIHandler::Instance->_gunDetails.size(), 30u);
+  for (int i = 0; i < 30 && engine.activeScene().name != "MenuScene"; ++i) Frames(1);
+  EXPECT_EQ(engine.activeScene().name, "MenuScene");
   GameVar* vars = GameVar::myScript;
   ASSERT_NE(vars, nullptr);
   EXPECT_TRUE(vars->sceneObject().keptAlive());
+  EXPECT_TRUE(CommonUIHandler::Instance->sceneObject().keptAlive());
   EXPECT_NE(SoundsHandler::Instance, nullptr);
-  EXPECT_EQ(LevelData::Instance->sceneObject().name, "Level_06");
+  EXPECT_NE(MenuHandler::Instance, nullptr);
 
   // Coming back through the start-up scene makes no second set.
+  CommonUIHandler* overlay = CommonUIHandler::Instance;
   ASSERT_TRUE(engine.LoadScene("StartUp"));
   Frames(3);
   EXPECT_EQ(GameVar::myScript, vars);
-  size_t services = 0;
-  for (auto& go : engine.objects()) services += go->name == "GameServices";
+  EXPECT_EQ(CommonUIHandler::Instance, overlay);
+  size_t services = 0, overlays = 0;
+  for (auto& go : engine.objects()) {
+    services += go->name == "GameServices";
+    overlays += go->name == "CommonUI";
+  }
   EXPECT_EQ(services, 1u);
+  EXPECT_EQ(overlays, 1u);
 }
 
 TEST_F(SceneFixture, ScenesAreRegisteredByNameAndBuildIndex) {

@@ -9,6 +9,7 @@
 #include "SceneFixture.h"
 #include "input/Input.h"
 #include "render/Window.h"
+#include "support/LayoutWindows.h"
 #include "ui/Graphic.h"
 #include "ui/LayoutRect.h"
 
@@ -16,18 +17,6 @@ using eng::SceneObject;
 using eng::ui::Rect;
 
 namespace {
-
-struct WindowSize {
-  int width, height;
-  eng::ContentArea screen;  // what the game gets
-};
-
-const WindowSize kSizes[] = {
-    {1024, 768, {0, 0, 1024, 768}},     {800, 600, {0, 0, 800, 600}},        {1280, 800, {0, 0, 1280, 800}},
-    {1280, 720, {0, 0, 1280, 720}},     {1920, 1080, {0, 0, 1920, 1080}},    {2520, 1080, {0, 0, 2520, 1080}},
-    {2560, 1080, {20, 0, 2520, 1080}},  {3440, 1440, {40, 0, 3360, 1440}},    {720, 1280, {0, 370, 720, 540}},
-    {1000, 1000, {0, 125, 1000, 750}},  {1080, 2340, {0, 765, 1080, 810}},
-};
 
 bool Overlap(const Rect& a, const Rect& b) {
   const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
@@ -87,7 +76,7 @@ TEST_F(HudLayoutTest, EveryPageHoldsItsLayoutOnEveryWindow) {
   const char* pages[] = {"HUD", "Help", "TaskPopup", "Pause", "PreFail", "LF", "LC", "FreeBullets"};
   // The rifle-5 gift beside the complete page's panel is the widest page.
   eng::ui::FindControl("MissionCanvas/LC/GiftBox", &why);
-  for (const WindowSize& s : kSizes) {
+  for (const WindowSize& s : kLayoutWindows) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     const eng::ContentArea got = eng::FitAspect(s.width, s.height, hooks.minAspect, hooks.maxAspect);
     ASSERT_EQ(got, s.screen) << "the screen of a " << s.width << "x" << s.height << " window";

@@ -41,10 +41,13 @@ TEST_F(Program, LevelFlagStartsThatMissionDirectly) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
-TEST_F(Program, WithoutTheFlagStartUpPlaysTheStoredLevel) {
-  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\nwait 1\nexpect scene.name == City02_Final\n"
-                     "expect LevelData.object == Level_07\n");
-  // The start-up scene reads the stored level when it hands over, after the script has set it.
+TEST_F(Program, WithoutTheFlagTheGameStartsOnTheMainMenu) {
+  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\nwait 0.1\nexpect scene.name == StartUp\n"
+                                     "wait 0.4\nexpect scene.name == MenuScene\n"
+                                     "wait 2.5\nexpect MenuHandler.pages.menu == true\n"
+                                     "expect StaticVariables.mGameState == Menu\n"
+                                     "expect CommonUIHandler.alphaVal == 0\n"
+                                     "expect StaticVariables.iCurrentLevel == 7\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

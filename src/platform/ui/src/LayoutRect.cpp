@@ -40,6 +40,21 @@ SceneObject* CreateUIObject(const std::string& name, Transform* parent) {
   return go;
 }
 
+SceneObject* CreateFillingUIObject(const std::string& name, Transform* parent) {
+  SceneObject* go = CreateUIObject(name, parent);
+  auto* rt = go->GetComponent<LayoutRect>();
+  rt->SetAnchors({0.f, 0.f}, {1.f, 1.f});
+  rt->sizeDelta = {0.f, 0.f};
+  return go;
+}
+
+void PlaceAtAnchor(LayoutRect& rt, Vec2 anchor, Vec2 size, Vec2 pos) {
+  rt.SetAnchors(anchor, anchor);
+  rt.pivot = anchor;
+  rt.sizeDelta = size;
+  rt.SetAnchoredPosition(pos);
+}
+
 Rect LayoutRect::ParentRect() const {
   Transform* p = transform().parent();
   return p ? LocalRectOf(p->sceneObject()) : Rect{};

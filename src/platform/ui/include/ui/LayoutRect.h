@@ -88,6 +88,11 @@ Rect LocalRectOf(const SceneObject& go);
 LayoutRect& RectOf(SceneObject& go);
 // A new UI object (with a LayoutRect) under `parent`.
 SceneObject* CreateUIObject(const std::string& name, Transform* parent = nullptr);
+// The same, stretched to fill its parent.
+SceneObject* CreateFillingUIObject(const std::string& name, Transform* parent);
+// Gives the rectangle `size`, anchors it and its pivot at the point `anchor` of its parent, and
+// puts the pivot `pos` away from that point.
+void PlaceAtAnchor(LayoutRect& rt, Vec2 anchor, Vec2 size, Vec2 pos);
 
 class LayoutRectUtility {
  public:
