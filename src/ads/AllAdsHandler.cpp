@@ -81,7 +81,7 @@ void AllAdsHandler::OnDestroyed() {
 }
 
 void AllAdsHandler::InitAdTypes() {
-  if (EngineAds::Supported()) EngineAds::Start(EngineAdsGameID);
+  if (EngineAds::RunsHere()) EngineAds::Start(EngineAdsGameID);
   if (IsFBAdsOn == 1 && FacebookAdHandler::instance) FacebookAdHandler::instance->InitAdTypes();
 }
 
@@ -173,7 +173,7 @@ void AllAdsHandler::AdmobInterstitialLeftGame() { Log::Info("------- Admob inter
 
 void AllAdsHandler::ShowAdmobInterstitial() {
   if (AdmobInterstitialReady()) {
-    AdmobInterstitial->Present();
+    AdmobInterstitial->Display();
     PassAdShownMarker("Admob_Normal_" + CurrentPageName());
   } else if (FacebookAdHandler::instance && FacebookAdHandler::instance->IsInterstitialLoaded) {
     Log::Info("---------- Show Facebook Interstitial Ad call.. as Admob not ready");
@@ -184,11 +184,11 @@ void AllAdsHandler::ShowAdmobInterstitial() {
 }
 
 void AllAdsHandler::ShowEngineAdsAd() {
-  const bool ready = EngineAds::Ready();
+  const bool ready = EngineAds::HasAd();
   Log::Info(std::string("------ ShowEngineAdsAd IsEngineAdsAdRequested=") + Bool(IsEngineAdsAdRequested) +
             " ready=" + Bool(ready));
   if (IsEngineAdsAdRequested || !ready) return;
-  EngineAds::Present(
+  EngineAds::Display(
       OnMainThread<EngineAdsOutcome>(this, [this](const EngineAdsOutcome& r) { AdCallbackhandler(r); }));
   IsEngineAdsAdRequested = true;
 }
@@ -198,7 +198,7 @@ void AllAdsHandler::AdCallbackhandler(EngineAdsOutcome result) {
   Log::Info(std::string("------ EngineAds interstitial result=") + eng::sdk::EngineAdsOutcomeName(result));
   if (result != EngineAdsOutcome::Failed) return;
   if (AdmobInterstitialReady()) {
-    AdmobInterstitial->Present();
+    AdmobInterstitial->Display();
   } else if (FacebookAdHandler::instance && FacebookAdHandler::instance->IsInterstitialLoaded) {
     FacebookAdHandler::instance->ShowFBInterstitial();
   } else {
@@ -208,7 +208,7 @@ void AllAdsHandler::AdCallbackhandler(EngineAdsOutcome result) {
 
 void AllAdsHandler::ShowOtherInterstitialAd() {
   if (AdmobInterstitialReady())
-    AdmobInterstitial->Present();
+    AdmobInterstitial->Display();
   else if (IsEnableEngineAdsInterstital)
     ShowEngineAdsAd();
   else
@@ -288,7 +288,7 @@ void AllAdsHandler::ShowAdmobRewardBasedVideo() {
   if (loaded) {
     Log::Info("---------- Show Admob RewardBased Video call.. ");
     IsRewardVideoRequested = true;
-    AdmobRewardBasedVideo->Present();
+    AdmobRewardBasedVideo->Display();
     PassAdShownMarker("Admob_Reward");
   } else if (FacebookAdHandler::instance && FacebookAdHandler::instance->IsRewardLoaded) {
     Log::Info("---------- Show Facebook RewardBased Video call.. as Admob not ready ");
@@ -307,7 +307,7 @@ void AllAdsHandler::ShowEngineAdsRewardedVideoAd() {
     return;
   }
   if (IsEngineAdsVideoRequested) return;
-  EngineAds::Present(EngineAdsPlacementId, OnMainThread<EngineAdsOutcome>(this, [this](const EngineAdsOutcome& r) {
+  EngineAds::Display(EngineAdsPlacementId, OnMainThread<EngineAdsOutcome>(this, [this](const EngineAdsOutcome& r) {
                        VideoAdCallbackhandler(r);
                      }));
   IsEngineAdsVideoRequested = true;
@@ -325,7 +325,7 @@ void AllAdsHandler::VideoAdCallbackhandler(EngineAdsOutcome result) {
       if (AdmobRewardBasedVideo && AdmobRewardBasedVideo->fetched()) {
         // Its close reports the outcome; the latch marks it in progress meanwhile.
         IsRewardVideoRequested = true;
-        AdmobRewardBasedVideo->Present();
+        AdmobRewardBasedVideo->Display();
       } else if (FacebookAdHandler::instance && FacebookAdHandler::instance->IsRewardLoaded) {
         FacebookAdHandler::instance->ShowFBRewardBasedVideo();
       } else {
@@ -338,7 +338,7 @@ void AllAdsHandler::VideoAdCallbackhandler(EngineAdsOutcome result) {
 void AllAdsHandler::ShowOtherRewardedAd() {
   if (AdmobRewardBasedVideo && AdmobRewardBasedVideo->fetched()) {
     IsRewardVideoRequested = true;
-    AdmobRewardBasedVideo->Present();
+    AdmobRewardBasedVideo->Display();
   } else if (IsEnableEngineAdsReward) {
     ShowEngineAdsRewardedVideoAd();
   } else {

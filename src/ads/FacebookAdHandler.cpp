@@ -99,7 +99,7 @@ void FacebookAdHandler::LoadFBInterstitial() {
 void FacebookAdHandler::ShowFBInterstitial() {
   Log::Info(std::string("--------- ShowFBInterstitial isloaded=") + Bool(IsInterstitialLoaded));
   if (IsInterstitialLoaded && interstitialAd) {
-    interstitialAd->Present();
+    interstitialAd->Display();
     IsInterstitialLoaded = false;
     AllAdsHandler::PassAdShownMarker("FB_Normal_" + AllAdsHandler::CurrentPageName());
     return;
@@ -171,7 +171,7 @@ void FacebookAdHandler::ShowFBRewardBasedVideo() {
   }
   if (IsRewardLoaded && rewardedVideoAd) {
     if (all) all->IsRewardVideoRequested = true;
-    rewardedVideoAd->Present();
+    rewardedVideoAd->Display();
     IsRewardLoaded = false;
     AllAdsHandler::PassAdShownMarker("FB_Reward");
     return;

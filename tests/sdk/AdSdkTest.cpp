@@ -26,18 +26,18 @@ class AdSdkTest : public AdFixture {
   }
 };
 
-TEST_F(AdSdkTest, AdMobPagesAreMadePerUnitFetchedPresentedAndReleased) {
+TEST_F(AdSdkTest, AdMobPagesAreMadePerUnitFetchedDisplayedAndReleased) {
   AdMob::Start("app-id");
   EXPECT_TRUE(AdMob::started());
   Reports r;
   auto page = AdMob::MakePage("unit-1");
   page->Subscribe({[&] { r.Add("fetched"); }, [&](const std::string& m) { r.Add("failed " + m); },
                    [&] { r.Add("opening"); }, [&] { r.Add("closed"); }, [&] { r.Add("left"); }});
-  page->Present();  // not fetched: nothing
+  page->Display();  // not fetched: nothing
   page->Fetch({});
   Frames(2);
   EXPECT_TRUE(page->fetched());
-  page->Present();
+  page->Display();
   EXPECT_FALSE(page->fetched());
   ads->Press(AdPageAction::Tap);
   Frames(1);
@@ -68,14 +68,14 @@ TEST_F(AdSdkTest, AdMobsOneVideoEarnsItsRewardBeforeItCloses) {
   video->Fetch({}, "unit-v");
   Frames(2);
   ASSERT_TRUE(video->fetched());
-  video->Present();
+  video->Display();
   ads->Press(AdPageAction::Finish);
   Frames(2);
   EXPECT_EQ(r.Take(), (std::vector<std::string>{"fetched", "opening", "started", "earned", "closed"}));
   // Closed early, it earns nothing.
   video->Fetch({}, "unit-v");
   Frames(2);
-  video->Present();
+  video->Display();
   ads->Press(AdPageAction::Skip);
   Frames(2);
   EXPECT_EQ(r.Take(), (std::vector<std::string>{"fetched", "opening", "started", "closed"}));
@@ -83,17 +83,17 @@ TEST_F(AdSdkTest, AdMobsOneVideoEarnsItsRewardBeforeItCloses) {
 
 TEST_F(AdSdkTest, EngineAdsKeepsItsPlacementsLoadedOnceStarted) {
   Reports r;
-  EXPECT_TRUE(EngineAds::Supported());
-  EngineAds::Present(Outcomes(r));  // not started
+  EXPECT_TRUE(EngineAds::RunsHere());
+  EngineAds::Display(Outcomes(r));  // not started
   Frames(1);
   EXPECT_EQ(r.Take(), std::vector<std::string>{"Failed"});
-  EXPECT_FALSE(EngineAds::Ready());
+  EXPECT_FALSE(EngineAds::HasAd());
   EngineAds::Start("game-1");
-  EXPECT_FALSE(EngineAds::Ready());
+  EXPECT_FALSE(EngineAds::HasAd());
   Frames(2);
-  EXPECT_TRUE(EngineAds::Ready());
-  EXPECT_TRUE(EngineAds::Ready(EngineAds::kVideoPlacement));
-  EngineAds::Present(Outcomes(r));
+  EXPECT_TRUE(EngineAds::HasAd());
+  EXPECT_TRUE(EngineAds::HasAd(EngineAds::kVideoPlacement));
+  EngineAds::Display(Outcomes(r));
   ASSERT_NE(ads->page(), nullptr);
   EXPECT_EQ(ads->page()->placement, EngineAds::kPagePlacement);
   ads->Press(AdPageAction::Close);
@@ -101,7 +101,7 @@ TEST_F(AdSdkTest, EngineAdsKeepsItsPlacementsLoadedOnceStarted) {
   EXPECT_EQ(r.Take(), std::vector<std::string>{"Finished"});
   // It loads the placement again by itself.
   Frames(2);
-  EXPECT_TRUE(EngineAds::Ready());
+  EXPECT_TRUE(EngineAds::HasAd());
 }
 
 TEST_F(AdSdkTest, EngineAdsGivesOneOutcomeAShow) {
@@ -121,32 +121,32 @@ TEST_F(AdSdkTest, EngineAdsGivesOneOutcomeAShow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reports r;
-    ASSERT_TRUE(EngineAds::Ready(c.placement));
-    EngineAds::Present(c.placement, Outcomes(r));
+    ASSERT_TRUE(EngineAds::HasAd(c.placement));
+    EngineAds::Display(c.placement, Outcomes(r));
     ads->Press(c.press);
     Frames(4);
     EXPECT_EQ(r.Take(), std::vector<std::string>{c.outcome});
   }
   Reports r;
-  EngineAds::Present("nowhere", Outcomes(r));
+  EngineAds::Display("nowhere", Outcomes(r));
   // While another page is up the show fails.
   auto page = AdMob::MakePage("u");
   page->Fetch({});
   Frames(2);
-  page->Present();
-  EngineAds::Present(EngineAds::kVideoPlacement, Outcomes(r));
+  page->Display();
+  EngineAds::Display(EngineAds::kVideoPlacement, Outcomes(r));
   Frames(1);
   EXPECT_EQ(r.Take(), (std::vector<std::string>{"Failed", "Failed"}));
 }
 
 TEST_F(AdSdkTest, EngineAdsSaysWhenItIsNotSupportedOrItsShowsFail) {
   Use(R"({"EngineAds": {"loadSeconds": 0, "supported": false}})");
-  EXPECT_FALSE(EngineAds::Supported());
+  EXPECT_FALSE(EngineAds::RunsHere());
   Use(R"({"EngineAds": {"loadSeconds": 0, "showError": "busy"}})");
   EngineAds::Start("game-1");
   Frames(2);
   Reports r;
-  EngineAds::Present(EngineAds::kVideoPlacement, Outcomes(r));
+  EngineAds::Display(EngineAds::kVideoPlacement, Outcomes(r));
   Frames(1);
   EXPECT_EQ(r.Take(), std::vector<std::string>{"Failed"});
   EXPECT_EQ(ads->page(), nullptr);
@@ -169,8 +169,8 @@ TEST_F(AdSdkTest, AudienceNetworkAdsNeedTheSdkStartedAndReportTheirValidation) {
   AudienceNetwork::Start();
   video->Fetch();
   Frames(2);
-  ASSERT_TRUE(video->Present());
-  EXPECT_FALSE(video->Present());
+  ASSERT_TRUE(video->Display());
+  EXPECT_FALSE(video->Display());
   // Its videos play to their end before they can close.
   EXPECT_NE(ads->Press(AdPageAction::Skip), "");
   ads->Press(AdPageAction::Finish);
@@ -180,7 +180,7 @@ TEST_F(AdSdkTest, AudienceNetworkAdsNeedTheSdkStartedAndReportTheirValidation) {
   Use(R"({"Audience Network": {"loadSeconds": 0, "validated": false}})");
   video->Fetch();
   Frames(2);
-  video->Present();
+  video->Display();
   ads->Press(AdPageAction::Finish);
   Frames(2);
   EXPECT_EQ(r.Take(), (std::vector<std::string>{"fetched", "impression", "not validated", "closed"}));
@@ -198,7 +198,7 @@ TEST_F(AdSdkTest, AnAudienceNetworkAdGoesWithItsOwner) {
   engine.Destroy(owner);
   Frames(2);
   EXPECT_FALSE(page->fetched());
-  EXPECT_FALSE(page->Present());
+  EXPECT_FALSE(page->Display());
   EXPECT_EQ(r.Take(), std::vector<std::string>{"fetched"});
 }
 

@@ -51,7 +51,7 @@ bool AdMobPage::fetched() const {
   return s && s->state(id_) == AdState::Ready;
 }
 
-void AdMobPage::Present() {
+void AdMobPage::Display() {
   if (AdService* s = Service()) s->Show(id_);
 }
 
@@ -93,7 +93,7 @@ bool AdMobVideo::fetched() const {
   return s && s->state(id_) == AdState::Ready;
 }
 
-void AdMobVideo::Present() {
+void AdMobVideo::Display() {
   if (AdService* s = Service()) s->Show(id_);
 }
 

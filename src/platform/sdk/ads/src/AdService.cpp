@@ -499,6 +499,8 @@ void AdService::Settle() {
 
 void AdService::OnFrameBegin() {
   Impl& m = *impl_;
+  // Read at the start of the run, so that what the file holds in vain is said there.
+  if (!m.settings) m.Settings();
   // Ads whose owner has gone go with it.
   std::vector<AdId> orphans;
   for (auto& [id, r] : m.records)

@@ -33,7 +33,7 @@ bool AudienceNetworkAd::fetched() const {
   return s && s->state(id_) == AdState::Ready;
 }
 
-bool AudienceNetworkAd::Present() {
+bool AudienceNetworkAd::Display() {
   AdService* s = AdService::Current();
   return s && s->Show(id_);
 }

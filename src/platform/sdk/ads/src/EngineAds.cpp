@@ -41,7 +41,7 @@ const char* EngineAdsOutcomeName(EngineAdsOutcome o) {
   return "?";
 }
 
-bool EngineAds::Supported() {
+bool EngineAds::RunsHere() {
   AdService* s = AdService::Current();
   return s && s->Settings(kName).supported;
 }
@@ -70,9 +70,9 @@ bool EngineAds::started() {
   return s && s->started(kName);
 }
 
-bool EngineAds::Ready() { return Ready(kPagePlacement); }
+bool EngineAds::HasAd() { return HasAd(kPagePlacement); }
 
-bool EngineAds::Ready(const std::string& placement) {
+bool EngineAds::HasAd(const std::string& placement) {
   AdService* s = AdService::Current();
   const AdId id = Placement(placement);
   if (!s || !id) return false;
@@ -81,9 +81,9 @@ bool EngineAds::Ready(const std::string& placement) {
   return state == AdState::Ready;
 }
 
-void EngineAds::Present(EngineAdsCallback done) { Present(kPagePlacement, std::move(done)); }
+void EngineAds::Display(EngineAdsCallback done) { Display(kPagePlacement, std::move(done)); }
 
-void EngineAds::Present(const std::string& placement, EngineAdsCallback done) {
+void EngineAds::Display(const std::string& placement, EngineAdsCallback done) {
   AdService* s = AdService::Current();
   if (!s) {
     Log::Error("EngineAds: no ad service in this engine; nothing shown");
@@ -94,7 +94,7 @@ void EngineAds::Present(const std::string& placement, EngineAdsCallback done) {
     Log::Info("EngineAds: " + placement + " not shown: " + (!s->started(kName) ? "not started" : "no such placement"));
     return Answer(*s, std::move(done), EngineAdsOutcome::Failed);
   }
-  if (!Ready(placement)) {
+  if (!HasAd(placement)) {
     Log::Info("EngineAds: " + placement + " not shown: not ready");
     return Answer(*s, std::move(done), EngineAdsOutcome::Failed);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The AdMob network's SDK on the desktop, over the simulated networks of AdService.h (network
 // name kName in the settings file). Its shape is the network's: started once with an id; page
-// ads (interstitials) made one per unit id, fetched with a request, presented once and then
+// ads (interstitials) made one per unit id, fetched with a request, displayed once and then
 // released; one video object for the whole SDK, fetched again for each video.
 //
 // Events come on the SDK's own thread (AdService.h): hand them to the main thread before acting.
@@ -53,7 +53,7 @@ class AdMobPage {
   void Fetch(const AdMobRequest& request);
   bool fetched() const;
   // Shows it when fetched; otherwise (or while another ad's page is up) nothing happens.
-  void Present();
+  void Display();
   // No more events; a page of it on the screen goes.
   void Release();
   AdId id() const { return id_; }
@@ -75,7 +75,7 @@ class AdMobVideo {
   // Ignored while it fetches or shows. Without a unit id it fails.
   void Fetch(const AdMobRequest& request, const std::string& unitId);
   bool fetched() const;
-  void Present();
+  void Display();
   AdId id() const { return id_; }
 
  private:

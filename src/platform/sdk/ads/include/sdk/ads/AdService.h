@@ -100,8 +100,8 @@ class AdService : public EngineService {
   // The current engine's, or null.
   static AdService* Current();
 
-  // --- Settings: read at the first use from ad_networks.json in the data directory over
-  // data/ad_networks.json, unless given first.
+  // --- Settings: read from ad_networks.json in the data directory over data/ad_networks.json at
+  // the first frame (or the first use before it), unless given first.
   const AdSettingsRead& settings();
   const AdNetworkSettings& Settings(std::string_view network);
   void UseSettings(AdSettingsRead read);

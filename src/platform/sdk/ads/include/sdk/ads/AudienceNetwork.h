@@ -2,7 +2,7 @@
 // The Audience Network's SDK on the desktop, over the simulated networks of AdService.h (network
 // name kName in the settings file). Its shape is the network's: started once; a page ad
 // (interstitial) or a video made for a placement id, bound to the scene object that owns it (it
-// is released when that object goes), fetched, presented once, then released.
+// is released when that object goes), fetched, displayed once, then released.
 //
 // Events come on the SDK's own thread (AdService.h): hand them to the main thread before acting.
 #include <functional>
@@ -48,7 +48,7 @@ class AudienceNetworkAd {
   void Fetch();
   bool fetched() const;
   // Shows it when fetched; false when it is not, or while another ad's page is up.
-  bool Present();
+  bool Display();
   // No more events; a page of it on the screen goes.
   void Release();
   AdId id() const { return id_; }

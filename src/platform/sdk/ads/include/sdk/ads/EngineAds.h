@@ -30,16 +30,17 @@ class EngineAds {
   static constexpr const char* kVideoPlacement = "rewarded";
 
   // Whether the network runs on this platform (the settings' "supported").
-  static bool Supported();
+  static bool RunsHere();
   // Starts the SDK for the current engine; its placements begin loading.
   static void Start(const std::string& gameId);
   static bool started();
-  // The default placement, or a named one. A placement whose load failed begins another.
-  static bool Ready();
-  static bool Ready(const std::string& placement);
+  // Whether the default placement, or a named one, has an ad loaded. A placement whose load
+  // failed begins another.
+  static bool HasAd();
+  static bool HasAd(const std::string& placement);
   // Shows the default placement, or a named one; `done` gets the outcome once.
-  static void Present(EngineAdsCallback done);
-  static void Present(const std::string& placement, EngineAdsCallback done);
+  static void Display(EngineAdsCallback done);
+  static void Display(const std::string& placement, EngineAdsCallback done);
 };
 
 }  // namespace eng::sdk
