@@ -15,10 +15,14 @@
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
+#include "ads/WelcomePageHandler.h"
+#include "input/Input.h"
 #include "prefs/Preferences.h"
 #include "state/GameStatics.h"
+#include "video/MoviePlayer.h"
 
 AdManager* AdManager::instance = GameStatic(&instance, "AdManager::instance", nullptr);
+std::string AdManager::DefaultConfigHostUrl = GameStatic(&DefaultConfigHostUrl, "AdManager::DefaultConfigHostUrl", std::string());
 
 using eng::Log;
 using eng::Preferences;
@@ -37,6 +41,7 @@ int32_t Slot(const std::vector<int32_t>& list, size_t i) { return i < list.size(
 void AdManager::OnCreated() {
   instance = this;
   SetDefaultValues();
+  if (ConfigHostUrl.empty()) ConfigHostUrl = DefaultConfigHostUrl;
   std::string host = ConfigHostUrl.empty() ? BundledConfigHost() : ConfigHostUrl;
   while (!host.empty() && host.back() == '/') host.pop_back();
   if (AllCommonUrl.empty()) AllCommonUrl = host + "/ads2018/allcomman.xml";
@@ -47,6 +52,9 @@ void AdManager::OnCreated() {
   DefineOperation("Opensessionbasedpopups", [this] { Opensessionbasedpopups(); });
   DefineOperation("ShowRatePopUp", [this] { ShowRatePopUp(); });
   DefineOperation("ShowSharePopUp", [this] { ShowSharePopUp(); });
+  // Black all round, no controls, fitted with its shape kept: the player's only way.
+  splash_ = eng::MoviePlayer::Play(kSplashMovie);
+  eng::Screen::SetIdleSleep(eng::Screen::kStayAwake);
 }
 
 void AdManager::OnFirstFrame() {
@@ -55,11 +63,111 @@ void AdManager::OnFirstFrame() {
   SessionCount = Preferences::GetInt(kSessionCountKey, stored + 1);
   sceneObject().name = "AdManager";
   SetInitialAdIndex(false);
+  Allpopups.clear();
+  if (Canvasobj) {
+    // The last three children are the canvas's own furniture, not pop-ups.
+    const auto& children = Canvasobj->children();
+    for (size_t i = 0; i + 3 < children.size(); ++i) Allpopups.push_back(&children[i]->sceneObject());
+  }
+  StartRoutine(FirstStart());
+}
+
+bool AdManager::splashPlaying() const { return splash_ && !splash_->isDone(); }
+
+eng::Routine AdManager::FirstStart() {
+  // The movie holds the game until it ends, as a phone's full-screen player does.
+  if (splashPlaying()) co_await eng::WaitFor(splash_);
+  if (skipStartUp_) co_return;
+  ShowLoading(true);
+  LoadFirstScene();
+}
+
+void AdManager::OnEnabled() {
+  if (sceneLoadedHandler_ >= 0) return;
+  sceneLoadedHandler_ = eng::Engine::Get().AddSceneLoadedHandler(
+      [this](const eng::SceneInfo& scene) { OnSceneLoaded(scene.name, scene.buildIndex); });
+}
+
+void AdManager::OnDisabled() {
+  if (sceneLoadedHandler_ < 0) return;
+  eng::Engine::Get().RemoveSceneLoadedHandler(sceneLoadedHandler_);
+  sceneLoadedHandler_ = -1;
 }
 
 void AdManager::OnDestroyed() {
+  OnDisabled();
   if (instance == this) instance = nullptr;
 }
+
+// --- Start-up
+
+void AdManager::ShowLoading(bool show) {
+  if (Loading) Loading->SetActive(show);
+}
+
+void AdManager::LoadFirstScene() {
+  Log::Info("------- LoadFirstScene");
+  ShowLoading(false);
+  if (!Preferences::HasKey(kWelcomeGiftKey)) {
+    Log::Info("------Give welcome gift");
+    if (WelcomePageHandler::instance)
+      WelcomePageHandler::instance->Open();
+    else
+      Log::Warning("no welcome page in the start-up scene; the menu waits for it");
+    return;
+  }
+  if (IsMenuLoaded) return;
+  Log::Info("------OpenMenuScene");
+  ShowLoading(true);
+  const bool pictureReady = !MenuAdTextures.empty() && MenuAdTextures[0] != nullptr;
+  const bool xmlRead = links.xmlDataLoaded && links.xmlDataLoaded();
+  float wait = 0.f;
+  if (!xmlRead) {
+    if (!pictureReady) {
+      wait = kMenuWaitSeconds;
+      Log::Error("Call OpenMenuScene from xmldata not loaded after 8sec");
+    }
+  } else if (Slot(MenuAdInPages, 0) != 0) {
+    if (!pictureReady) {
+      wait = kMenuWaitSeconds;
+      Log::Error("Call OpenMenuScene from xmldata loaded after 8sec");
+    }
+  } else {
+    Log::Info("Admanager call menuscene medu ad disabled case");
+  }
+  StartOpenMenuScene(wait, false);
+}
+
+void AdManager::StartOpenMenuScene(float waitTime, bool IsFromXml) { StartRoutine(OpenMenuScene(waitTime, IsFromXml)); }
+
+eng::Routine AdManager::OpenMenuScene(float waitTime, bool IsFromXml) {
+  Log::Info(std::string("--------- Open Menu Scene") + (IsFromXml ? " (configuration)" : ""));
+  co_await eng::WaitSeconds(waitTime);
+  // An early start from the configuration may come while the movie still plays.
+  if (splashPlaying()) co_await eng::WaitFor(splash_);
+  if (IsMenuLoaded) {
+    Log::Info("--------- Open Menu Scene menu loaded break");
+    co_return;
+  }
+  CancelCall("OpenMenuScene");
+  eng::SceneLoader::LoadScene(kMenuSceneIndex);
+  IsMenuLoaded = true;
+}
+
+void AdManager::OnSceneLoaded(const std::string& sceneName, int buildIndex) {
+  Log::Info("----- scene loaded: " + sceneName + " mode=Single");
+  if (buildIndex != kMenuSceneIndex) return;
+  ShowLoading(false);
+  Log::Info("Adinpages00=" + Str(Slot(AdInPages, 0)) + ":::IsMenuAdOpened=" + (IsMenuadloaded ? "True" : "False"));
+}
+
+void AdManager::SkipStartUp() {
+  skipStartUp_ = true;
+  IsMenuLoaded = true;
+  ShowLoading(false);
+}
+
+void AdManager::GoToPush() { eng::SceneLoader::LoadScene("PushController"); }
 
 void AdManager::SetDefaultValues() {
   IsMoreGamesOn = 0;
@@ -524,6 +632,13 @@ void RegisterAdManagerDump() {
     j["instance"] = a != nullptr;
     if (!a) return j;
     j["SessionCount"] = a->SessionCount;
+    j["IsMenuLoaded"] = a->IsMenuLoaded;
+    j["splashPlaying"] = a->splashPlaying();
+    j["loadingShown"] = a->Loading != nullptr && a->Loading->selfActive();
+    j["Allpopups"] = a->Allpopups.size();
+    j["MenuAdUrl"] = a->MenuAdUrl;
+    j["AllCommonUrl"] = a->AllCommonUrl;
+    j["ConfigHostUrl"] = a->ConfigHostUrl;
     j["LastAdShownTime"] = a->LastAdShownTime;
     j["AdIndexAtRAdsList"] = a->AdIndexAtRAdsList;
     j["AdIndexAtVideoRAdsList"] = a->AdIndexAtVideoRAdsList;

@@ -22,6 +22,11 @@
 #include "ads/AdTypes.h"
 #include "core/Component.h"
 
+namespace eng {
+class MovieTask;
+class SceneObject;
+class Transform;
+}  // namespace eng
 namespace eng::ui {
 class Texture2D;
 struct Sprite;
@@ -59,6 +64,10 @@ struct AdServiceLinks {
   std::function<bool()> internetReachable;
   // Opens a link in the system browser or store.
   std::function<void(const std::string& url)> openURL;
+  // Whether the remote configuration has been read (XMLLoadHandler::IsXmlDataLoaded); empty: not.
+  std::function<bool()> xmlDataLoaded;
+  // The close-app analytics event (FlurryHandler::SetCloseAppEvent).
+  std::function<void()> closeAppEvent;
 };
 
 class AdManager : public eng::Component {
@@ -105,6 +114,8 @@ class AdManager : public eng::Component {
   // copy, data/remote/ as a file URL. AllCommonUrl (when not set by the scene) and MenuAdUrl are
   // set when the object is created; MenuAdUrl stays "" for a category outside the table.
   std::string ConfigHostUrl;
+  // The host a new AdManager takes as its ConfigHostUrl (the program's --config-host).
+  static std::string DefaultConfigHostUrl;
   GameCategory Game_Category = GameCategory::Action;
   GameResolution Game_Resolution = GameResolution::LandScape;
   std::string AllCommonUrl;
@@ -146,6 +157,20 @@ class AdManager : public eng::Component {
   RatePopupCallback RateSuccessEvent;
   UpgradeUnlockCallback UpgradeSuccessEvent;
 
+  // --- Start-up (the hand-over from the start-up scene to the menu)
+  // The start-up canvas's loading overlay, and the shared pop-up canvas whose children up to the
+  // last three are collected into Allpopups at the first start. Both optional.
+  eng::SceneObject* Loading = nullptr;
+  eng::Transform* Canvasobj = nullptr;
+  std::vector<eng::SceneObject*> Allpopups;
+  // The menu scene has been requested; never cleared, so the menu is loaded from here once.
+  bool IsMenuLoaded = false;
+  // The longest wait for the configuration and the first menu-ad picture.
+  static constexpr float kMenuWaitSeconds = 8.f;
+  static constexpr int kMenuSceneIndex = 1;
+  static constexpr const char* kSplashMovie = "SplashVideo.mp4";
+  static constexpr const char* kWelcomeGiftKey = "IsGotWelcomeGift";
+
   // --- Seams (see the top of this file)
   AdNetworks* networks = nullptr;
   AdServiceLinks links;
@@ -155,11 +180,32 @@ class AdManager : public eng::Component {
   static constexpr const char* kIsRatedKey = "IsRated";
   static constexpr const char* kIsFBSharedKey = "IsFBShared";
 
-  // Becomes instance and resets the ad timing state.
+  // Becomes instance, resets the ad timing state, picks the feed file, starts the splash movie and
+  // keeps the screen awake.
   void OnCreated() override;
-  // Counts the session, renames its object "AdManager" and starts both rotations.
+  // Counts the session, renames its object "AdManager", starts both rotations and collects the
+  // pop-ups; once the splash movie has ended, shows the loading overlay and runs LoadFirstScene.
   void OnFirstFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnDestroyed() override;
+
+  // --- Start-up
+  // The welcome page on a first run (until accepted), else the menu after the wait its menu ad
+  // needs (0 or kMenuWaitSeconds).
+  void LoadFirstScene();
+  // Loads the menu scene after `waitTime` seconds unless it has been requested already.
+  // `IsFromXml` only marks the caller in the log.
+  eng::Routine OpenMenuScene(float waitTime, bool IsFromXml);
+  void OnSceneLoaded(const std::string& sceneName, int buildIndex);
+  void GoToPush();
+  // The splash movie is still on the screen.
+  bool splashPlaying() const;
+  // Starts the OpenMenuScene routine on this object.
+  void StartOpenMenuScene(float waitTime, bool IsFromXml);
+  // A shortcut straight into a scene (automation, --level): the start-up flow opens neither the
+  // welcome page nor the menu; the session is still counted.
+  void SkipStartUp();
 
   // --- Pacing
   // The page report: the only entry point of the pacing.
@@ -223,6 +269,11 @@ class AdManager : public eng::Component {
   void Privacypolicybuttonfunction();
 
  private:
+  eng::Routine FirstStart();
+  void ShowLoading(bool show);
+  std::shared_ptr<eng::MovieTask> splash_;
+  bool skipStartUp_ = false;
+  int sceneLoadedHandler_ = -1;
   void MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag);
   void FunnelMarker(const std::string& key, const std::string& event);
   void ScheduleShowAd(const char* logLine, float delay);

@@ -3,21 +3,18 @@
 #include "ads/AdManager.h"
 #include "ads/AllAdsHandler.h"
 #include "ads/FacebookAdHandler.h"
+#include "ads/KeepAliveOnLoad.h"
 #include "core/Engine.h"
-#include "core/Log.h"
-#include "state/PersistAcrossScenes.h"
 
 AllAdsHandler* CreateAdNetworkObjects() {
   if (AllAdsHandler::instance) return AllAdsHandler::instance;
-  if (!AdManager::instance)
-    eng::Log::Warning("CreateAdNetworkObjects: AdManager does not exist yet; it takes the networks when it does");
   eng::Engine& e = eng::Engine::Get();
   AllAdsHandler* all = nullptr;
   {
     // The ids are read when the handlers start; set them before the batch closes.
     eng::Engine::Batch batch(e);
     eng::SceneObject* go = e.CreateObject("AllAdsHandler");
-    go->AddComponent<PersistAcrossScenes>();
+    go->AddComponent<KeepAliveOnLoad>();
     all = go->AddComponent<AllAdsHandler>();
     all->AdmobAdUnitID = kAdmobAdUnitID;
     all->AdmobRewardID = kAdmobRewardID;

@@ -13,10 +13,10 @@ inline constexpr const char* kAdmobRewardID = "sniper-admob-rewarded";
 inline constexpr const char* kEngineAdsGameID = "sniper-engineads-game";
 inline constexpr const char* kFlurryApiKey = "sniper-flurry-key";
 
-// Creates the object ("AllAdsHandler", kept across scene loads) with both handlers and makes it
-// AdManager's `networks`. Call it right after AdManager has been created, before the first frame,
-// so that AdManager's first rotation sets the EngineAds fallbacks; a second call returns the
-// handler that exists.
+// Creates the object ("AllAdsHandler", kept across scene loads) with both handlers, which becomes
+// AdManager's `networks` when both exist. Call it with AdManager's object (in its build batch or
+// right after), before the first frame, so that AdManager's first rotation sets the EngineAds
+// fallbacks; a second call returns the handler that exists.
 AllAdsHandler* CreateAdNetworkObjects();
 
 // What the remote configuration writes into AllAdsHandler (XMLLoadHandler's links): each does

@@ -1,5 +1,8 @@
 #include "menu/CommonUIHandler.h"
 
+#include "ads/AdManager.h"
+#include "core/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include "core/Engine.h"
@@ -49,7 +52,14 @@ void CommonUIHandler::OnValueChange(float valChange) {
   if (_img) _img->color.w = valChange;
 }
 
-void CommonUIHandler::LoadNextScene() { eng::SceneLoader::LoadScene(kMenuScene); }
+void CommonUIHandler::LoadNextScene() {
+  // The start-up flow loads the menu once, when the configuration or the welcome page allow.
+  if (AdManager::instance) {
+    eng::Log::Info("CommonUIHandler: the menu is AdManager's to open");
+    return;
+  }
+  eng::SceneLoader::LoadScene(kMenuScene);
+}
 
 void RegisterCommonUIHandlerDump() {
   eng::StateDump::Register("CommonUIHandler", [] {

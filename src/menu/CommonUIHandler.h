@@ -1,7 +1,7 @@
 #pragma once
 // The full-screen fade overlay drawn above every page and every scene. Created once, in the
 // start-up scene; it keeps its object across scene loads, and 0.25 s after it first starts it
-// loads "MenuScene". It also carries the level and rifle description tables of the level page and
+// loads "MenuScene" unless AdManager exists (its start-up flow then loads the menu, once). It also carries the level and rifle description tables of the level page and
 // the upgrade page.
 //
 // Instance is set when created and cleared when its object is destroyed; callers test it.

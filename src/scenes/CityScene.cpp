@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "core/Engine.h"
 #include "core/Log.h"
@@ -40,11 +41,23 @@ SceneObject* BuildFollowCamera() {
   return go;
 }
 
-void BuildCityScene(const std::string& scene) {
+std::vector<eng::Engine::LoadStep> CityLoadSteps(const std::string& scene, std::shared_ptr<CityPreparation> prep) {
+  *prep = {};
+  return {
+      [scene, prep] { prep->data = LoadSceneData(eng::Application::dataPath(), scene); },
+      [prep] { prep->rifles = LoadRifles(eng::Application::dataPath() + "/rifles.json"); },
+      [prep] { prep->navMeshReady = prep->data && LoadCityNavMesh(prep->data->city); },
+  };
+}
+
+void BuildCityScene(const std::string& scene, CityPreparation* prep) {
   auto t0 = std::chrono::steady_clock::now();
   const std::string& data = eng::Application::dataPath();
-  SceneData d = LoadSceneData(data, scene);
-  std::vector<RifleSpec> rifles = LoadRifles(data + "/rifles.json");
+  // What was prepared is used once.
+  CityPreparation ready;
+  if (prep) ready = std::exchange(*prep, CityPreparation{});
+  SceneData d = ready.data ? std::move(*ready.data) : LoadSceneData(data, scene);
+  std::vector<RifleSpec> rifles = ready.rifles ? std::move(*ready.rifles) : LoadRifles(data + "/rifles.json");
 
   // The rifle and the level the mission will switch on: the HUD and the view are set for them.
   const int gun = std::clamp(StaticVariables::iSelectedGun(), 1, StaticVariables::iTotalGuns);
@@ -54,7 +67,7 @@ void BuildCityScene(const std::string& scene) {
 
   BuildSun(scene);
   BuildCity(d.city);
-  LoadCityNavMesh(d.city);
+  if (!ready.navMeshReady) LoadCityNavMesh(d.city);
 
   MissionHud hud = BuildMissionHud(rifles[size_t(gun - 1)].zoomSliderMax);
   // The rifle offer of the mission-complete page's "Next", over every other page of the mission.

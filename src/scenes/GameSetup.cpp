@@ -6,6 +6,8 @@
 
 #include "ads/AdManager.h"
 #include "ads/AllAdsHandler.h"
+#include "ads/LoadingPage.h"
+#include "ads/WelcomePageHandler.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -44,6 +46,15 @@ eng::GameHooks MakeGameHooks() {
            },
            "Start mission N (1..20) directly in its city scene")
         ->type_name("N");
+    cli.add_option_function<std::string>(
+           "--config-host",
+           [](const std::string& text) {
+             std::string why = scenes::CheckConfigHost(text);
+             if (!why.empty()) throw CLI::ValidationError("--config-host", why);
+             AdManager::DefaultConfigHostUrl = text;
+           },
+           "Read the remote configuration from this host (http or https) instead of the bundled copy")
+        ->type_name("URL");
   };
   h.registerScenes = [](eng::Engine& engine) {
     engine.RegisterScene("StartUp", 0, scenes::BuildStartUpScene);
@@ -52,7 +63,10 @@ eng::GameHooks MakeGameHooks() {
     int index = 3;
     for (auto city : scenes::kCityScenes) {
       std::string name(city);
-      engine.RegisterScene(name, index++, [name] { scenes::BuildCityScene(name); });
+      auto prep = std::make_shared<scenes::CityPreparation>();
+      engine.RegisterScene(
+          name, index++, [name, prep] { scenes::BuildCityScene(name, prep.get()); },
+          [name, prep] { return scenes::CityLoadSteps(name, prep); });
     }
     scenes::WatchSceneLoads(engine);
   };
@@ -66,6 +80,8 @@ eng::GameHooks MakeGameHooks() {
     RegisterMenuHandlerDump();
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
+    RegisterWelcomePageDump();
+    RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
     RegisterDailyBonusDump();

@@ -1,5 +1,8 @@
 #include "scenes/SceneCommands.h"
 
+#include "ads/AdManager.h"
+
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -63,6 +66,7 @@ eng::CommandResult SceneCommand(const std::vector<std::string>& a) {
   if (!e.HasScene(a[0])) return eng::CommandResult::Fail("scene: there is no scene '" + eng::PrintableText(a[0]) + "'");
   const long loadsBefore = g_sceneLoads;
   CreateLongLivedObjects();
+  if (AdManager::instance) AdManager::instance->SkipStartUp();
   e.LoadScene(a[0]);
   eng::CommandResult r;
   r.untilDone = UntilSceneStarted(loadsBefore, a[0]);
@@ -126,8 +130,44 @@ std::string CheckLevelNumber(const std::string& text, int* level) {
   return "";
 }
 
+std::string CheckConfigHost(const std::string& url) {
+  constexpr size_t kMaxUrlBytes = 2048;
+  if (url.size() > kMaxUrlBytes) return "the URL is longer than " + std::to_string(kMaxUrlBytes) + " bytes";
+  for (unsigned char c : url)
+    if (c <= ' ' || c >= 0x7f) return "the URL holds a space, a control or a non-ASCII character";
+  std::string lower = url;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t rest = 0;
+  if (lower.starts_with("http://"))
+    rest = 7;
+  else if (lower.starts_with("https://"))
+    rest = 8;
+  else
+    return "'" + url + "' is not an http or https URL";
+  const size_t end = url.find_first_of("/?#", rest);
+  std::string authority = url.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string host = authority;
+  if (!host.empty() && host[0] == '[') {
+    const size_t close = host.find(']');
+    if (close == std::string::npos) return "'" + url + "' has an unclosed IPv6 address";
+    host = host.substr(0, close + 1);
+  } else if (const size_t colon = host.find(':'); colon != std::string::npos) {
+    const std::string port = host.substr(colon + 1);
+    host.erase(colon);
+    int p = 0;
+    auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), p);
+    if (port.empty() || ec != std::errc() || ptr != port.data() + port.size() || p < 1 || p > 65535)
+      return "'" + url + "' has a bad port";
+  }
+  if (host.empty()) return "'" + url + "' names no host";
+  if (url.find_first_of("?#", rest) != std::string::npos) return "'" + url + "' has a query or fragment; give the host's folder";
+  return "";
+}
+
 void StartLevel(int level) {
   CreateLongLivedObjects();
+  if (AdManager::instance) AdManager::instance->SkipStartUp();
   StaticVariables::iCurrentLevel(level);
   const std::string scene = CitySceneForLevel(level);
   eng::Log::Info("starting level " + std::to_string(level) + " in \"" + scene + "\"");

@@ -23,6 +23,8 @@ void WatchSceneLoads(eng::Engine& engine);
 
 // The checks `--level` and `level` share: "" when N is a level, else why not.
 std::string CheckLevelNumber(const std::string& text, int* level);
+// The check of `--config-host`: "" for an http or https URL with a host, else why not.
+std::string CheckConfigHost(const std::string& url);
 // Stores the level and asks for its city scene (creating the long-lived objects if needed).
 void StartLevel(int level);
 

@@ -14,6 +14,15 @@
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
 #include "ads/AdManager.h"
+#include "ads/KeepAliveOnLoad.h"
+#include "ads/LoadingPage.h"
+#include "ads/WelcomePageHandler.h"
+#include "scenes/MenuLook.h"
+#include "services/WebFetcher.h"
+#include "services/XMLLoadHandler.h"
+#include "ui/Button.h"
+#include "web/Links.h"
+#include "web/Network.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/QualitySettingsInGame.h"
 #include "state/SoundsHandler.h"
@@ -67,8 +76,11 @@ SceneObject* Rect(const std::string& name, eng::Transform* parent, Vec2 anchorMi
   return go;
 }
 
-// Above every page of every scene; only the save notice's line (1000) draws over it.
+// Above every page of every scene; only the shared pop-ups (950) and the save notice's line (1000)
+// draw over it.
 constexpr int kCommonUISortOrder = 900;
+constexpr int kPopUpSortOrder = 950;
+constexpr int kWelcomeGiftCoins = 500;
 
 ui::Text* Label(SceneObject& go, const std::string& text, int size) {
   auto* t = go.AddComponent<ui::Text>();
@@ -91,13 +103,80 @@ void CreateLongLivedObjects() {
     services->AddComponent<PersistAcrossScenes>();
     services->AddComponent<QualitySettingsInGame>();
     services->AddComponent<GameVar>();
-    // Ad pacing and rewards: the mission's HUD and result pages report to it.
-    SceneObject* ads = e.CreateObject("AdManager");
-    ads->AddComponent<PersistAcrossScenes>();
-    ads->AddComponent<AdManager>();
+    // Ad pacing, rewards and the start-up flow: every page reports to it.
+    SceneObject* adsGo = e.CreateObject("AdManager");
+    adsGo->AddComponent<KeepAliveOnLoad>();
+    auto* ads = adsGo->AddComponent<AdManager>();
+    ads->WelcomeGiftReward = kWelcomeGiftCoins;
+    ads->links.internetReachable = [] { return eng::web::Network::Reachable(); };
+    ads->links.openURL = [](const std::string& url) { eng::web::Links::Open(url); };
+    ads->links.xmlDataLoaded = [] { return XMLLoadHandler::Instance && XMLLoadHandler::Instance->IsXmlDataLoaded; };
+    // The remote configuration and the promotion feed, read at its first frame.
+    SceneObject* xmlGo = e.CreateObject("XMLLoadHandler");
+    xmlGo->AddComponent<KeepAliveOnLoad>();
+    auto* xml = xmlGo->AddComponent<XMLLoadHandler>();
+    xml->fetcher = std::make_shared<WebFetcher>();
+    xml->links.welcomePageActive = [] { return WelcomePageHandler::instance && WelcomePageHandler::instance->isOpen(); };
+    xml->links.openMenuScene = [](float waitTime, bool IsFromXml) {
+      if (AdManager::instance) AdManager::instance->StartOpenMenuScene(waitTime, IsFromXml);
+    };
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
+}
+
+void CreatePopUpCanvas() {
+  if (WelcomePageHandler::instance) return;
+  namespace m = menu;
+  eng::Engine& e = eng::Engine::Get();
+  eng::Engine::Batch batch(e);
+  SceneObject* root = ui::CreateUIObject("PopUpCanvas");
+  root->AddComponent<KeepAliveOnLoad>();
+  auto* canvas = root->AddComponent<ui::Canvas>();
+  canvas->expand = true;
+  canvas->sortOrder = kPopUpSortOrder;
+
+  // The welcome page: terms and privacy, the welcome gift, and the way out.
+  SceneObject* page = m::Page("WelcomePage", *root);
+  auto* welcome = page->AddComponent<WelcomePageHandler>();
+  m::Dim(*page);
+  SceneObject* panel = m::Panel(*page, "Panel", {820, 520});
+  welcome->PopUp = panel;
+  m::Label(*panel, "Title", "WELCOME", m::kTop, {760, 70}, {0, -20}, 44, m::kGold);
+  welcome->Desc = m::Label(*panel, "Desc",
+                           "Accept the terms of service and the privacy policy to play.\nClaim your welcome gift of " +
+                               std::to_string(kWelcomeGiftCoins) + " coins.",
+                           m::kCenter, {760, 150}, {0, 70}, 26);
+  m::Button(*panel, "Terms", "Terms of service", m::kCenter, {300, 72}, {-170, -40},
+            [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->Termsbuttonclicked(); },
+            m::kButtonDark, 24);
+  m::Button(*panel, "Privacy", "Privacy policy", m::kCenter, {300, 72}, {170, -40},
+            [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->Privacypolicyclicked(); },
+            m::kButtonDark, 24);
+  SceneObject* claim = m::Button(*panel, "Claim", "Claim", m::kBottom, {220, 80}, {-250, 40},
+                                 [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->claimBtnClick(); },
+                                 m::kGreen);
+  welcome->ClaimBtn = claim->GetComponent<ui::Button>();
+  m::Button(*panel, "Accept", "Accept", m::kBottom, {220, 80}, {0, 40},
+            [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->Acceptbuttonclicked(); });
+  m::Button(*panel, "CloseApp", "Close", m::kBottom, {220, 80}, {250, 40},
+            [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->Closeappclicked(); },
+            m::kButtonDark);
+
+  // The loading overlay, shown while the menu is being waited for.
+  SceneObject* loading = m::Page("Loading", *root);
+  m::AddImage(loading, Vec4(0.f, 0.f, 0.f, 1.f), true);
+  m::Label(*loading, "Text", "Loading...", m::kCenter, {600, 60}, {0, 0}, 36);
+  loading->SetActive(false);
+
+  // Inside the scene's build AdManager is not created yet: its object is found by name.
+  SceneObject* adsGo = e.FindByName("AdManager", true);
+  if (AdManager* ads = adsGo ? adsGo->GetComponent<AdManager>() : nullptr) {
+    ads->Loading = loading;
+    ads->Canvasobj = &root->transform();
+  } else {
+    eng::Log::Warning("start-up: no AdManager for the pop-up canvas");
+  }
 }
 
 std::string CitySceneForLevel(int level) {
@@ -131,39 +210,30 @@ void CreateCommonUI() {
 
 void BuildStartUpScene() {
   CreateLongLivedObjects();
-  // It loads the menu a quarter second after it first starts.
+  CreatePopUpCanvas();
+  // AdManager's start-up flow loads the menu; the overlay stays dark until the menu fades it out.
   CreateCommonUI();
 }
 
-void LoadingScreen::OnFirstFrame() {
+void BuildLoadingScene() {
+  namespace m = menu;
   // The menu left the overlay dark; this page is dark itself, and the mission must not be.
   if (CommonUIHandler::Instance) CommonUIHandler::Instance->FadeOut();
-  std::string scene = StaticVariables::str_SceneToLoad;
-  if (!IsCityScene(scene)) scene = CitySceneForLevel(StaticVariables::iCurrentLevel());
-  op_ = eng::SceneLoader::LoadSceneInBackground(scene);
-}
-
-void LoadingScreen::OnFrame() {
-  if (op_ && progressFill)
-    if (auto* img = progressFill->GetComponent<ui::Image>()) img->SetFillAmount(op_->progress() / 0.9f);
-}
-
-void BuildLoadingScene() {
   SceneObject* canvas = ui::CreateUIObject("LoadingCanvas");
   canvas->AddComponent<ui::Canvas>()->expand = true;
   SceneObject* bg = Rect("Background", &canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   bg->AddComponent<ui::Image>()->color = Vec4(0.f, 0.f, 0.f, 1.f);
-  SceneObject* text = Rect("LoadingText", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 60}, {0, 40});
-  Label(*text, "LOADING...", 36);
-  SceneObject* bar = Rect("ProgressBar", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 24}, {0, -30});
+  auto* page = canvas->AddComponent<LoadingPage>();
+  page->txt_Loading = m::Label(*canvas, "LoadingText", page->_str, m::kCenter, {600, 60}, {0, 60}, 36);
+  SceneObject* bar = Rect("ProgressBar", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 24}, {0, 0});
   bar->AddComponent<ui::Image>()->color = Vec4(0.25f, 0.25f, 0.25f, 1.f);
   SceneObject* fill = Rect("Fill", &bar->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   auto* img = fill->AddComponent<ui::Image>();
   img->color = Vec4(0.9f, 0.75f, 0.2f, 1.f);
   img->fillMethod = ui::FillMethod::Horizontal;
   img->SetFillAmount(0.f);
-  SceneObject* loader = eng::Engine::Get().CreateObject("Loader");
-  loader->AddComponent<LoadingScreen>()->progressFill = fill;
+  page->_ProgressBarSlider = img;
+  page->txt_LoadingPercentage = m::Label(*canvas, "Percentage", "0 %", m::kCenter, {600, 50}, {0, -50}, 28);
 }
 
 }  // namespace scenes

@@ -129,8 +129,9 @@ TEST_F(Program, OfflineKeepsDownloadsOffTheNetworkAndHeadlessLinksAreOnlyRecorde
       "until web.running == 0 max 10\nexpect web.requests.0.error == \"offline: the network is turned off "
       "(--offline)\"\nexpect web.links.0.outcome == recorded\nexpect web.links.1.outcome == refused\n"
       "expect web.offline == true\nquit\n";
-  ProgramResult offline = sniper.Run({"--offline", "--script", "-"}, script);
+  ProgramResult offline = sniper.Run({"--script", "-"}, script);  // the runner passes --offline
   EXPECT_EQ(offline.exitCode, 0) << offline.output;
+  sniper.offline = false;
   ProgramResult online = sniper.Run({"--script", "-"}, "expect web.offline == false\nquit\n");
   EXPECT_EQ(online.exitCode, 0) << online.output;
 }

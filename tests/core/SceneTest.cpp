@@ -70,6 +70,35 @@ TEST_F(Scenes, AsyncLoadReportsProgressThenActivatesWhenAllowed) {
   EXPECT_NE(SceneObject::Find("Menu"), nullptr);
 }
 
+TEST_F(Scenes, AsyncLoadRunsItsStepsOneAFrameAndReportsTheirShare) {
+  std::vector<std::string> ran;
+  engine.RegisterScene(
+      "City", 2, [&] { ran.push_back("build"); },
+      [&] {
+        return std::vector<Engine::LoadStep>{[&] { ran.push_back("a"); }, [&] { ran.push_back("b"); },
+                                             [&] { ran.push_back("c"); }, [&] { ran.push_back("d"); }};
+      });
+  engine.LoadScene("City");  // a direct load runs no steps
+  Frames(1);
+  EXPECT_EQ(ran, std::vector<std::string>{"build"});
+  ran.clear();
+  auto op = engine.LoadSceneInBackground("City");
+  ASSERT_TRUE(op);
+  EXPECT_TRUE(ran.empty()) << "the steps run in the frames that follow";
+  std::vector<float> progress;
+  for (int i = 0; i < 4; ++i) {
+    Frames(1);
+    progress.push_back(op->progress());
+    EXPECT_EQ(ran.size(), size_t(i + 1));
+  }
+  const float expected[] = {0.225f, 0.45f, 0.675f, 0.9f};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(progress[size_t(i)], expected[i]) << i;
+  EXPECT_FALSE(op->isDone());
+  Frames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "d", "build"}));
+}
+
 TEST_F(Scenes, UnknownSceneIsAnErrorAndNothingChanges) {
   engine.LoadScene(1);
   Frames(1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MenuFixture.h"
+#include "ads/AdManager.h"
 #include "app/App.h"
 #include "audio/AudioSystem.h"
 #include "core/SceneObject.h"
@@ -20,9 +21,13 @@
 #include "state/StaticVariables.h"
 #include "ui/LayoutRect.h"
 #include "ui/UiCommands.h"
+#include "web/Network.h"
 
 class MenuSceneFixture : public MenuFixture {
  protected:
+  // The splash movie and the start-up flow's longest wait for the menu, with a margin.
+  static constexpr double kStartUpSeconds = 15;
+
   MenuSceneFixture() {
     hooks = MakeGameHooks();
     hooks.registerScenes(engine);
@@ -32,6 +37,10 @@ class MenuSceneFixture : public MenuFixture {
                                 DailyBonusScript::FormatStoredDate(eng::Calendar::Today()));
     eng::Preferences::SetInt(DailyBonusScript::_dailyBonusDaysCount, 1);
     eng::Preferences::SetInt(DailyBonusScript::_dailyBonusClaimed, 1);
+    // Past the welcome page, and offline: the start-up flow opens the menu after its full wait,
+    // on every machine alike.
+    eng::Preferences::SetString(AdManager::kWelcomeGiftKey, "true");
+    eng::web::Network::SetOffline(true);
   }
 
   // Start-up, then the menu scene it loads, run until MenuHandler has started (its first page
@@ -43,7 +52,7 @@ class MenuSceneFixture : public MenuFixture {
       Frames(1);
     } else {
       ASSERT_TRUE(engine.LoadScene("StartUp"));
-      for (int i = 0; i < 60 && engine.activeScene().name != "MenuScene"; ++i) Frames(1);
+      for (int i = 0; i < int(kStartUpSeconds / kDt) && engine.activeScene().name != "MenuScene"; ++i) Frames(1);
     }
     ASSERT_EQ(engine.activeScene().name, "MenuScene");
     Mark();

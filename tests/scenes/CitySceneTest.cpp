@@ -21,7 +21,9 @@
 #include "waypoints/PathMover.h"
 #include "gameplay/GameplayCommands.h"
 #include "gameplay/LevelData.h"
+#include "ads/AdManager.h"
 #include "menu/CommonUIHandler.h"
+#include "web/Network.h"
 #include "menu/MenuHandler.h"
 #include "gameplay/ZoomSlider.h"
 #include "gameplay/genericShooter.h"
@@ -400,6 +402,8 @@ TEST_F(SceneFixture, FireButtonHeldDownFiresAgainWhenTheRifleIsReady) {
 
 TEST_F(SceneFixture, StartUpKeepsItsServicesAndHandsOverToTheMenu) {
   StaticVariables::iCurrentLevel(6);
+  eng::Preferences::SetString(AdManager::kWelcomeGiftKey, "true");
+  eng::web::Network::SetOffline(true);
   ASSERT_TRUE(engine.LoadScene("StartUp"));
   Frames(2);
   EXPECT_EQ(engine.activeScene().name, "StartUp");
@@ -407,7 +411,8 @@ TEST_F(SceneFixture, StartUpKeepsItsServicesAndHandsOverToTheMenu) {
   EXPECT_FLOAT_EQ(CommonUIHandler::Instance->alphaVal, 1.f);  // the screen stays covered until a page shows
   EXPECT_EQ(CommonUIHandler::Instance->_levelDetails.size(), 20u);
   EXPECT_EQ(CommonUIHandler::Instance->_gunDetails.size(), 30u);
-  for (int i = 0; i < 30 && engine.activeScene().name != "MenuScene"; ++i) Frames(1);
+  // The splash movie, then the start-up flow's full wait: offline, no configuration comes.
+  for (int i = 0; i < 15 * 60 && engine.activeScene().name != "MenuScene"; ++i) Frames(1);
   EXPECT_EQ(engine.activeScene().name, "MenuScene");
   GameVar* vars = GameVar::myScript;
   ASSERT_NE(vars, nullptr);
@@ -422,13 +427,17 @@ TEST_F(SceneFixture, StartUpKeepsItsServicesAndHandsOverToTheMenu) {
   Frames(3);
   EXPECT_EQ(GameVar::myScript, vars);
   EXPECT_EQ(CommonUIHandler::Instance, overlay);
-  size_t services = 0, overlays = 0;
+  size_t services = 0, overlays = 0, popUps = 0, loaders = 0;
   for (auto& go : engine.objects()) {
     services += go->name == "GameServices";
     overlays += go->name == "CommonUI";
+    popUps += go->name == "PopUpCanvas";
+    loaders += go->name == "XMLLoadHandler";
   }
   EXPECT_EQ(services, 1u);
   EXPECT_EQ(overlays, 1u);
+  EXPECT_EQ(popUps, 1u);
+  EXPECT_EQ(loaders, 1u);
 }
 
 TEST_F(SceneFixture, ScenesAreRegisteredByNameAndBuildIndex) {
@@ -442,7 +451,7 @@ TEST_F(SceneFixture, LoadingSceneLoadsTheSceneToLoad) {
   StaticVariables::iCurrentLevel(4);
   StaticVariables::str_SceneToLoad = "City02_Final";
   ASSERT_TRUE(engine.LoadScene("LoadingScene"));
-  for (int i = 0; i < 120 && engine.activeScene().name != "City02_Final"; ++i) Frames(1);
+  for (int i = 0; i < 240 && engine.activeScene().name != "City02_Final"; ++i) Frames(1);
   EXPECT_EQ(engine.activeScene().name, "City02_Final");
 }
 

@@ -42,12 +42,28 @@ TEST_F(Program, LevelFlagStartsThatMissionDirectly) {
 }
 
 TEST_F(Program, WithoutTheFlagTheGameStartsOnTheMainMenu) {
-  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\nwait 0.1\nexpect scene.name == StartUp\n"
-                                     "wait 0.4\nexpect scene.name == MenuScene\n"
+  support::ProgramResult r = Run({}, "pref int AS_CurrentSelectedLevel 7\npref string IsGotWelcomeGift true\n"
+                                     "wait 0.1\nexpect scene.name == StartUp\n"
+                                     "wait 10.8\nexpect scene.name == StartUp\n"
+                                     "wait 0.35\nexpect scene.name == MenuScene\n"
                                      "wait 2.5\nexpect MenuHandler.pages.menu == true\n"
                                      "expect StaticVariables.mGameState == Menu\n"
                                      "expect CommonUIHandler.alphaVal == 0\n"
                                      "expect StaticVariables.iCurrentLevel == 7\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST_F(Program, ConfigHostFlagTakesAnHttpOrHttpsHostAndRefusesTheRestWithStatusTwo) {
+  for (const char* bad : {"", "ftp://host.example", "file:///tmp/remote", "host.example", "http://", "https://:80/x",
+                          "http://host.example:99999", "http://host .example", "https://host.example/?q=1"}) {
+    support::ProgramResult r = Run({"--config-host", bad});
+    EXPECT_EQ(r.exitCode, 2) << bad << ": " << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("--config-host")) << bad;
+  }
+  support::ProgramResult r = Run({"--config-host", "HTTPS://config.example:8443/games/"},
+                                 "wait 0.1\n"
+                                 "expect AdManager.AllCommonUrl == \"HTTPS://config.example:8443/games/ads2018/allcomman.xml\"\n"
+                                 "expect AdManager.MenuAdUrl == \"HTTPS://config.example:8443/games/ads2018/Action.xml\"\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

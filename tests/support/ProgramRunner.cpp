@@ -129,6 +129,7 @@ ProgramRunner::~ProgramRunner() {
 std::vector<std::string> ProgramRunner::Args(const std::vector<std::string>& extra) const {
   std::vector<std::string> args = {"--headless", "--data-dir", dataDir().string(), "--seed", std::to_string(seed)};
   if (!date.empty()) args.insert(args.end(), {"--date", date});
+  if (offline) args.push_back("--offline");
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }

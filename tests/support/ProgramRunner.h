@@ -53,8 +53,11 @@ class ProgramRunner {
   // The local calendar's start, so that dated state (the daily bonus) repeats; empty: the
   // machine's clock.
   std::string date = "2026-06-15T12:00:00";
+  // --offline: the remote configuration is never fetched, so the start-up takes its full wait
+  // for the menu on every machine alike. False: the machine's own network.
+  bool offline = true;
 
-  // --headless --data-dir DIR --seed N [--date DATE], then `extra`.
+  // --headless --data-dir DIR --seed N [--date DATE] [--offline], then `extra`.
   std::vector<std::string> Args(const std::vector<std::string>& extra = {}) const;
   ProgramResult Run(const std::vector<std::string>& extra = {}, const std::string& input = "") const;
   // Writes `text` to folder()/fileName (messages name the script by it) and runs it.

@@ -540,13 +540,13 @@ SceneObject* Engine::FindByName(std::string_view path, bool includeInactive) con
 
 // ---------------------------------------------------------------- scenes
 
-void Engine::RegisterScene(const std::string& name, int buildIndex, SceneBuilder build) {
+void Engine::RegisterScene(const std::string& name, int buildIndex, SceneBuilder build, SceneLoadSteps steps) {
   for (auto& s : scenes_)
     if (s.name == name || s.buildIndex == buildIndex) {
-      s = {name, buildIndex, std::move(build)};
+      s = {name, buildIndex, std::move(build), std::move(steps)};
       return;
     }
-  scenes_.push_back({name, buildIndex, std::move(build)});
+  scenes_.push_back({name, buildIndex, std::move(build), std::move(steps)});
 }
 
 const Engine::SceneDef* Engine::FindScene(std::string_view name) const {
@@ -597,15 +597,27 @@ std::shared_ptr<BackgroundTask> Engine::LoadSceneInBackground(const std::string&
   auto op = std::make_shared<BackgroundTask>();
   asyncLoads_.push_back(op);
   asyncDefs_.push_back(d);
+  asyncSteps_.push_back({d->steps ? d->steps() : std::vector<LoadStep>{}, 0});
   return op;
 }
 
 void Engine::AdvanceAsyncLoads() {
   for (size_t i = 0; i < asyncLoads_.size();) {
     auto& op = asyncLoads_[i];
+    AsyncSteps& work = asyncSteps_[i];
     // The loading work is done in steps over several frames; activation then waits for
     // permission, as a streamed load does.
-    if (op->progress() < 0.9f) {
+    if (work.done < work.steps.size()) {
+      // Copied out: a step may start another load, which grows the lists.
+      LoadStep step = work.steps[work.done];
+      if (step) step();
+      AsyncSteps& after = asyncSteps_[i];
+      ++after.done;
+      asyncLoads_[i]->SetProgress(0.9f * float(after.done) / float(after.steps.size()));
+      ++i;
+      continue;
+    }
+    if (work.steps.empty() && op->progress() < 0.9f) {
       op->SetProgress(std::min(0.9f, op->progress() + 0.3f));
       ++i;
       continue;
@@ -617,6 +629,7 @@ void Engine::AdvanceAsyncLoads() {
     pendingLoad_ = {asyncDefs_[i], op};
     asyncLoads_.erase(asyncLoads_.begin() + static_cast<std::ptrdiff_t>(i));
     asyncDefs_.erase(asyncDefs_.begin() + static_cast<std::ptrdiff_t>(i));
+    asyncSteps_.erase(asyncSteps_.begin() + static_cast<std::ptrdiff_t>(i));
     break;  // one activation per frame
   }
 }

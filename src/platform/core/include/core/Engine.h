@@ -168,7 +168,13 @@ class Engine {
 
   // --- Scenes
   using SceneBuilder = std::function<void()>;
-  void RegisterScene(const std::string& name, int buildIndex, SceneBuilder build);
+  // The work a background load does before the scene is built (reading and preparing what the
+  // builder uses), as steps run one a frame on the main thread; the load's progress is the share
+  // of steps done, up to 0.9. Made when the load starts. Without steps a background load takes
+  // three frames to 0.9. A direct load runs no steps: the builder must manage without them.
+  using LoadStep = std::function<void()>;
+  using SceneLoadSteps = std::function<std::vector<LoadStep>()>;
+  void RegisterScene(const std::string& name, int buildIndex, SceneBuilder build, SceneLoadSteps steps = {});
   bool HasScene(std::string_view name) const;
   int SceneIndex(std::string_view name) const;  // -1 when unknown
   // Replaces the scene at the end of this frame. Unknown names log an error and return false.
@@ -237,6 +243,11 @@ class Engine {
     std::string name;
     int buildIndex;
     SceneBuilder build;
+    SceneLoadSteps steps;
+  };
+  struct AsyncSteps {
+    std::vector<LoadStep> steps;
+    size_t done = 0;
   };
   struct PendingLoad {
     const SceneDef* def = nullptr;
@@ -295,6 +306,7 @@ class Engine {
   std::vector<std::pair<int, SceneLoadedHandler>> sceneLoadedHandlers_;
   std::vector<std::shared_ptr<BackgroundTask>> asyncLoads_;
   std::vector<const SceneDef*> asyncDefs_;
+  std::vector<AsyncSteps> asyncSteps_;
   PendingLoad pendingLoad_;
   SceneInfo activeScene_;
   MainThreadQueue mainThread_;

@@ -1,0 +1,5 @@
+#include "ads/KeepAliveOnLoad.h"
+
+#include "core/Engine.h"
+
+void KeepAliveOnLoad::OnCreated() { eng::KeepAcrossLoads(&sceneObject()); }
