@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/AdManager.h"
+#include "ads/AllAdsHandler.h"
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "core/Engine.h"
@@ -74,6 +75,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterGameplayCommands();
     RegisterUIHandlerDump();
     RegisterAdManagerDump();
+    RegisterAdNetworkDumps();
     RegisterCommonUIHandlerDump();
     RegisterMenuHandlerDump();
     RegisterLevelSelectionDump();

@@ -14,6 +14,7 @@
 #include "scenes/SceneData.h"
 #include "state/GameVar.h"
 #include "ads/AdManager.h"
+#include "ads/AdNetworkObjects.h"
 #include "ads/KeepAliveOnLoad.h"
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
@@ -120,6 +121,13 @@ void CreateLongLivedObjects() {
     xml->links.openMenuScene = [](float waitTime, bool IsFromXml) {
       if (AdManager::instance) AdManager::instance->StartOpenMenuScene(waitTime, IsFromXml);
     };
+    // The ad network waterfall; the configuration tells it whether Audience Network runs and with
+    // which ids.
+    CreateAdNetworkObjects();
+    const auto config = AdNetworkConfigLinks();
+    xml->links.setIsFBAdsOn = config.setIsFBAdsOn;
+    xml->links.setFBInterstitialID = config.setFBInterstitialID;
+    xml->links.setFBRewardedID = config.setFBRewardedID;
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();

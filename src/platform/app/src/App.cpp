@@ -30,6 +30,7 @@
 #include "render/RenderSystem.h"
 #include "render/Window.h"
 #include "runtime/StandardServices.h"
+#include "sdk/ads/AdCommands.h"
 #include "ui/UISystem.h"
 #include "ui/UiCommands.h"
 #include "video/VideoCommands.h"
@@ -258,6 +259,7 @@ void RegisterCommands(const GameHooks& hooks) {
   RegisterRenderCommands();
   web::RegisterWebCommands();
   RegisterVideoCommands();
+  sdk::RegisterAdCommands();
   if (hooks.registerCommands) hooks.registerCommands();
 }
 

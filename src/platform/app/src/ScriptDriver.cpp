@@ -348,6 +348,7 @@ nlohmann::json BuildDump(Engine& engine) {
   j["scene"] = {{"name", engine.activeScene().name}, {"buildIndex", engine.activeScene().buildIndex}};
   j["clock"] = {{"time", engine.time()},
                 {"scale", engine.clockScale()},
+                {"held", engine.gameClockHeld()},
                 {"realTime", engine.realTime()},
                 {"frameTime", engine.frameTime()},
                 {"frame", engine.frameCount()}};

@@ -92,7 +92,7 @@ void Engine::AdvanceClocks(double realDt) {
   ++frame_;
   realFrameTime_ = static_cast<float>(realDt);
   realTime_ += realDt;
-  frameTime_ = static_cast<float>(std::min<double>(realDt, maxFrameTime_) * clockScale_);
+  frameTime_ = clockHolds_ > 0 ? 0.f : static_cast<float>(std::min<double>(realDt, maxFrameTime_) * clockScale_);
   time_ += frameTime_;
 }
 

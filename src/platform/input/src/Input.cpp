@@ -105,6 +105,7 @@ struct InputSystem::Impl {
   int width = 1280;
   int height = 720;
   std::set<std::string, std::less<>> unknownButtonsLogged;
+  std::vector<std::string> holders;  // the holds in effect: the game reads no input meanwhile
 
   Finger* FindFinger(int id) {
     for (auto& f : fingers)
@@ -247,8 +248,47 @@ void InputSystem::KeyPress(KeyId k) {
 
 void InputSystem::OnFrameBegin() { impl_->BeginFrame(); }
 size_t InputSystem::pendingEvents() const { return impl_->queue.size(); }
+std::vector<std::string> InputSystem::holders() const { return impl_->holders; }
+bool InputSystem::held() const { return !impl_->holders.empty(); }
 
-// --- Input (a friend of InputSystem, so it reads the state directly)
+// --- InputHold: reads the state directly, past the holds
+
+InputHold::InputHold(std::string holder) : system_(InputSystem::Get()), holder_(std::move(holder)) {
+  if (system_) system_->impl_->holders.push_back(holder_);
+}
+
+InputHold::~InputHold() {
+  // The engine it was taken on may have gone; its input system went with it.
+  if (!system_ || InputSystem::Get() != system_) return;
+  auto& h = system_->impl_->holders;
+  if (auto it = std::find(h.begin(), h.end(), holder_); it != h.end()) h.erase(it);
+}
+
+Vec2 InputHold::mousePosition() const { return system_ ? system_->impl_->mousePos : Vec2(0.f); }
+bool InputHold::MousePressed(int button) const {
+  return system_ && button >= 0 && button < kMouseButtons && system_->impl_->mouse[static_cast<size_t>(button)].down;
+}
+bool InputHold::MouseHeld(int button) const {
+  return system_ && button >= 0 && button < kMouseButtons && system_->impl_->mouse[static_cast<size_t>(button)].held;
+}
+bool InputHold::MouseReleased(int button) const {
+  return system_ && button >= 0 && button < kMouseButtons && system_->impl_->mouse[static_cast<size_t>(button)].up;
+}
+const std::vector<Touch>& InputHold::touches() const { return system_ ? system_->impl_->touches : kNoTouches; }
+bool InputHold::KeyPressed(KeyId k) const {
+  const int i = static_cast<int>(k);
+  return system_ && k != KeyId::None && i > 0 && i < kKeyCount && system_->impl_->keys[static_cast<size_t>(i)].down;
+}
+
+// --- Input (a friend of InputSystem, so it reads the state directly). While a hold is in effect
+// the game's reads find no system: nothing pressed, held or touched.
+
+namespace {
+InputSystem* Unheld() {
+  InputSystem* s = InputSystem::Get();
+  return s && !s->held() ? s : nullptr;
+}
+}  // namespace
 
 Vec2 Input::mousePosition() {
   auto* s = InputSystem::Get();
@@ -256,20 +296,20 @@ Vec2 Input::mousePosition() {
 }
 
 bool Input::MousePressed(int button) {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   return s && button >= 0 && button < kMouseButtons && s->impl_->mouse[static_cast<size_t>(button)].down;
 }
 bool Input::MouseHeld(int button) {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   return s && button >= 0 && button < kMouseButtons && s->impl_->mouse[static_cast<size_t>(button)].held;
 }
 bool Input::MouseReleased(int button) {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   return s && button >= 0 && button < kMouseButtons && s->impl_->mouse[static_cast<size_t>(button)].up;
 }
 
 int Input::touchCount() {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   return s ? static_cast<int>(s->impl_->touches.size()) : 0;
 }
 Touch Input::TouchAt(int index) {
@@ -282,7 +322,7 @@ Touch Input::TouchAt(int index) {
   return t[static_cast<size_t>(index)];
 }
 const std::vector<Touch>& Input::touches() {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   return s ? s->impl_->touches : kNoTouches;
 }
 bool Input::multiTouchEnabled() {
@@ -301,17 +341,17 @@ int KeyIndex(KeyId k) {
 }  // namespace
 
 bool Input::KeyPressed(KeyId k) {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].down;
 }
 bool Input::KeyHeld(KeyId k) {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].held;
 }
 bool Input::KeyReleased(KeyId k) {
-  auto* s = InputSystem::Get();
+  auto* s = Unheld();
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].up;
 }

@@ -178,6 +178,11 @@ nlohmann::json DumpInput() {
     touches.push_back({{"fingerId", t.fingerId}, {"x", t.position.x}, {"y", t.position.y}, {"phase", PhaseName(t.phase)}});
   j["touches"] = touches;
   j["screen"] = {{"width", Screen::width()}, {"height", Screen::height()}, {"idleSleep", Screen::idleSleep()}};
+  // Who holds the input away from the game (what the game reads above is then empty).
+  nlohmann::json holders = nlohmann::json::array();
+  if (InputSystem* s = InputSystem::Get())
+    for (const std::string& h : s->holders()) holders.push_back(h);
+  j["heldBy"] = holders;
   return j;
 }
 

@@ -7,6 +7,7 @@
 #include "physics/PhysicsWorld.h"
 #include "render/NullRenderer.h"
 #include "render/Window.h"
+#include "sdk/ads/AdService.h"
 #include "tween/Tween.h"
 #include "ui/UISystem.h"
 #include "video/MoviePlayer.h"
@@ -23,6 +24,7 @@ const char* StandardServiceName(StandardService s) {
     case StandardService::Tweens: return "tweens";
     case StandardService::ClipPlayer: return "animation";
     case StandardService::Movie: return "movie";
+    case StandardService::Ads: return "ads";
     case StandardService::Renderer: return "renderer";
   }
   return "?";
@@ -65,6 +67,10 @@ StandardServices AddStandardServices(Engine& engine, StandardServiceOptions o) {
   if (wanted(StandardService::Movie)) {
     s.movie = engine.AddService<MoviePlayer>(o.window ? MoviePlayer::Mode::Pictures : MoviePlayer::Mode::LengthOnly);
     added(StandardService::Movie);
+  }
+  if (wanted(StandardService::Ads)) {
+    s.ads = engine.AddService<sdk::AdService>();
+    added(StandardService::Ads);
   }
   if (wanted(StandardService::Renderer)) {
     if (o.window) {

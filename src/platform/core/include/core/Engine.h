@@ -115,6 +115,15 @@ class Engine {
   double realTime() const { return realTime_; }
   float realFrameTime() const { return realFrameTime_; }
   float maxFrameTime() const { return maxFrameTime_; }
+  // A page that covers the whole game (as another app's page does on a phone, where the game is
+  // paused under it) holds the game clock: scaled time stands still, whatever the clock scale,
+  // until every hold is let go. The clock scale the game set is kept and applies again after.
+  // Real time runs on.
+  void HoldGameClock() { ++clockHolds_; }
+  void ReleaseGameClock() {
+    if (clockHolds_ > 0) --clockHolds_;
+  }
+  bool gameClockHeld() const { return clockHolds_ > 0; }
 
   // --- Objects
   SceneObject* CreateObject(const std::string& name, Transform* parent = nullptr);
@@ -314,6 +323,7 @@ class Engine {
   float stepTime_;
   float maxFrameTime_;
   float clockScale_ = 1.f;
+  int clockHolds_ = 0;
   double fixedAccumulator_ = 0;
   bool inFixedStep_ = false;
   bool inUpdatePass_ = false;

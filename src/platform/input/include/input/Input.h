@@ -46,6 +46,32 @@ class Input {
   static bool ButtonReleased(std::string_view button);
 };
 
+// Takes the player's input away from the game while it lives, for a page that covers the game
+// (a full-screen ad): Input reads as if nothing were pressed, held or touched (and so does the UI,
+// which reads Input), and what the player does goes to the holder through the hold's own reads.
+// The mouse position stays visible. Holds nest: the game has its input back when the last one
+// goes. A press that is down when a hold begins is not seen released by the game; a release of
+// it after the hold has ended is seen.
+class InputHold {
+ public:
+  // `holder` names it in the input dump. Without an input system the hold does nothing.
+  explicit InputHold(std::string holder);
+  ~InputHold();
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+  Vec2 mousePosition() const;
+  bool MousePressed(int button) const;
+  bool MouseHeld(int button) const;
+  bool MouseReleased(int button) const;
+  const std::vector<Touch>& touches() const;
+  bool KeyPressed(KeyId k) const;
+
+ private:
+  class InputSystem* system_;
+  std::string holder_;
+};
+
 class Screen {
  public:
   static int width();
@@ -87,11 +113,15 @@ class InputSystem : public EngineService {
 
   // Events queued and not yet applied (for tests and the driver).
   size_t pendingEvents() const;
+  // The names of the holds in effect, oldest first (empty: the game has the input).
+  std::vector<std::string> holders() const;
+  bool held() const;
 
  private:
   struct Impl;
   Impl* impl_;
   friend class Input;
+  friend class InputHold;
   friend class Screen;
 };
 

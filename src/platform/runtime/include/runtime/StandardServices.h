@@ -13,6 +13,9 @@
 //   animation   samples the clips after the components' OnFrame
 //   movie       takes the picture of a full-screen movie that is due (decoded with a window; only
 //               timed headless), so the renderer draws it over everything in the same frame
+//   ads         the simulated ad networks: hands due loads to their worker, runs the ad page that
+//               is up (its countdown and its buttons, read past the game's input hold), and waits
+//               at the frame's end for the worker's answers
 //   renderer    last: the GL renderer on a window, else the null renderer
 #include <cstdint>
 #include <functional>
@@ -33,6 +36,9 @@ class TweenSystem;
 class AnimationSystem;
 class MoviePlayer;
 class RenderSystem;
+namespace sdk {
+class AdService;
+}
 class NullRenderer;
 namespace ui {
 class UISystem;
@@ -48,14 +54,15 @@ enum class StandardService : uint32_t {
   Tweens = 1u << 5,
   ClipPlayer = 1u << 6,
   Movie = 1u << 7,
-  Renderer = 1u << 8,
+  Ads = 1u << 8,
+  Renderer = 1u << 9,
 };
-inline constexpr uint32_t kAllStandardServices = 0x1ffu;
+inline constexpr uint32_t kAllStandardServices = 0x3ffu;
 constexpr uint32_t operator|(StandardService a, StandardService b) {
   return static_cast<uint32_t>(a) | static_cast<uint32_t>(b);
 }
 constexpr uint32_t operator|(uint32_t a, StandardService b) { return a | static_cast<uint32_t>(b); }
-const char* StandardServiceName(StandardService s);  // "input", "ui", ... "movie", "renderer"
+const char* StandardServiceName(StandardService s);  // "input", "ui", ... "movie", "ads", "renderer"
 
 struct StandardServiceOptions {
   // The services to add (the others are left out, the order stays): for a unit test that must run
@@ -84,6 +91,7 @@ struct StandardServices {
   TweenSystem* tweens = nullptr;
   AnimationSystem* animation = nullptr;
   MoviePlayer* movie = nullptr;
+  sdk::AdService* ads = nullptr;
   RenderSystem* renderer = nullptr;
   NullRenderer* nullRenderer = nullptr;  // without a window
   GLRenderer* gl = nullptr;              // with a window

@@ -1,0 +1,101 @@
+// Runs under a virtual display (see CMakeLists.txt): an ad's page in a real window, read back as
+// screenshots (kept in the build folder for a person to look at: ad_page_video.png and
+// ad_page_interstitial.png).
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "render/GLRenderer.h"
+#include "render/Window.h"
+#include "runtime/StandardServices.h"
+#include "sdk/ads/AdService.h"
+
+using namespace eng;
+using namespace eng::sdk;
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  std::array<int, 3> At(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+  int Brightness(int x, int y) const {
+    auto c = At(x, y);
+    return c[0] + c[1] + c[2];
+  }
+};
+
+Picture Shot(GLRenderer& gl, const std::string& name) {
+  const auto path = std::filesystem::path(SNIPER_BINARY_DIR) / name;
+  std::string error;
+  EXPECT_TRUE(gl.Screenshot(path.string(), &error)) << error;
+  Picture p;
+  int n = 0;
+  unsigned char* img = stbi_load(path.string().c_str(), &p.width, &p.height, &n, 3);
+  if (!img) return p;
+  p.rgb.assign(img, img + size_t(p.width) * p.height * 3);
+  stbi_image_free(img);
+  return p;
+}
+
+TEST(AdPageWindow, APageCoversTheWindowWithItsAdAndItsCloseButton) {
+  Window window;  // outlives the engine: the renderer frees GL objects in its context
+  WindowOptions o;
+  o.title = "ad page window test";
+  o.width = 1280;
+  o.height = 720;
+  std::string error;
+  if (!window.Open(o, &error)) GTEST_SKIP() << error;
+  if (window.drawableWidth() != 1280 || window.drawableHeight() != 720)
+    GTEST_SKIP() << "the display gave " << window.drawableWidth() << "x" << window.drawableHeight();
+
+  Log::SetQuiet(true);
+  Engine engine;
+  StandardServiceOptions so;
+  so.window = &window;
+  StandardServices s = AddStandardServices(engine, std::move(so));
+  ASSERT_TRUE(s.gl->ok());
+  s.ads->UseSettings(ParseAdNetworkSettings(R"({"AdMob": {"loadSeconds": 0, "videoSeconds": 5}})", {}, "test"));
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
+  };
+
+  for (AdFormat format : {AdFormat::Video, AdFormat::Page}) {
+    const bool video = format == AdFormat::Video;
+    AdId id = s.ads->Create("AdMob", format, video ? "sniper-admob-rewarded" : "sniper-admob-interstitial");
+    s.ads->Load(id);
+    step(2);
+    ASSERT_TRUE(s.ads->Show(id));
+    step(video ? 120 : 2);  // the video 2 s in
+    const Picture shot = Shot(*s.gl, video ? "ad_page_video.png" : "ad_page_interstitial.png");
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    const AdPageLayout l = LayOutAdPage(*s.ads->page(), 1280, 720);
+    // The network's colour all round, the light ad panel in the middle, the darker close button.
+    const auto corner = shot.At(4, 4);
+    EXPECT_EQ(shot.At(1275, 715), corner);
+    EXPECT_GT(shot.Brightness(int(l.body.x + 8), int(l.body.y + 8)), 600);
+    EXPECT_LT(shot.Brightness(int(l.close.x + 4), int(l.close.y + 4)), corner[0] + corner[1] + corner[2]);
+    // Some of the network's name is drawn in white above the panel.
+    int white = 0;
+    for (int x = 400; x < 880; ++x)
+      for (int y = 80; y < 150; ++y) white += shot.Brightness(x, y) > 700;
+    EXPECT_GT(white, 200);
+    s.ads->Press(video ? AdPageAction::Skip : AdPageAction::Close);
+    step(2);
+    EXPECT_EQ(s.ads->page(), nullptr);
+  }
+  Log::SetQuiet(false);
+}
+
+}  // namespace
