@@ -5,6 +5,8 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/app/first_frame_bench
 #include <benchmark/benchmark.h>
 
+#include "ProgramProcess.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,29 +24,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-fs::path TempDir(const std::string& what) {
-  fs::path d = fs::temp_directory_path() / ("sniper-first-frame-bench-" + std::to_string(::getpid()) + "-" + what);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-pid_t Start(std::vector<std::string> args) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::string exe = std::string(SNIPER_BINARY_DIR) + "/sniper";
-    std::vector<char*> argv{exe.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
 
 bool NeedsDisplay(benchmark::State& state, bool window) {
   if (!window || std::getenv("DISPLAY")) return false;
@@ -64,7 +43,7 @@ std::vector<std::string> Flags(bool window, const fs::path& dir) {
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
   const bool window = state.range(0) != 0;
   if (NeedsDisplay(state, window)) return;
-  const fs::path dir = TempDir(window ? "frame-window" : "frame-headless");
+  const fs::path dir = bench::ScratchDir("first-frame-bench", window ? "frame-window" : "frame-headless");
   const fs::path marker = dir / "first.json";
   std::ofstream(dir / "s.script") << "frames 1\ndump " << marker.string() << "\nquit\n";
   double worst = 0;
@@ -72,7 +51,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     fs::remove_all(dir / "data");
     fs::remove(marker);
     const Clock::time_point began = Clock::now();
-    pid_t pid = Start(Flags(window, dir));
+    pid_t pid = bench::StartSniper(Flags(window, dir));
     int status = 0;
     bool exited = false;
     while (!fs::exists(marker)) {
@@ -99,7 +78,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
 void BM_PeakMemoryToTheMainMenu(benchmark::State& state) {
   const bool window = state.range(0) != 0;
   if (NeedsDisplay(state, window)) return;
-  const fs::path dir = TempDir(window ? "memory-window" : "memory-headless");
+  const fs::path dir = bench::ScratchDir("first-frame-bench", window ? "memory-window" : "memory-headless");
   // A later start (the welcome accepted), the menu's entry and two seconds on the main menu.
   std::ofstream(dir / "s.script") << "pref string IsGotWelcomeGift true\n"
                                      "until MenuHandler.Instance == true max 20\nwait 2\n"
@@ -108,7 +87,7 @@ void BM_PeakMemoryToTheMainMenu(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove_all(dir / "data");
     const Clock::time_point began = Clock::now();
-    pid_t pid = Start(Flags(window, dir));
+    pid_t pid = bench::StartSniper(Flags(window, dir));
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);

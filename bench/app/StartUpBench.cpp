@@ -5,6 +5,8 @@
 // or after the full 8 s wait (no network route on this machine).
 #include <benchmark/benchmark.h>
 
+#include "ProgramProcess.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,16 +25,7 @@ namespace {
 constexpr double kMovieSeconds = 3.0;  // data/SplashVideo.mp4
 
 int Run(const std::vector<std::string>& args) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::string exe = std::string(SNIPER_BINARY_DIR) + "/sniper";
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{exe.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
+  pid_t pid = bench::StartSniper(args, false);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -4,6 +4,8 @@
 // Close: the time from the window manager's close request (WM_DELETE_WINDOW) to the program's exit.
 #include <benchmark/benchmark.h>
 
+#include "ProgramProcess.h"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,31 +26,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-fs::path TempDir(const std::string& what) {
-  fs::path d = fs::temp_directory_path() / ("sniper-window-bench-" + std::to_string(::getpid()) + "-" + what);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-pid_t Start(const std::vector<std::string>& args) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    std::string exe = std::string(SNIPER_BINARY_DIR) + "/sniper";
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
 
 // The program's top-level window, found by its title; 0 when it is not there yet.
 Window FindWindow(Display* d, Window under, const char* title) {
@@ -108,7 +85,7 @@ void BM_FrameRateOnAStillPage(benchmark::State& state) {
     return;
   }
   const int fps = int(state.range(0));
-  fs::path dir = TempDir("fps");
+  fs::path dir = bench::ScratchDir("window-bench", "fps");
   {
     std::ofstream s(dir / "still.script");
     // The menu page, reached from a mission's pause page.
@@ -120,7 +97,7 @@ void BM_FrameRateOnAStillPage(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(dir / "a.json");
     fs::remove(dir / "b.json");
-    pid_t pid = Start({"--data-dir", (dir / "data").string(), "--fps", std::to_string(fps), "--script",
+    pid_t pid = bench::StartSniper({"--data-dir", (dir / "data").string(), "--fps", std::to_string(fps), "--script",
                        (dir / "still.script").string()});
     // The program's processor time when each dump appears.
     double cpuA = -1, cpuB = -1;
@@ -156,7 +133,7 @@ void BM_UpgradePageFrameRate(benchmark::State& state) {
     }
     return;
   }
-  fs::path dir = TempDir("upgrades");
+  fs::path dir = bench::ScratchDir("window-bench", "upgrades");
   {
     std::ofstream s(dir / "upgrades.script");
     s << "pref string IsGotWelcomeGift true\npref string CheckDailyBonus \"06/15/2026 00:00:00\"\n"
@@ -168,7 +145,7 @@ void BM_UpgradePageFrameRate(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(dir / "a.json");
     fs::remove(dir / "b.json");
-    pid_t pid = Start({"--data-dir", (dir / "data").string(), "--fps", "1000", "--date", "2026-06-15T12:00:00",
+    pid_t pid = bench::StartSniper({"--data-dir", (dir / "data").string(), "--fps", "1000", "--date", "2026-06-15T12:00:00",
                        "--script", (dir / "upgrades.script").string()});
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -195,10 +172,10 @@ void BM_ExitAfterTheWindowCloses(benchmark::State& state) {
     }
     return;
   }
-  fs::path dir = TempDir("close");
+  fs::path dir = bench::ScratchDir("window-bench", "close");
   std::vector<double> ms;
   for (auto _ : state) {
-    pid_t pid = Start({"--data-dir", (dir / "data").string(), "--level", "2"});
+    pid_t pid = bench::StartSniper({"--data-dir", (dir / "data").string(), "--level", "2"});
     Window w = 0;
     for (int i = 0; i < 200 && !w; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

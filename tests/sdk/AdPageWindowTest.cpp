@@ -4,8 +4,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <array>
 #include <filesystem>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "core/Log.h"
 #include "render/GLRenderer.h"
 #include "render/Window.h"
+#include "support/WindowShot.h"
 #include "runtime/StandardServices.h"
 #include "sdk/ads/AdService.h"
 
@@ -21,32 +20,6 @@ using namespace eng;
 using namespace eng::sdk;
 
 namespace {
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::array<int, 3> At(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-  int Brightness(int x, int y) const {
-    auto c = At(x, y);
-    return c[0] + c[1] + c[2];
-  }
-};
-
-Picture Shot(GLRenderer& gl, const std::string& name) {
-  const auto path = std::filesystem::path(SNIPER_BINARY_DIR) / name;
-  std::string error;
-  EXPECT_TRUE(gl.Screenshot(path.string(), &error)) << error;
-  Picture p;
-  int n = 0;
-  unsigned char* img = stbi_load(path.string().c_str(), &p.width, &p.height, &n, 3);
-  if (!img) return p;
-  p.rgb.assign(img, img + size_t(p.width) * p.height * 3);
-  stbi_image_free(img);
-  return p;
-}
 
 TEST(AdPageWindow, APageCoversTheWindowWithItsAdAndItsCloseButton) {
   Window window;  // outlives the engine: the renderer frees GL objects in its context

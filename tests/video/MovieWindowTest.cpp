@@ -3,8 +3,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -12,41 +10,13 @@
 #include "core/Engine.h"
 #include "render/GLRenderer.h"
 #include "render/Window.h"
+#include "support/WindowShot.h"
 #include "runtime/StandardServices.h"
 #include "video/MoviePlayer.h"
 
 using namespace eng;
 
 namespace {
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::array<int, 3> At(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-  int BrightestIn(int x0, int y0, int x1, int y1) const {
-    int most = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        for (int c : At(x, y)) most = std::max(most, c);
-    return most;
-  }
-};
-
-Picture Shot(GLRenderer& gl, const std::string& name) {
-  const auto path = std::filesystem::path(SNIPER_BINARY_DIR) / name;
-  std::string error;
-  EXPECT_TRUE(gl.Screenshot(path.string(), &error)) << error;
-  Picture p;
-  int n = 0;
-  unsigned char* img = stbi_load(path.string().c_str(), &p.width, &p.height, &n, 3);
-  if (!img) return p;
-  p.rgb.assign(img, img + size_t(p.width) * p.height * 3);
-  stbi_image_free(img);
-  return p;
-}
 
 TEST(MovieWindow, SplashMovieFillsTheWindowBetweenBlackBarsAndEnds) {
   Window window;  // outlives the engine: the renderer frees GL objects in its context
