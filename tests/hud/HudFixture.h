@@ -27,27 +27,14 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
+#include "support/VideoNetworks.h"
 #include "ui/Text.h"
 
 namespace hud_test {
 
 using SV = StaticVariables;
 
-// Stands in for the ad networks: every rewarded video shows and ends as told.
-struct FakeNetworks : AdNetworks {
-  bool watched = true;
-  int videos = 0;
-  void InitAdTypes() override {}
-  void SetEngineAdsFallbacks(bool, bool) override {}
-  void RearmInterstitialFallback() override {}
-  void RequestInterstitial(int) override {}
-  void ShowInterstitial(int) override {}
-  void RequestRewardedVideo(int) override {}
-  void ShowRewardedVideo(int) override {
-    ++videos;
-    AdManager::instance->VideoWatchedSuccessfully(watched);
-  }
-};
+using FakeNetworks = ::VideoNetworks;
 
 struct Mission {
   int level = 2;

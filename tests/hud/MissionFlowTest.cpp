@@ -208,7 +208,7 @@ TEST_F(MissionFlowTest, WatchAndContinueReplaysOnlyAfterAWatchedVideo) {
     SCOPED_TRACE(std::to_string(c.network) + std::to_string(c.watched));
     NewWorld();
     FakeNetworks net;
-    net.watched = c.watched;
+    net.watchToEnd = c.watched;
     AddAdManager(c.network ? &net : nullptr);
     StartMission();
     ClosePopup();
@@ -227,7 +227,7 @@ TEST_F(MissionFlowTest, RifleFiveGiftIsGivenWhateverTheVideoDoes) {
     SCOPED_TRACE(watched);
     NewWorld();
     FakeNetworks net;
-    net.watched = watched;
+    net.watchToEnd = watched;
     AddAdManager(&net);
     StartMission({.level = 2});
     ClosePopup();
@@ -256,12 +256,12 @@ TEST_F(MissionFlowTest, FreeBulletsOffer) {
   ClosePopup();
   ads->AdIndexAtVideoRAdsList = 1;
   pages.freeBullets->SetActive(true);
-  net.watched = false;
+  net.watchToEnd = false;
   Press("FreeBullets/Watch");
   EXPECT_TRUE(Shown("FreeBullets"));
   EXPECT_FALSE(ui->freebullet);
   ads->AdIndexAtVideoRAdsList = 1;
-  net.watched = true;
+  net.watchToEnd = true;
   Press("FreeBullets/Watch");
   EXPECT_FALSE(Shown("FreeBullets"));
   EXPECT_TRUE(ui->freebullet);

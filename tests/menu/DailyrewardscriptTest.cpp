@@ -13,6 +13,7 @@
 #include "core/SceneObject.h"
 #include "prefs/Preferences.h"
 #include "state/StaticVariables.h"
+#include "support/VideoNetworks.h"
 #include "tween/Tween.h"
 
 namespace {
@@ -20,17 +21,6 @@ namespace {
 using eng::Preferences;
 using eng::SceneObject;
 
-// Shows rewarded videos without an outcome; the test reports it.
-struct HeldVideos : AdNetworks {
-  int shown = 0;
-  void InitAdTypes() override {}
-  void SetEngineAdsFallbacks(bool, bool) override {}
-  void RearmInterstitialFallback() override {}
-  void RequestInterstitial(int) override {}
-  void ShowInterstitial(int) override {}
-  void RequestRewardedVideo(int) override {}
-  void ShowRewardedVideo(int) override { ++shown; }
-};
 
 class DailyrewardscriptTest : public MenuFixture {
  protected:
@@ -155,7 +145,8 @@ TEST_F(DailyrewardscriptTest, ButtonsComeThreeSecondsAfterOpeningWithTheTimerPau
 }
 
 TEST_F(DailyrewardscriptTest, ClaimPays1000AndAVideoWatchedToTheEnd2000) {
-  HeldVideos videos;
+  VideoNetworks videos;  // the test reports each outcome
+  videos.reportOutcome = false;
   Dailyrewardscript* d = Make();
   AdManager::instance->networks = &videos;
   AdManager::instance->RotationVideoAdsList = {AdNetworkCode::AdMob};

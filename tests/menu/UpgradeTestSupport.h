@@ -16,25 +16,12 @@
 #include "scenes/MenuPages.h"
 #include "scenes/RifleData.h"
 #include "ui/Canvas.h"
+#include "support/VideoNetworks.h"
 #include "ui/LayoutRect.h"
 
 namespace upgrade_test {
 
-// A network that shows every rewarded video at once and ends it as told.
-struct VideoNetworks : AdNetworks {
-  bool watchToEnd = true;
-  int shown = 0;
-  void InitAdTypes() override {}
-  void SetEngineAdsFallbacks(bool, bool) override {}
-  void RearmInterstitialFallback() override {}
-  void RequestInterstitial(int) override {}
-  void ShowInterstitial(int) override {}
-  void RequestRewardedVideo(int) override {}
-  void ShowRewardedVideo(int) override {
-    ++shown;
-    AdManager::instance->VideoWatchedSuccessfully(watchToEnd);
-  }
-};
+using VideoNetworks = ::VideoNetworks;
 
 // The start-up scene's AdManager, started: every video request goes to `networks` (none: every
 // video ends as not watched).
