@@ -7,6 +7,7 @@ PKGS=(
   libbullet-dev librecast-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev
   libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  liblitehtml-dev libbackward-cpp-dev libdw-dev libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
   imagemagick  # tools/make_remote.py writes the bundled JPEG pictures through convert
