@@ -352,6 +352,7 @@ void Engine::DestroyNow(SceneObject* go) {
     auto& s = p->children_;
     s.erase(std::remove(s.begin(), s.end(), &go->transform_), s.end());
     go->transform_.parent_ = nullptr;
+    go->transform_.MarkMoved();
   }
   // Disable the whole tree first, then destroy it, as a scene teardown does.
   auto kids = go->transform_.children_;
