@@ -109,11 +109,12 @@ void Engine::StartNewComponents() {
 }
 
 // Runs `hook` on every started, enabled and active component; those added meanwhile wait.
-void Engine::CallRunningComponents(void (Component::*hook)()) {
+void Engine::CallRunningComponents(void (Component::*hook)(), uint8_t emptyBit) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInTree_) (c->*hook)();
+    if (!(c->emptyHooks_ & emptyBit) && c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInTree_)
+      (c->*hook)();
   }
 }
 
@@ -125,7 +126,7 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= stepTime_;
     ++steps;
     inFixedStep_ = true;
-    CallRunningComponents(&Component::OnPhysicsStep);
+    CallRunningComponents(&Component::OnPhysicsStep, Component::kNoPhysicsStep);
     for (auto& s : services_) s->OnPhysicsStep(stepTime_);
     inFixedStep_ = false;
   }
@@ -134,13 +135,13 @@ void Engine::RunFixedSteps() {
 
 void Engine::RunFrameHooks() {
   inUpdatePass_ = true;
-  CallRunningComponents(&Component::OnFrame);
+  CallRunningComponents(&Component::OnFrame, Component::kNoFrame);
   inUpdatePass_ = false;
   for (auto& s : services_) s->OnFrame();
 }
 
 void Engine::RunAfterFrameHooks() {
-  CallRunningComponents(&Component::OnAfterFrame);
+  CallRunningComponents(&Component::OnAfterFrame, Component::kNoAfterFrame);
   for (auto& s : services_) s->OnAfterFrame();
 }
 

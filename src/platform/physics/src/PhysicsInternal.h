@@ -43,8 +43,7 @@ struct Pose {
   }
 };
 
-// A transform and its parents with the local poses last seen, to tell cheaply whether anything
-// along the way changed.
+// A transform and its parents with the local poses last seen, to tell a new parent from a move.
 struct ChainLink {
   const Transform* t;
   Vec3 position;
@@ -53,9 +52,15 @@ struct ChainLink {
 };
 enum class PoseChange { None, Moved, Reparented };
 
-// Brings `pose` up to date with the world pose of `t`, recomputing only when a local pose along
-// its chain changed.
-PoseChange UpdatePose(const Transform& t, Pose& pose, std::vector<ChainLink>& chain);
+// What a pose was last composed from: the transform's world stamp and its chain.
+struct PoseSource {
+  uint64_t stamp = 0;  // Transform::worldStamp() when composed; 0: never
+  std::vector<ChainLink> chain;
+};
+
+// Brings `pose` up to date with the world pose of `t`. Costs one stamp comparison while neither
+// the transform nor any of its parents moved.
+PoseChange UpdatePose(const Transform& t, Pose& pose, PoseSource& source);
 
 // What a Bullet collision object's user pointer points at.
 struct Owner {
@@ -88,7 +93,7 @@ struct ColliderState : Owner {
   bool added = false;
 
   Pose pose;
-  std::vector<ChainLink> chain;
+  PoseSource source;
   btTransform local = btTransform::getIdentity();  // pose in the body frame (parts)
 
   // Fast triggers riding on bodies are swept between steps.
@@ -113,7 +118,7 @@ struct BodyState : Owner {
   bool added = false;
 
   Pose pose;
-  std::vector<ChainLink> chain;
+  PoseSource source;
   Vec3 com{0.f};  // centre of mass in the body's local (unscaled) frame
 
   // Settings the body was built with.

@@ -103,7 +103,11 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider::Shape& d, const Vec
   return nullptr;
 }
 
-PoseChange UpdatePose(const Transform& t, Pose& pose, std::vector<ChainLink>& chain) {
+PoseChange UpdatePose(const Transform& t, Pose& pose, PoseSource& source) {
+  uint64_t stamp = t.worldStamp();
+  if (stamp == source.stamp) return PoseChange::None;
+  source.stamp = stamp;
+  std::vector<ChainLink>& chain = source.chain;
   bool reparented = false, moved = false;
   size_t depth = 0;
   for (const Transform* c = &t; c; c = c->parent(), ++depth) {

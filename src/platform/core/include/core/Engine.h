@@ -275,7 +275,7 @@ class Engine {
   void ChangeScene();
   void ServicesFrameEnd();
 
-  void CallRunningComponents(void (Component::*hook)());
+  void CallRunningComponents(void (Component::*hook)(), uint8_t emptyBit);
   void RunStarts();
   void DestroyNow(SceneObject* go);
   void DestroyComponentNow(Component* c);
