@@ -43,19 +43,12 @@ struct Pose {
   }
 };
 
-// A transform and its parents with the local poses last seen, to tell a new parent from a move.
-struct ChainLink {
-  const Transform* t;
-  Vec3 position;
-  Quat rotation;
-  Vec3 scale;
-};
 enum class PoseChange { None, Moved, Reparented };
 
-// What a pose was last composed from: the transform's world stamp and its chain.
+// What a pose was last read from: the transform's world stamp, the transform and its parents.
 struct PoseSource {
-  uint64_t stamp = 0;  // Transform::worldStamp() when composed; 0: never
-  std::vector<ChainLink> chain;
+  uint64_t stamp = 0;  // Transform::worldStamp() when read; 0: never
+  std::vector<const Transform*> chain;
 };
 
 // Brings `pose` up to date with the world pose of `t`. Costs one stamp comparison while neither
