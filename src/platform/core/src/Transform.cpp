@@ -98,8 +98,13 @@ void Transform::MarkTreeMoved() {
 }
 
 void Transform::Refresh() const {
-  // Composed exactly as the uncached chain was, so cached and fresh poses agree to the bit.
-  Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.f), localScale_);
+  // Translation * rotation * scale, written out: the products with the identity's zeros and ones
+  // are exact, so this is what composing the three matrices gives.
+  Mat4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vec4(localPosition_, 1.f);
   if (parent_) {
     const Mat4& pm = parent_->localToWorldMatrix();
     world_ = pm * local;
