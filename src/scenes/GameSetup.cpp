@@ -22,6 +22,7 @@
 #include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
+#include "scenes/RewardPopUps.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
 #include "services/XMLLoadHandler.h"
@@ -81,6 +82,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
     RegisterWelcomePageDump();
+    scenes::RegisterRewardPopUpDumps();
     RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();

@@ -9,6 +9,7 @@
 #include "menu/CommonUIHandler.h"
 #include "scenes/LevelFile.h"
 #include "scenes/MenuPages.h"
+#include "scenes/RewardPopUps.h"
 #include "scenes/RifleData.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneData.h"
@@ -170,6 +171,10 @@ void CreatePopUpCanvas() {
   m::Button(*panel, "CloseApp", "Close", m::kBottom, {220, 80}, {250, 40},
             [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->Closeappclicked(); },
             m::kButtonDark);
+
+  // Coin claim, rate, share, and the pre-fail and level-fail pages, which stay with the overlay
+  // among the canvas's last three children.
+  CreateRewardPopUps(*root);
 
   // The loading overlay, shown while the menu is being waited for.
   SceneObject* loading = m::Page("Loading", *root);
