@@ -82,7 +82,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
     RegisterWelcomePageDump();
-    scenes::RegisterRewardPopUpDumps();
+    scenes::RegisterRewardPopUps();
     RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();

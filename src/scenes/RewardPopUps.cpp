@@ -15,6 +15,7 @@
 #include "ads/SharePopHandler.h"
 #include "core/Engine.h"
 #include "core/Log.h"
+#include "core/ScriptCommands.h"
 #include "scenes/MenuLook.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -197,7 +198,36 @@ void CreateRewardPopUps(SceneObject& canvas) {
   };
 }
 
-void RegisterRewardPopUpDumps() {
+namespace {
+
+// popup coins N | rate | share | prelf: opens that pop-up as its caller would (the coin claim only
+// shows N; it pays nothing).
+eng::CommandResult PopUpCommand(const std::vector<std::string>& args) {
+  const std::string which = args.empty() ? "" : args[0];
+  if (which == "coins" && args.size() == 2 && CoinsClaimPopHandler::instance) {
+    int coins = 0;
+    try {
+      coins = std::stoi(args[1]);
+    } catch (const std::exception&) {
+      return eng::CommandResult::Fail("popup coins: '" + args[1] + "' is no number");
+    }
+    CoinsClaimPopHandler::instance->Open(coins, RewardDescType::WatchVideo);
+  } else if (which == "rate" && args.size() == 1 && AdManager::instance) {
+    AdManager::instance->ShowRatePopUp();
+  } else if (which == "share" && args.size() == 1 && AdManager::instance) {
+    AdManager::instance->ShowSharePopUp();
+  } else if (which == "prelf" && args.size() == 1 && PreLFPage::instance) {
+    PreLFPage::instance->Open();
+  } else {
+    return eng::CommandResult::Fail("usage: popup coins N | rate | share | prelf (with the start-up's pop-ups)");
+  }
+  return eng::CommandResult::Ok();
+}
+
+}  // namespace
+
+void RegisterRewardPopUps() {
+  eng::ScriptCommands::Register("popup", "popup coins N | rate | share | prelf", PopUpCommand);
   RegisterCoinsClaimPopDump();
   RegisterRatePopDump();
   RegisterSharePopDump();

@@ -11,7 +11,7 @@ inline constexpr int kExtraVideoCoins = 200;
 
 // Builds the pop-ups under `canvas`, in this order: coin claim, rate, share, pre-fail, level fail.
 void CreateRewardPopUps(eng::SceneObject& canvas);
-// Adds the dump sections of the pop-ups.
-void RegisterRewardPopUpDumps();
+// Adds the dump sections of the pop-ups and the script command that opens them ("popup").
+void RegisterRewardPopUps();
 
 }  // namespace scenes
