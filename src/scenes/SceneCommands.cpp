@@ -167,6 +167,8 @@ std::string CheckConfigHost(const std::string& url) {
 
 void StartLevel(int level) {
   CreateLongLivedObjects();
+  // The shared pop-ups (rate, coin claim) serve a mission started directly too.
+  CreatePopUpCanvas();
   if (AdManager::instance) AdManager::instance->SkipStartUp();
   StaticVariables::iCurrentLevel(level);
   const std::string scene = CitySceneForLevel(level);
