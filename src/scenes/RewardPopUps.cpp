@@ -90,7 +90,7 @@ void BuildCoinsClaim(SceneObject& canvas, int extraCoins) {
   h->Desc = m::Label(*panel, "Desc", "", m::kCenter, {700, 60}, {0, 80}, 32);
   h->RewardDesc = m::Label(*panel, "RewardDesc", "", m::kCenter, {700, 70}, {0, 10}, 40, m::kGold);
   m::Button(*panel, "WatchVideo", "WATCH VIDEO +" + std::to_string(extraCoins), m::kBottom, {340, 84}, {-180, 40},
-            [] { if (CoinsClaimPopHandler::instance) CoinsClaimPopHandler::instance->WatchVideoClick(); }, m::kGreen, 28);
+            [] { if (CoinsClaimPopHandler::instance) CoinsClaimPopHandler::instance->WatchVideoClick(); }, m::kGreen, 30);
   h->CloseBtn = m::Button(*panel, "Close", "OK", m::kBottom, {300, 84}, {180, 40},
                           [] { if (CoinsClaimPopHandler::instance) CoinsClaimPopHandler::instance->Close(); });
 }
@@ -101,7 +101,7 @@ void BuildRate(SceneObject& canvas) {
   h->StoreLink = RatePopHandler::StoreLinkFor(std::string(kApplicationIdentifier));
   SceneObject* panel = PopUpPanel(*page, "RATE US");
   h->PopUp = panel;
-  h->Desc = m::Label(*panel, "Desc", "Enjoying the game? Tell us with the stars.", m::kCenter, {700, 80}, {0, 105}, 28);
+  h->Desc = m::Label(*panel, "Desc", "Enjoying the game? Tell us with the stars.", m::kCenter, {580, 80}, {0, 88}, 30);
   SceneObject* row = m::Place(m::Child("Stars", *panel), m::kCenter, {kStarGap * kStars, kStarSize}, {0, -5});
   for (int i = 0; i < kStars; ++i) {
     const int count = i + 1;
@@ -143,7 +143,7 @@ void BuildPreFail(SceneObject& canvas) {
     return [op] { if (PreLFPage::instance) (PreLFPage::instance->*op)(); };
   };
   h->WatchToContinueBtn = m::Button(*panel, "WatchToContinue", "WATCH TO CONTINUE", m::kBottom, {380, 84}, {0, 40},
-                                    press(&PreLFPage::WatchVideoBtnClick), m::kGreen, 28);
+                                    press(&PreLFPage::WatchVideoBtnClick), m::kGreen, 30);
   h->ResumeAlwaysBtn = m::Button(*panel, "ResumeAlways", "RESUME", m::kBottom, {320, 84}, {0, 40},
                                  press(&PreLFPage::ContinueBtnClick));
   h->ContinueBtn = m::Button(*panel, "Continue", "CONTINUE", m::kBottom, {320, 84}, {0, 40},

@@ -2,6 +2,8 @@
 // scene's real pop-up canvas with a stand-in waterfall whose outcomes each case reports itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -23,10 +25,18 @@
 #include "ads/ShowLBHandler.h"
 #include "bridge/NativeBridge.h"
 #include "core/SceneObject.h"
+#include "input/Input.h"
 #include "scenes/StartUpScenes.h"
 #include "state/StaticVariables.h"
+#include "support/LayoutWindows.h"
+#include "scenes/MenuLook.h"
 #include "ui/Button.h"
+#include "ui/Canvas.h"
+#include "ui/Graphic.h"
+#include "ui/LayoutRect.h"
 #include "ui/Text.h"
+#include "ui/UISystem.h"
+#include "ui/UiCommands.h"
 
 using eng::Log;
 using eng::Preferences;
@@ -407,6 +417,83 @@ TEST_F(RewardsTest, ThePreFailPageReportsOffersContinueAndClosesIntoTheLevelFail
   p.Close();
   EXPECT_FALSE(p.isOpen());
   EXPECT_TRUE(LevelFailSample::instance->isOpen());
+}
+
+bool Overlap(const eng::ui::Rect& a, const eng::ui::Rect& b) {
+  const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
+  const float h = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
+  return w > 0.5f && h > 0.5f;
+}
+
+// What a player reads or presses: buttons, and the texts that are not a button's caption.
+void Collect(eng::SceneObject& go, std::vector<eng::SceneObject*>& out, bool inButton = false) {
+  if (!go.activeInTree()) return;
+  const bool button = go.GetComponent<eng::ui::Button>() != nullptr;
+  if (button || (!inButton && go.GetComponent<eng::ui::Text>())) out.push_back(&go);
+  for (eng::Transform* k : go.transform().children()) Collect(k->sceneObject(), out, inButton || button);
+}
+
+TEST_F(RewardsTest, EveryPopUpIsReadableAndPressableOnEveryWindow) {
+  // The configured texts, the longest the pop-ups show.
+  ads->RateDesc = "Enjoying City Sniper Strike? Rate us 5 stars and get 500 coins!";
+  ads->ShareDesc = "Share City Sniper Strike with your friends and get 300 coins!";
+  struct State {
+    const char* name;
+    std::function<eng::SceneObject*()> open;
+  };
+  const State states[] = {
+      {"coin claim", [&] { claim().Open(123456, RewardDescType::WatchVideo); return &claim().sceneObject(); }},
+      {"rate, four stars", [&] { rate().Open(); rate().StarClick(4); return &rate().sceneObject(); }},
+      {"rate, two stars", [&] { rate().Open(); rate().StarClick(2); return &rate().sceneObject(); }},
+      {"share", [&] { share().Open(); return &share().sceneObject(); }},
+      {"pre-fail", [&] { PreLFPage::instance->Open(); return &PreLFPage::instance->sceneObject(); }},
+      {"level fail", [&] { LevelFailSample::instance->Open(); return &LevelFailSample::instance->sceneObject(); }},
+  };
+  auto* ui = eng::ui::UISystem::Current();
+  auto* canvas = claim().sceneObject().transform().root()->sceneObject().GetComponent<eng::ui::Canvas>();
+  for (const State& st : states) {
+    eng::SceneObject* page = st.open();
+    Seconds(3.5);  // the slide-in and the close button's pop-in are over
+    for (const WindowSize& w : kLayoutWindows) {
+      SCOPED_TRACE(std::string(st.name) + " " + std::to_string(w.width) + "x" + std::to_string(w.height));
+      const float W = float(w.screen.width), H = float(w.screen.height);
+      eng::Screen::SetSize(w.screen.width, w.screen.height);
+      ui->SetScreenSize({W, H});
+      Frames(1);
+      const float scale = canvas->scaleFactor();
+      std::vector<eng::SceneObject*> items;
+      Collect(*page, items);
+      ASSERT_GE(items.size(), 2u);
+      for (eng::SceneObject* c : items) {
+        const std::string path = eng::ui::PathOf(*c);
+        const eng::ui::Rect r = eng::ui::RectOf(*c).screenRect();
+        EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.max().x <= W + 0.5f && r.max().y <= H + 0.5f)
+            << path << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        if (c->GetComponent<eng::ui::Button>()) {
+          EXPECT_GE(r.width / scale, scenes::menu::kMinTouch - 0.5f) << path;
+          EXPECT_GE(r.height / scale, scenes::menu::kMinTouch - 0.5f) << path;
+        }
+        for (auto* t : c->GetComponentsInChildren<eng::ui::Text>(false)) {
+          if (t->text.empty()) continue;
+          EXPECT_GE(t->fontSize, 30) << eng::ui::PathOf(t->sceneObject());
+          const eng::ui::Rect local = eng::ui::LocalRectOf(t->sceneObject());
+          EXPECT_LE(t->preferredHeight(), local.height + 1.f) << eng::ui::PathOf(t->sceneObject()) << " \"" << t->text
+                                                               << "\" does not fit its height";
+          // A caption or a title must fit on one line; a description may wrap.
+          if (t->sceneObject().name != "Desc")
+            EXPECT_LE(t->preferredWidth(), local.width + 1.f) << eng::ui::PathOf(t->sceneObject()) << " \"" << t->text
+                                                               << "\" does not fit its width";
+        }
+      }
+      for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+          EXPECT_FALSE(Overlap(eng::ui::RectOf(*items[i]).screenRect(), eng::ui::RectOf(*items[j]).screenRect()))
+              << eng::ui::PathOf(*items[i]) << " overlaps " << eng::ui::PathOf(*items[j]);
+    }
+    eng::Screen::SetSize(1280, 720);
+    ui->SetScreenSize({1280.f, 720.f});
+    page->SetActive(false);
+  }
 }
 
 class ButtonsTest : public RewardsTest {
