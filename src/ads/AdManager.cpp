@@ -501,6 +501,8 @@ void AdManager::ShowVideoAtCurrentTurn() {
       } else {
         ShowToast("Video not ready to display");
       }
+    } else {
+      Log::Info("------ Rewarded video turn on code " + Str(code) + ": not active, nothing shown");
     }
     // The next request takes the next network, whether or not this one showed.
     RotationVideoAdCheckCount = 0;
