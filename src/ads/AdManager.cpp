@@ -449,9 +449,16 @@ void AdManager::SetCurrentMenuAdIndex() {
 }
 
 void AdManager::Opensessionbasedpopups() {
-  if (Sessionpopupopened || SessionCount < DailyRewardStartFromSessionCount) return;
+  if (Sessionpopupopened || SessionCount < DailyRewardStartFromSessionCount) {
+    LastSessionPopUp = Sessionpopupopened ? "opened already" : "before session " + Str(DailyRewardStartFromSessionCount);
+    return;
+  }
   // Absent from this scene: a later menu report tries again.
-  if (!links.enableDailyrewardpopup) return;
+  if (!links.enableDailyrewardpopup) {
+    LastSessionPopUp = "no daily-reward pop-up here";
+    return;
+  }
+  LastSessionPopUp = "daily reward opened";
   links.enableDailyrewardpopup();
   Sessionpopupopened = true;
 }

@@ -218,6 +218,9 @@ class AdManager : public eng::Component {
   PageReport LastReport;
   int32_t InterstitialAttempts = 0;  // ShowAd calls that reached the gates
   int32_t InterstitialsShown = 0;    // interstitials that went up (InterstitialShown)
+  // What the last Opensessionbasedpopups did: "daily reward opened", "opened already", "before
+  // session N", "no daily-reward pop-up here"; "" before it ran.
+  std::string LastSessionPopUp;
   // The gates as ShowAd would test them now.
   InterstitialGates GatesNow() const;
   // Told by the waterfall whenever one of its interstitials goes up (code of the network shown),

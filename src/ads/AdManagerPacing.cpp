@@ -151,6 +151,7 @@ nlohmann::json AdManagerPacingDump(const AdManager& a) {
   j["last"] = {{"page", d.page},         {"scheduledAt", d.scheduledAt}, {"clock", d.clock},
                {"closedBy", d.closedBy}, {"index", d.index},             {"code", d.code},
                {"network", d.network},   {"shownBy", d.shownBy},         {"shown", !d.shownBy.empty()}};
+  j["sessionPopUp"] = a.LastSessionPopUp;
   j["attempts"] = a.InterstitialAttempts;
   j["shown"] = a.InterstitialsShown;
   j["report"] = {{"page", a.LastReport.page},
