@@ -218,13 +218,19 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
     case PageType::LvlSelection:
       CurrentPageName = "LevelSelection";
       RequestRewardVideo();
-      if (Slot(AdInPages, 1) == 2) ScheduleShowAd("--- LS Ad", LsAdDelay); else NoAdOnPage(1);
+      if (Slot(AdInPages, 1) == 2)
+        ScheduleShowAd("--- LS Ad", LsAdDelay);
+      else
+        NoAdOnPage(1);
       MenuAdRule(1, IsMenuAdOpenedInLvlSelection, false);
       FunnelMarker("LevelSelectionEvent", "LevelSelection");
       break;
     case PageType::Upgrade:
       RequestRewardVideo();
-      if (Slot(AdInPages, 2) == 3) ScheduleShowAd("--- upgrade Ad", LsAdDelay); else NoAdOnPage(2);
+      if (Slot(AdInPages, 2) == 3)
+        ScheduleShowAd("--- upgrade Ad", LsAdDelay);
+      else
+        NoAdOnPage(2);
       MenuAdRule(2, IsMenuAdOpenedInUpgrade, false);
       FunnelMarker("UpgradeEvent", "Upgrade");
       break;
@@ -242,14 +248,23 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
     case PageType::LC:
       CurrentPageName = "Complete";
       Did(CheckAndDisplayPopUp(LvlNo) ? "ShowSharePopUp in " + DelayText(PopUpDelayTime) : "share pop-up not due");
-      if (Slot(AdInPages, 3) == 4) ScheduleShowAd("--- LC Ad", LcAdDelay); else NoAdOnPage(3);
+      if (Slot(AdInPages, 3) == 4)
+        ScheduleShowAd("--- LC Ad", LcAdDelay);
+      else
+        NoAdOnPage(3);
       break;
     case PageType::LF:
       CurrentPageName = "Fail";
-      if (Slot(AdInPages, 5) == 6) ScheduleShowAd("--- LF Ad", LfAdDelay); else NoAdOnPage(5);
+      if (Slot(AdInPages, 5) == 6)
+        ScheduleShowAd("--- LF Ad", LfAdDelay);
+      else
+        NoAdOnPage(5);
       break;
     case PageType::PreLF:
-      if (Slot(AdInPages, 4) == 5) ScheduleShowAd("--- PLF Ad", PreLfAdDelay); else NoAdOnPage(4);
+      if (Slot(AdInPages, 4) == 5)
+        ScheduleShowAd("--- PLF Ad", PreLfAdDelay);
+      else
+        NoAdOnPage(4);
       break;
     case PageType::LCPage:
       CurrentPageName = "Complete";
@@ -281,7 +296,8 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
       Log::Warning("RunActions: unknown page " + Str(static_cast<int>(CurrentPage)) + "; only analytics is told");
       break;
   }
-  Did(std::string("analytics") + (links.flurryPageEvent ? "" : ": no Flurry") + (links.firebasePageEvent ? "" : ": no Firebase"));
+  Did(std::string("analytics") + (links.flurryPageEvent ? "" : ": no Flurry") +
+      (links.firebasePageEvent ? "" : ": no Firebase"));
   inReport_ = false;
   if (links.flurryPageEvent) links.flurryPageEvent(CurrentPage, LvlNo, score);
   if (links.firebasePageEvent) links.firebasePageEvent(CurrentPage, LvlNo);
@@ -450,7 +466,8 @@ void AdManager::SetCurrentMenuAdIndex() {
 
 void AdManager::Opensessionbasedpopups() {
   if (Sessionpopupopened || SessionCount < DailyRewardStartFromSessionCount) {
-    LastSessionPopUp = Sessionpopupopened ? "opened already" : "before session " + Str(DailyRewardStartFromSessionCount);
+    LastSessionPopUp =
+        Sessionpopupopened ? "opened already" : "before session " + Str(DailyRewardStartFromSessionCount);
     return;
   }
   // Absent from this scene: a later menu report tries again.
