@@ -395,17 +395,29 @@ void AdManager::RequestAdWithDelay() {
     Log::Info("--- Request AdWith Delay SessionCount=" + Str(SessionCount) +
               "::AdsStartFromSession=" + Str(AdsStartFromSession));
     SessionCount = Preferences::GetInt(kSessionCountKey, 1);
-    if (SessionCount < AdsStartFromSession) return;
-    if (!networks) return;
+    const std::string at = " at " + DelayText(eng::GameTime::now());
+    if (SessionCount < AdsStartFromSession) {
+      LastPreload = "none before session " + Str(AdsStartFromSession) + at;
+      return;
+    }
+    if (!networks) {
+      LastPreload = "no ad network" + at;
+      return;
+    }
     networks->RearmInterstitialFallback();
     if (RotationAdsList.empty() || AdIndexAtRAdsList < 0 ||
-        static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size())
+        static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size()) {
+      LastPreload = "no rotation entry" + at;
       return;
+    }
     const int code = RotationAdsList[AdIndexAtRAdsList];
     // EngineAds needs no preload.
-    if (code == AdNetworkCode::AdMob || code == AdNetworkCode::AudienceNetwork) networks->RequestInterstitial(code);
+    const bool preloads = code == AdNetworkCode::AdMob || code == AdNetworkCode::AudienceNetwork;
+    LastPreload = std::string(AdNetworkName(code)) + (preloads ? " asked" : ": nothing to ask") + at;
+    if (preloads) networks->RequestInterstitial(code);
   } catch (const std::exception& e) {
     Log::Info(std::string("Request Ad With Delay exception=") + e.what());
+    LastPreload = std::string("exception: ") + e.what();
   }
 }
 

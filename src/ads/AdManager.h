@@ -223,6 +223,10 @@ class AdManager : public eng::Component {
   // What the last Opensessionbasedpopups did: "daily reward opened", "opened already", "before
   // session N", "no daily-reward pop-up here"; "" before it ran.
   std::string LastSessionPopUp;
+  // What the last RequestAdWithDelay did: "AdMob asked at 12.5 s", "EngineAds: nothing to ask at
+  // ...", "none before session N at ...", "no ad network at ...", "no rotation entry at ...",
+  // "exception: ..."; "" before it ran.
+  std::string LastPreload;
   // The gates as ShowAd would test them now.
   InterstitialGates GatesNow() const;
   // Told by the waterfall whenever one of its interstitials goes up (code of the network shown),

@@ -152,6 +152,7 @@ nlohmann::json AdManagerPacingDump(const AdManager& a) {
                {"closedBy", d.closedBy}, {"index", d.index},             {"code", d.code},
                {"network", d.network},   {"shownBy", d.shownBy},         {"shown", !d.shownBy.empty()}};
   j["sessionPopUp"] = a.LastSessionPopUp;
+  j["preload"] = a.LastPreload;
   j["attempts"] = a.InterstitialAttempts;
   j["shown"] = a.InterstitialsShown;
   j["report"] = {{"page", a.LastReport.page},

@@ -275,6 +275,9 @@ TEST(Pacing, EveryRotationCodeOnItsTurn) {
     p.ads->RequestAdWithDelay();
     p.ads->ShowAd();
     EXPECT_EQ(p.net.Count("requestInterstitial " + n), c.requested ? 1u : 0u);
+    EXPECT_EQ(p.ads->LastPreload.rfind(std::string(c.network) + (c.requested ? " asked at " : ": nothing to ask at "), 0),
+              0u)
+        << p.ads->LastPreload;
     EXPECT_EQ(p.net.Count("showInterstitial " + n), c.shown ? 1u : 0u);
     EXPECT_EQ(log.Contains("----------- Ads Not Activated"), !c.shown);
     EXPECT_EQ(p.Dump()["last"]["network"], c.network);
