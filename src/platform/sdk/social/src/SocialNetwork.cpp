@@ -1,0 +1,227 @@
+#include "sdk/social/SocialNetwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "core/MainThreadQueue.h"
+#include "core/ScriptCommands.h"
+#include "core/SystemInfo.h"
+#include "sdk/games/LocalStore.h"
+#include "sdk/games/ServiceDesk.h"
+#include "web/Links.h"
+
+namespace eng::sdk {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS account(id INTEGER PRIMARY KEY CHECK (id = 1), user TEXT NOT NULL,"
+    " agreed INTEGER NOT NULL, loggedIn INTEGER NOT NULL, permissions TEXT NOT NULL);";
+constexpr const char* kCheck = "SELECT count(user) + count(agreed) + count(loggedIn) + count(permissions) FROM account";
+// The one local user of this device.
+constexpr const char* kLocalUser = "100000000000001";
+
+struct StoreBox {
+  std::unique_ptr<LocalStore> store;
+};
+
+struct Account {
+  bool agreed = false, loggedIn = false;
+  std::vector<std::string> permissions;
+};
+
+struct SocialState {
+  bool initialised = false;
+  double answerSeconds = 0.4;
+  Account account;
+  int activations = 0, shares = 0;
+  std::string storePath, movedAside;
+  std::shared_ptr<StoreBox> box = std::make_shared<StoreBox>();
+};
+
+SocialState& State() { return Engine::Get().ModuleState<SocialState>(); }
+
+std::string Join(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : ",") + w;
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string w; std::getline(in, w, ',');)
+    if (!w.empty()) out.push_back(w);
+  return out;
+}
+
+LocalStore* Open(StoreBox& box, const std::string& path, std::string* movedAside) {
+  if (box.store) return box.store.get();
+  LocalStore::OpenResult r = LocalStore::Open(path, kSchema, kCheck, "social: store");
+  *movedAside = r.movedAside;
+  if (!r.store) return nullptr;
+  box.store = std::move(r.store);
+  auto acc = box.store->Query("SELECT user, agreed, loggedIn, permissions FROM account WHERE id = 1");
+  auto flag = [](const StoreValue& v) {
+    return std::holds_alternative<int64_t>(v) && (LocalStore::Int(v) == 0 || LocalStore::Int(v) == 1);
+  };
+  const bool sound = !acc.empty() && LocalStore::Text(acc.front()[0]) == kLocalUser && flag(acc.front()[1]) &&
+                     flag(acc.front()[2]) && std::holds_alternative<std::string>(acc.front()[3]);
+  if (!sound) {
+    if (!acc.empty())
+      Log::Error("social: the local account in " + (path.empty() ? std::string("memory") : path) +
+                 " is unusable; a fresh account is used");
+    box.store->Run("INSERT OR REPLACE INTO account(id, user, agreed, loggedIn, permissions) VALUES(1, ?, 0, 0, '')",
+                   {std::string(kLocalUser)});
+  }
+  return box.store.get();
+}
+
+// Runs `work` on the worker with the open file, then hands the account it left to the main
+// thread before `answer`.
+void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::function<void(bool)> answer) {
+  SocialState& st = State();
+  MainThreadQueue* queue = &Engine::Get().mainThread();
+  ServiceDesk::Get().Request(seconds, [queue, box = st.box, path = st.storePath, work = std::move(work),
+                                       answer = std::move(answer)] {
+    std::string aside;
+    LocalStore* s = Open(*box, path, &aside);
+    const bool ok = s && work(*s);
+    Account acc;
+    if (s) {
+      auto r = s->Query("SELECT agreed, loggedIn, permissions FROM account WHERE id = 1");
+      if (!r.empty()) {
+        acc.agreed = LocalStore::Int(r.front()[0]) == 1;
+        acc.loggedIn = LocalStore::Int(r.front()[1]) == 1;
+        acc.permissions = Split(LocalStore::Text(r.front()[2]));
+      }
+    }
+    queue->Post([ok, acc, aside, answer] {
+      SocialState& m = State();
+      m.account = acc;
+      if (!aside.empty()) m.movedAside = aside;
+      if (answer) answer(ok);
+    });
+  });
+}
+
+}  // namespace
+
+void SocialNetwork::Initialise(std::function<void()> done, std::function<void(bool)> shown) {
+  SocialState& st = State();
+  const std::string& dir = Application::persistentDataPath();
+  st.storePath = dir.empty() ? std::string() : (std::filesystem::path(dir) / kStoreFile).string();
+  OnStore(st.answerSeconds, [](LocalStore&) { return true; }, [done, shown](bool) {
+    State().initialised = true;
+    if (shown) shown(true);
+    if (done) done();
+  });
+}
+
+bool SocialNetwork::initialised() { return State().initialised; }
+
+void SocialNetwork::ReportActivation() {
+  if (State().initialised) ++State().activations;
+}
+
+int SocialNetwork::activations() { return State().activations; }
+
+bool SocialNetwork::loggedIn() { return State().initialised && State().account.loggedIn; }
+
+std::string SocialNetwork::userId() { return loggedIn() ? kLocalUser : ""; }
+
+std::vector<std::string> SocialNetwork::permissions() {
+  return loggedIn() ? State().account.permissions : std::vector<std::string>{};
+}
+
+void SocialNetwork::LogIn(std::vector<std::string> readPermissions, std::function<void(const SocialLogIn&)> answer) {
+  SocialState& st = State();
+  const double wait = st.answerSeconds;
+  auto reply = [answer](bool ok, bool cancelled, std::string error) {
+    SocialLogIn r;
+    r.loggedIn = ok && SocialNetwork::loggedIn();
+    r.cancelled = cancelled;
+    r.error = std::move(error);
+    r.userId = SocialNetwork::userId();
+    r.granted = SocialNetwork::permissions();
+    if (answer) answer(r);
+  };
+  if (!st.initialised) {
+    ServiceDesk::Get().Later(wait, [reply] { reply(false, false, "the SDK is not initialised"); });
+    return;
+  }
+  const std::string perms = Join(readPermissions);
+  auto logIn = [wait, perms, reply] {
+    OnStore(wait, [perms](LocalStore& s) {
+      return s.Run("UPDATE account SET agreed = 1, loggedIn = 1, permissions = ? WHERE id = 1", {perms});
+    }, [reply](bool ok) { reply(ok, false, ok ? "" : "the account could not be saved"); });
+  };
+  ServiceDesk::Get().Later(wait, [logIn, perms, reply, wait] {
+    if (State().account.agreed) {
+      logIn();
+      return;
+    }
+    ServiceDesk::Get().Ask(std::string("Log in to ") + kName,
+                           "The game asks to read your " + (perms.empty() ? std::string("profile") : perms) + ".",
+                           [logIn, reply, wait](bool accepted) {
+                             if (accepted) logIn();
+                             else ServiceDesk::Get().Later(wait, [reply] { reply(false, true, ""); });
+                           });
+  });
+}
+
+void SocialNetwork::LogOut() {
+  SocialState& st = State();
+  st.account.loggedIn = false;
+  if (st.initialised)
+    OnStore(0.0, [](LocalStore& s) { return s.Run("UPDATE account SET agreed = 0, loggedIn = 0, permissions = '' WHERE id = 1"); },
+            nullptr);
+}
+
+void SocialNetwork::ShareLink(const std::string& url, const std::string& title, const std::string& description,
+                              const std::string& picture, std::function<void(const SocialShare&)> answer) {
+  SocialState& st = State();
+  (void)title;
+  (void)description;
+  (void)picture;
+  ServiceDesk::Get().Later(st.answerSeconds, [url, answer] {
+    SocialShare r;
+    std::string why;
+    if (!State().initialised) r.error = "the SDK is not initialised";
+    else if (!web::Links::Check(url, &why)) r.error = "the link cannot be shared: " + why;
+    else if (!web::Links::Open(url)) r.error = "the browser could not be opened";
+    if (r.error.empty()) ++State().shares;
+    if (answer) answer(r);
+  });
+}
+
+int SocialNetwork::shares() { return State().shares; }
+std::string SocialNetwork::storePath() { return State().storePath; }
+std::string SocialNetwork::movedAside() { return State().movedAside; }
+double SocialNetwork::answerSeconds() { return State().answerSeconds; }
+void SocialNetwork::SetAnswerSeconds(double seconds) {
+  State().answerSeconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 60.0) : 0.0;
+}
+
+void SocialNetwork::RegisterDump() {
+  StateDump::Register("social", [] {
+    SocialState& st = State();
+    return nlohmann::json{{"initialised", st.initialised},
+                          {"loggedIn", loggedIn()},
+                          {"account",
+                           {{"userId", userId()},
+                            {"permissions", permissions()},
+                            {"agreed", st.account.agreed},
+                            {"store", st.storePath},
+                            {"movedAside", st.movedAside}}},
+                          {"activations", st.activations},
+                          {"shares", st.shares}};
+  });
+}
+
+}  // namespace eng::sdk
