@@ -54,15 +54,15 @@ SceneObject* BuildLikePage(SceneObject& canvas) {
     Click();
     like->LikeBtnClick();
   }, kGreen, 40);
-  Button(*panel, "LogIn", "LOG IN / OUT", kBottom, {280.f, 84.f}, {-290.f, 36.f}, [] {
+  Button(*panel, "LogIn", "LOG IN / OUT", kBottom, {250.f, 84.f}, {-265.f, 36.f}, [] {
     Click();
     if (FacebookHandler::instance) FacebookHandler::instance->FBLogIn();
   }, kButtonDark, 26);
-  Button(*panel, "Share", "SHARE", kBottom, {220.f, 84.f}, {0.f, 36.f}, [] {
+  Button(*panel, "Share", "SHARE", kBottom, {200.f, 84.f}, {0.f, 36.f}, [] {
     Click();
     if (FacebookHandler::instance) FacebookHandler::instance->FBShare();
   }, kButtonDark);
-  Button(*panel, "Close", "CLOSE", kBottom, {220.f, 84.f}, {280.f, 36.f}, [page] {
+  Button(*panel, "Close", "CLOSE", kBottom, {220.f, 84.f}, {275.f, 36.f}, [page] {
     Click();
     page->SetActive(false);
   });

@@ -133,14 +133,14 @@ void PlayServicesHandler::Check_UnlockAchievement(int LvlNo) {
     return;
   }
   GamesPlatform::ReportProgress(AchievementIds[i], 100.0, Guarded(this, [](bool ok) {
-    Log::Info(std::string("Achievement unlocked") + TrueFalse(ok));
+    Log::Info(std::string("Achievement unlocked ") + TrueFalse(ok));
   }));
 }
 
 void PlayServicesHandler::SubmitScoreToLB(int score) {
   if (!Authenticated()) return;
   GamesPlatform::ReportScore(LeaderboardId, score, Guarded(this, [](bool ok) {
-    Log::Info(std::string("Score submitted to LB") + TrueFalse(ok));
+    Log::Info(std::string("Score submitted to LB ") + TrueFalse(ok));
   }));
 }
 

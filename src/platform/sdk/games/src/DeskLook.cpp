@@ -39,13 +39,13 @@ SceneObject* Panel(SceneObject& parent, Vec2 size) {
 }
 
 SceneObject* Label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 size,
-                   Vec2 pos, int fontSize, const Vec4& color) {
+                   Vec2 pos, int fontSize, const Vec4& color, bool alignLeft) {
   SceneObject* go = Placed(parent, name, anchor, size, pos);
   auto* t = go->AddComponent<ui::Text>();
   t->text = text;
   t->fontSize = fontSize;
   t->color = color;
-  t->alignment = ui::TextAnchor::MiddleCenter;
+  t->alignment = alignLeft ? ui::TextAnchor::MiddleLeft : ui::TextAnchor::MiddleCenter;
   t->raycastTarget = false;
   return go;
 }

@@ -22,9 +22,11 @@ inline constexpr float kMinTouch = 72.f;
 SceneObject* Screen(SceneObject& host, const std::string& name, int order);
 SceneObject* Panel(SceneObject& parent, Vec2 size);
 SceneObject* Label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 size,
-                   Vec2 pos, int fontSize, const Vec4& color = kInk);
+                   Vec2 pos, int fontSize, const Vec4& color = kInk, bool alignLeft = false);
 SceneObject* Button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 size,
                     Vec2 pos, std::function<void()> onClick, const Vec4& color = kAccent);
+// Rectangles are placed as ui::PlaceAtAnchor places them: the pivot sits on the anchor, so a
+// left-anchored one's `pos` is its left edge.
 // A plain coloured box.
 SceneObject* Box(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 pos, const Vec4& color);
 

@@ -144,8 +144,8 @@ void BuildLeaderboard(SceneObject& root) {
   GamesState& st = State();
   const GamesBoard* board = FindBoard(st.defaultBoard);
   SceneObject* panel = L::Panel(root, {900.f, 660.f});
-  L::Label(*panel, "Title", board && !board->title.empty() ? board->title : "Leaderboard", {0.5f, 1.f}, {700.f, 70.f},
-           {-60.f, -45.f}, 40);
+  L::Label(*panel, "Title", board && !board->title.empty() ? board->title : "Leaderboard", {0.5f, 1.f}, {560.f, 70.f},
+           {0.f, -40.f}, 40);
   auto entries = GamesPlatform::scores(st.defaultBoard);
   if (entries.empty())
     L::Label(*panel, "Empty", "No scores yet", {0.5f, 0.5f}, {700.f, 60.f}, {0.f, 0.f}, 32, L::kFaint);
@@ -153,9 +153,9 @@ void BuildLeaderboard(SceneObject& root) {
     const float y = -120.f - 50.f * i;
     SceneObject* row = L::Box(*panel, "Row" + std::to_string(i + 1), {0.5f, 1.f}, {820.f, 46.f}, {0.f, y},
                               i % 2 ? L::kPanel : Vec4(0.9f, 0.92f, 0.95f, 1.f));
-    L::Label(*row, "Rank", "#" + std::to_string(i + 1), {0.f, 0.5f}, {110.f, 46.f}, {70.f, 0.f}, 30, L::kAccent);
-    L::Label(*row, "Player", entries[i].player, {0.5f, 0.5f}, {400.f, 46.f}, {-60.f, 0.f}, 30);
-    L::Label(*row, "Score", std::to_string(entries[i].score), {1.f, 0.5f}, {220.f, 46.f}, {-130.f, 0.f}, 30);
+    L::Label(*row, "Rank", "#" + std::to_string(i + 1), {0.f, 0.5f}, {110.f, 46.f}, {24.f, 0.f}, 30, L::kAccent, true);
+    L::Label(*row, "Player", entries[i].player, {0.f, 0.5f}, {400.f, 46.f}, {150.f, 0.f}, 30, L::kInk, true);
+    L::Label(*row, "Score", std::to_string(entries[i].score), {1.f, 0.5f}, {220.f, 46.f}, {-24.f, 0.f}, 30);
   }
 }
 
@@ -166,17 +166,18 @@ void BuildAchievements(SceneObject& root) {
   int unlocked = 0;
   for (const auto& a : list) unlocked += a.unlocked;
   L::Label(*panel, "Title", "Achievements  " + std::to_string(unlocked) + " / " + std::to_string(list.size()),
-           {0.5f, 1.f}, {800.f, 70.f}, {-60.f, -45.f}, 40);
+           {0.5f, 1.f}, {700.f, 70.f}, {0.f, -40.f}, 40);
   for (int i = 0; i < static_cast<int>(list.size()) && i < GamesPlatform::kScreenRows; ++i) {
     const int column = i % 2, line = i / 2;
     const Vec2 pos(column ? 270.f : -270.f, -135.f - 100.f * line);
     const auto& a = list[i];
     SceneObject* cell = L::Box(*panel, "Achievement" + std::to_string(i + 1), {0.5f, 1.f}, {520.f, 88.f}, pos,
                                a.unlocked ? Vec4(0.85f, 0.95f, 0.87f, 1.f) : Vec4(0.9f, 0.92f, 0.95f, 1.f));
-    L::Box(*cell, "Badge", {0.f, 0.5f}, {64.f, 64.f}, {44.f, 0.f}, a.unlocked ? L::kDone : L::kQuiet);
-    L::Label(*cell, "Name", a.title.empty() ? a.id : a.title, {0.f, 0.5f}, {300.f, 44.f}, {240.f, 14.f}, 28);
+    L::Box(*cell, "Badge", {0.f, 0.5f}, {64.f, 64.f}, {16.f, 0.f}, a.unlocked ? L::kDone : L::kQuiet);
+    L::Label(*cell, "Name", a.title.empty() ? a.id : a.title, {0.f, 0.5f}, {410.f, 44.f}, {100.f, 14.f}, 28, L::kInk,
+             true);
     L::Label(*cell, "State", a.unlocked ? "Unlocked" : "Locked  " + Number(a.percent) + " %", {0.f, 0.5f},
-             {300.f, 34.f}, {240.f, -24.f}, 24, a.unlocked ? L::kDone : L::kFaint);
+             {410.f, 34.f}, {100.f, -24.f}, 24, a.unlocked ? L::kDone : L::kFaint, true);
   }
 }
 
@@ -192,7 +193,7 @@ bool Show(GamesScreenKind kind) {
   if (kind == GamesScreenKind::Leaderboard) BuildLeaderboard(*root);
   else BuildAchievements(*root);
   SceneObject* panel = root->transform().Find("Panel") ? &root->transform().Find("Panel")->sceneObject() : root;
-  look::Button(*panel, "Close", "Close", {1.f, 1.f}, {150.f, 76.f}, {-95.f, -48.f}, [] { GamesPlatform::CloseScreen(); },
+  look::Button(*panel, "Close", "Close", {1.f, 1.f}, {150.f, 76.f}, {-20.f, -20.f}, [] { GamesPlatform::CloseScreen(); },
                look::kQuiet);
   st.screen = kind;
   st.screenObject = root;
