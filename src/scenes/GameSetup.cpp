@@ -24,7 +24,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
-#include "sdk/games/GamesCommands.h"
+#include "sdk/games/ServiceCommands.h"
 #include "sdk/games/ServiceDesk.h"
 #include "sdk/social/SocialNetwork.h"
 #include "services/FacebookHandler.h"

@@ -14,14 +14,14 @@ FacebookHandler* FacebookHandler::instance = GameStatic(&instance, "FacebookHand
 
 void FacebookHandler::OnCreated() {
   instance = this;
-  if (SocialNetwork::initialised()) {
+  if (SocialNetwork::started()) {
     Log::Info("------- FB already initialized call activate app");
-    SocialNetwork::ReportActivation();
+    SocialNetwork::CountAppOpen();
     return;
   }
   Log::Info("------- FB not initialized call Init");
   eng::Ref<eng::Component> self(this);
-  SocialNetwork::Initialise([self, this] { if (self) InitCallback(); },
+  SocialNetwork::Start([self, this] { if (self) InitCallback(); },
                             [self, this](bool shown) { if (self) OnHideUnity(shown); });
 }
 
@@ -31,9 +31,9 @@ void FacebookHandler::OnDestroyed() {
 
 void FacebookHandler::InitCallback() {
   Log::Info("------ InitCallback");
-  if (SocialNetwork::initialised()) {
+  if (SocialNetwork::started()) {
     Log::Info("------- FB initialized successfully");
-    SocialNetwork::ReportActivation();
+    SocialNetwork::CountAppOpen();
   } else {
     Log::Info("Failed to Initialize the Facebook SDK");
   }
@@ -44,40 +44,42 @@ void FacebookHandler::OnHideUnity(bool isGameShown) {
 }
 
 void FacebookHandler::FBLogIn() {
-  if (SocialNetwork::loggedIn()) {
+  if (SocialNetwork::connected()) {
     FBLogOut();
     return;
   }
   eng::Ref<eng::Component> self(this);
-  SocialNetwork::LogIn(perms, [self, this](const eng::sdk::SocialLogIn& r) { if (self) AuthCallback(r); });
+  SocialNetwork::Connect(perms, [self, this](const eng::sdk::ConnectAnswer& r) { if (self) AuthCallback(r); });
 }
 
-void FacebookHandler::FBLogOut() { SocialNetwork::LogOut(); }
+void FacebookHandler::FBLogOut() { SocialNetwork::Disconnect(); }
 
-void FacebookHandler::AuthCallback(const eng::sdk::SocialLogIn& result) {
-  if (!SocialNetwork::loggedIn()) {
+void FacebookHandler::AuthCallback(const eng::sdk::ConnectAnswer& result) {
+  if (!SocialNetwork::connected()) {
     Log::Info("User cancelled login");
     return;
   }
   Log::Info("------ FB login successfull");
-  Log::Info(result.userId);
-  for (const std::string& p : result.granted) Log::Info(p);
+  Log::Info(result.member);
+  for (const std::string& p : result.scopes) Log::Info(p);
 }
 
 void FacebookHandler::FBShare() {
   const std::string url = AdManager::instance ? AdManager::instance->ShareUrl : std::string();
   eng::Ref<eng::Component> self(this);
-  SocialNetwork::ShareLink(url, "", "", "", [self, this](const eng::sdk::SocialShare& r) { if (self) ShareCallback(r); });
+  SocialNetwork::Recommend(url, "", "", "", [self, this](const eng::sdk::RecommendAnswer& r) {
+    if (self) ShareCallback(r);
+  });
 }
 
-void FacebookHandler::ShareCallback(const eng::sdk::SocialShare& result) {
-  if (result.cancelled || !result.error.empty()) {
+void FacebookHandler::ShareCallback(const eng::sdk::RecommendAnswer& result) {
+  if (result.declined || !result.error.empty()) {
     Log::Info("ShareLink Error: " + result.error);
-  } else if (result.postId.empty()) {
+  } else if (result.entryId.empty()) {
     Log::Info("-------- ShareLink success!");
   } else {
-    Log::Info("ShareLink Error 222: " + result.postId);
-    Log::Info(result.postId);
+    Log::Info("ShareLink Error 222: " + result.entryId);
+    Log::Info(result.entryId);
   }
 }
 

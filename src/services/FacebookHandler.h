@@ -8,8 +8,8 @@
 #include "core/Component.h"
 
 namespace eng::sdk {
-struct SocialLogIn;
-struct SocialShare;
+struct ConnectAnswer;
+struct RecommendAnswer;
 }  // namespace eng::sdk
 
 class FacebookHandler : public eng::Component {
@@ -28,8 +28,8 @@ class FacebookHandler : public eng::Component {
   void FBLogOut();
   void InitCallback();
   void OnHideUnity(bool isGameShown);
-  void AuthCallback(const eng::sdk::SocialLogIn& result);
-  void ShareCallback(const eng::sdk::SocialShare& result);
+  void AuthCallback(const eng::sdk::ConnectAnswer& result);
+  void ShareCallback(const eng::sdk::RecommendAnswer& result);
 };
 
 // The dump section `FacebookHandler`: instance, perms.

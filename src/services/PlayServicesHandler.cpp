@@ -7,12 +7,12 @@
 #include "core/Object.h"
 #include "core/ScriptCommands.h"
 #include "prefs/Preferences.h"
-#include "sdk/games/GamesPlatform.h"
+#include "sdk/games/Scorekeeper.h"
 #include "state/GameStatics.h"
 
 using eng::Log;
 using eng::Preferences;
-using eng::sdk::GamesPlatform;
+using eng::sdk::Scorekeeper;
 
 PlayServicesHandler* PlayServicesHandler::instance = GameStatic(&instance, "PlayServicesHandler::instance", nullptr);
 
@@ -35,7 +35,7 @@ bool PlayServicesHandler::IsServiceId(const std::string& id) {
          std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-bool PlayServicesHandler::Authenticated() { return GamesPlatform::signedIn(); }
+bool PlayServicesHandler::Authenticated() { return Scorekeeper::admitted(); }
 
 void PlayServicesHandler::OnCreated() {
   instance = this;
@@ -48,7 +48,7 @@ void PlayServicesHandler::OnDestroyed() {
 
 void PlayServicesHandler::OnFirstFrame() {
   // The client configuration: the leaderboard and the achievements the console knows.
-  eng::sdk::GamesConfig config;
+  eng::sdk::ScorekeeperSetup config;
   config.debugLog = true;
   config.answerSeconds = ServiceLatencySeconds;
   if (!IsServiceId(LeaderboardId))
@@ -62,8 +62,8 @@ void PlayServicesHandler::OnFirstFrame() {
                  std::to_string(kIdLength) + " letters and digits; its unlock will be refused");
     config.achievements.push_back({id, AchievementTitles[i]});
   }
-  GamesPlatform::Activate(std::move(config));
-  GamesPlatform::SetDefaultBoard(LeaderboardId);
+  Scorekeeper::Begin(std::move(config));
+  Scorekeeper::SetShownBoard(LeaderboardId);
   Log::Info(std::string("---------- play services authenticated=") + TrueFalse(Authenticated()));
   AchievementIds = AchievementIdSettings;
 }
@@ -77,7 +77,7 @@ void PlayServicesHandler::CheckAutoSignIn() {
   } else {
     Log::Info("----------------CheckAutoSignIn 333333");
     Log::Info("------------ Google Authenticating in background");
-    GamesPlatform::SignIn(true, Guarded(this, [this](bool ok) { SignInCallback(ok); }));
+    Scorekeeper::Admit(true, Guarded(this, [this](bool ok) { SignInCallback(ok); }));
   }
   IsCheckedSignIn = true;
 }
@@ -86,7 +86,7 @@ void PlayServicesHandler::SignIn() {
   Log::Info("----------- playservices 111111111");
   if (Authenticated()) return;
   Log::Info("----------- playservices 222222222");
-  GamesPlatform::SignIn(false, Guarded(this, [this](bool ok) { SignInCallback(ok); }));
+  Scorekeeper::Admit(false, Guarded(this, [this](bool ok) { SignInCallback(ok); }));
 }
 
 void PlayServicesHandler::SignInCallback(bool success) {
@@ -101,8 +101,8 @@ void PlayServicesHandler::SignInCallback(bool success) {
 void PlayServicesHandler::ShowLeaderBoards() {
   Log::Info("ShowLeaderBoards called");
   if (Authenticated()) {
-    Log::Info("ShowLeaderBoards UI called instance=" + GamesPlatform::Describe());
-    GamesPlatform::ShowLeaderboard();
+    Log::Info("ShowLeaderBoards UI called instance=" + Scorekeeper::Describe());
+    Scorekeeper::OpenBoardScreen();
   } else {
     SignIn();
     Log::Info("Cannot show leaderboard: not authenticated");
@@ -112,8 +112,8 @@ void PlayServicesHandler::ShowLeaderBoards() {
 void PlayServicesHandler::ShowAchievements() {
   Log::Info("ShowAchievements called");
   if (Authenticated()) {
-    Log::Info("ShowAchievements UI called=" + GamesPlatform::Describe());
-    GamesPlatform::ShowAchievements();
+    Log::Info("ShowAchievements UI called=" + Scorekeeper::Describe());
+    Scorekeeper::OpenAchievementScreen();
   } else {
     SignIn();
     Log::Info("Cannot show Achievements, not logged in");
@@ -132,14 +132,14 @@ void PlayServicesHandler::Check_UnlockAchievement(int LvlNo) {
                  ", past the " + std::to_string(AchievementIds.size()) + " achievements; nothing to unlock");
     return;
   }
-  GamesPlatform::ReportProgress(AchievementIds[i], 100.0, Guarded(this, [](bool ok) {
+  Scorekeeper::RecordProgress(AchievementIds[i], 100.0, Guarded(this, [](bool ok) {
     Log::Info(std::string("Achievement unlocked ") + TrueFalse(ok));
   }));
 }
 
 void PlayServicesHandler::SubmitScoreToLB(int score) {
   if (!Authenticated()) return;
-  GamesPlatform::ReportScore(LeaderboardId, score, Guarded(this, [](bool ok) {
+  Scorekeeper::RecordScore(LeaderboardId, score, Guarded(this, [](bool ok) {
     Log::Info(std::string("Score submitted to LB ") + TrueFalse(ok));
   }));
 }

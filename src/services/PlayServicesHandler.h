@@ -2,7 +2,7 @@
 // The store's game services: sign-in (automatic at the menu, interactive from the buttons),
 // the leaderboard and achievement screens, score submission and achievement unlocks by level.
 // Reached through `instance`; AdManager's links forward the menu's and the result pages' calls.
-// The platform is the desktop stand-in (sdk/games/GamesPlatform.h); its answers arrive on the
+// The platform is the desktop stand-in (sdk/games/Scorekeeper.h); its answers arrive on the
 // main thread.
 #include <array>
 #include <string>

@@ -23,7 +23,7 @@
 #include "core/SystemInfo.h"
 #include "prefs/Preferences.h"
 #include "runtime/StandardServices.h"
-#include "sdk/games/GamesPlatform.h"
+#include "sdk/games/Scorekeeper.h"
 #include "sdk/games/LocalStore.h"
 #include "sdk/games/ServiceDesk.h"
 #include "sdk/social/SocialNetwork.h"
@@ -37,7 +37,7 @@
 namespace fs = std::filesystem;
 using eng::Log;
 using eng::Preferences;
-using eng::sdk::GamesPlatform;
+using eng::sdk::Scorekeeper;
 using eng::sdk::ServiceDesk;
 using eng::sdk::SocialNetwork;
 
@@ -102,7 +102,7 @@ struct GameRun {
     play->CheckAutoSignIn();
     Settle();
     if (DialogOpen()) Answer(true);
-    ASSERT_TRUE(GamesPlatform::signedIn());
+    ASSERT_TRUE(Scorekeeper::admitted());
   }
 };
 
@@ -144,7 +144,7 @@ TEST_F(SocialServices, AutomaticSignInOverTwoRuns) {
       run.Settle();
       ASSERT_TRUE(run.DialogOpen());
       run.Answer(*c.firstAnswer);
-      EXPECT_EQ(GamesPlatform::signedIn(), *c.firstAnswer);
+      EXPECT_EQ(Scorekeeper::admitted(), *c.firstAnswer);
       EXPECT_EQ(log.Contains(" Signed in!"), *c.firstAnswer);
       // The rest of the run does not offer it again.
       log.Clear();
@@ -153,7 +153,7 @@ TEST_F(SocialServices, AutomaticSignInOverTwoRuns) {
       EXPECT_FALSE(run.DialogOpen());
       EXPECT_FALSE(log.Contains("----------------CheckAutoSignIn 111111"));
       if (c.signOutAfter) {
-        GamesPlatform::SignOut();
+        Scorekeeper::Leave();
         run.Settle();
       }
       EXPECT_EQ(run.Authenticate(), c.prefAfterFirst);
@@ -165,7 +165,7 @@ TEST_F(SocialServices, AutomaticSignInOverTwoRuns) {
     run.Settle();
     EXPECT_EQ(run.DialogOpen(), c.secondRunAsks);
     EXPECT_EQ(log.Contains("------------ Google Authenticating in background"), !c.secondRunAsks);
-    EXPECT_EQ(GamesPlatform::signedIn(), c.secondRunSignedIn);
+    EXPECT_EQ(Scorekeeper::admitted(), c.secondRunSignedIn);
     EXPECT_EQ(run.Authenticate(), c.prefAfterFirst);
   }
 }
@@ -175,29 +175,29 @@ TEST_F(SocialServices, ScreensNeedASignedInPlayer) {
   Log::Capture log;
   run.play->ShowLeaderBoards();
   EXPECT_TRUE(log.Contains("Cannot show leaderboard: not authenticated"));
-  EXPECT_EQ(GamesPlatform::screen(), eng::sdk::GamesScreenKind::None);
+  EXPECT_EQ(Scorekeeper::screen(), eng::sdk::ScorekeeperScreen::None);
   run.Settle();
   ASSERT_TRUE(run.DialogOpen()) << "an interactive sign-in starts instead";
   run.Answer(true);
   EXPECT_EQ(run.Authenticate(), "true");
-  EXPECT_EQ(GamesPlatform::screen(), eng::sdk::GamesScreenKind::None) << "the screen is not opened afterwards";
+  EXPECT_EQ(Scorekeeper::screen(), eng::sdk::ScorekeeperScreen::None) << "the screen is not opened afterwards";
 
   for (auto [show, kind, line] :
-       {std::tuple{&PlayServicesHandler::ShowLeaderBoards, eng::sdk::GamesScreenKind::Leaderboard,
-                   "ShowLeaderBoards UI called instance=GamesPlatform(active, signed in as Player)"},
-        std::tuple{&PlayServicesHandler::ShowAchievements, eng::sdk::GamesScreenKind::Achievements,
-                   "ShowAchievements UI called=GamesPlatform(active, signed in as Player)"}}) {
+       {std::tuple{&PlayServicesHandler::ShowLeaderBoards, eng::sdk::ScorekeeperScreen::Leaderboard,
+                   "ShowLeaderBoards UI called instance=Scorekeeper(active, signed in as Player)"},
+        std::tuple{&PlayServicesHandler::ShowAchievements, eng::sdk::ScorekeeperScreen::Achievements,
+                   "ShowAchievements UI called=Scorekeeper(active, signed in as Player)"}}) {
     (run.play->*show)();
-    EXPECT_EQ(GamesPlatform::screen(), kind);
+    EXPECT_EQ(Scorekeeper::screen(), kind);
     EXPECT_TRUE(log.Contains(line));
     run.Frames();
     ASSERT_TRUE(run.engine.FindByName("GamesScreen", true));
-    GamesPlatform::CloseScreen();
+    Scorekeeper::CloseScreen();
     run.Frames();
-    EXPECT_EQ(GamesPlatform::screen(), eng::sdk::GamesScreenKind::None);
+    EXPECT_EQ(Scorekeeper::screen(), eng::sdk::ScorekeeperScreen::None);
   }
   // A second ask while the dialog is open is declined at once, never stacked.
-  GamesPlatform::SignOut();
+  Scorekeeper::Leave();
   run.Settle();
   run.play->SignIn();
   run.Settle();
@@ -236,7 +236,7 @@ TEST_F(SocialServices, AchievementsByLevel) {
     run.Settle();
     EXPECT_TRUE(log.Contains("--------------- CheckUnlockAchievement 1111 lvlno=" + std::to_string(c.completed)));
     std::vector<int> unlocked;
-    const auto list = GamesPlatform::achievements();
+    const auto list = Scorekeeper::achievements();
     ASSERT_EQ(list.size(), 10u);
     for (int i = 0; i < 10; ++i)
       if (list[i].unlocked) unlocked.push_back(i);
@@ -256,14 +256,14 @@ TEST_F(SocialServices, WhatIsEarnedSignedOutIsNotSentNorLaterRetried) {
   EXPECT_FALSE(log.Contains("Score submitted to LB"));
   run.SignIn();
   run.Settle();
-  EXPECT_TRUE(GamesPlatform::scores().empty());
-  EXPECT_FALSE(GamesPlatform::achievements()[0].unlocked);
+  EXPECT_TRUE(Scorekeeper::scores().empty());
+  EXPECT_FALSE(Scorekeeper::achievements()[0].unlocked);
 
   run.play->SubmitScoreToLB(1170);
   run.play->SubmitScoreToLB(2500);
   run.Settle();
   EXPECT_EQ(log.Count("Score submitted to LB True"), 2u);
-  const auto scores = GamesPlatform::scores("LBSNIPERSCORE00001");
+  const auto scores = Scorekeeper::scores("LBSNIPERSCORE00001");
   ASSERT_EQ(scores.size(), 2u);
   EXPECT_EQ(scores[0].score, 2500) << "best first";
   EXPECT_EQ(scores[1].score, 1170);
@@ -274,7 +274,7 @@ TEST_F(SocialServices, AnswersComeAfterTheLatencyOnTheMainThread) {
   run.SignIn();
   std::optional<bool> answer;
   std::thread::id where;
-  GamesPlatform::ReportScore("LBSNIPERSCORE00001", 10, [&](bool ok) {
+  Scorekeeper::RecordScore("LBSNIPERSCORE00001", 10, [&](bool ok) {
     answer = ok;
     where = std::this_thread::get_id();
   });
@@ -286,7 +286,7 @@ TEST_F(SocialServices, AnswersComeAfterTheLatencyOnTheMainThread) {
   EXPECT_EQ(where, std::this_thread::get_id());
   // An id the client configuration does not hold is refused.
   answer.reset();
-  GamesPlatform::ReportScore("NOSUCHBOARD0000000", 10, [&](bool ok) { answer = ok; });
+  Scorekeeper::RecordScore("NOSUCHBOARD0000000", 10, [&](bool ok) { answer = ok; });
   run.Settle();
   ASSERT_TRUE(answer);
   EXPECT_FALSE(*answer);
@@ -313,8 +313,8 @@ TEST_F(SocialServices, LogInTogglesAndStaysAcrossRuns) {
   {
     GameRun run(folder.path);
     Log::Capture log;
-    ASSERT_TRUE(SocialNetwork::initialised());
-    EXPECT_EQ(SocialNetwork::activations(), 1);
+    ASSERT_TRUE(SocialNetwork::started());
+    EXPECT_EQ(SocialNetwork::appOpens(), 1);
     run.fb->FBLogIn();
     run.Settle();
     ASSERT_TRUE(run.DialogOpen());
@@ -323,18 +323,18 @@ TEST_F(SocialServices, LogInTogglesAndStaysAcrossRuns) {
     run.fb->FBLogIn();
     run.Settle();
     run.Answer(true);
-    EXPECT_TRUE(SocialNetwork::loggedIn());
+    EXPECT_TRUE(SocialNetwork::connected());
     EXPECT_TRUE(log.Contains("------ FB login successfull"));
     EXPECT_TRUE(log.Contains("public_profile"));
     EXPECT_TRUE(log.Contains("email"));
   }
   GameRun run(folder.path);
-  EXPECT_TRUE(SocialNetwork::loggedIn()) << "the account stays logged in";
-  EXPECT_EQ(SocialNetwork::permissions(), (std::vector<std::string>{"public_profile", "email"}));
+  EXPECT_TRUE(SocialNetwork::connected()) << "the account stays logged in";
+  EXPECT_EQ(SocialNetwork::scopes(), (std::vector<std::string>{"public_profile", "email"}));
   Log::Capture log;
   run.fb->FBLogIn();  // logged in: this logs out
   run.Settle();
-  EXPECT_FALSE(SocialNetwork::loggedIn());
+  EXPECT_FALSE(SocialNetwork::connected());
   EXPECT_FALSE(run.DialogOpen());
   EXPECT_FALSE(log.Contains("FB login successfull"));
   // After a log-out the network asks again.
@@ -350,12 +350,12 @@ TEST_F(SocialServices, ShareOpensTheLinkInTheBrowser) {
   run.fb->FBShare();  // no AdManager: no link to share
   run.Settle();
   EXPECT_TRUE(log.Contains("ShareLink Error: the link cannot be shared"));
-  SocialNetwork::ShareLink("https://example.org/sniper", "", "", "", [&](const eng::sdk::SocialShare& r) {
+  SocialNetwork::Recommend("https://example.org/sniper", "", "", "", [&](const eng::sdk::RecommendAnswer& r) {
     run.fb->ShareCallback(r);
   });
   run.Settle();
   EXPECT_TRUE(log.Contains("-------- ShareLink success!"));
-  EXPECT_EQ(SocialNetwork::shares(), 1);
+  EXPECT_EQ(SocialNetwork::recommendations(), 1);
   run.fb->ShareCallback({false, "", "post-1"});
   EXPECT_TRUE(log.Contains("ShareLink Error 222: post-1"));
 }
@@ -431,16 +431,20 @@ TEST_F(SocialServices, UnusableLocalFilesAreMovedAsideOrMended) {
        "is unusable (it is not a regular file)"},
       {"games: an account that makes no sense", "games.sqlite3",
        [](const fs::path& p) {
-         Sql(p, "CREATE TABLE account(id INTEGER PRIMARY KEY CHECK (id = 1), player TEXT NOT NULL, agreed INTEGER NOT NULL);"
-                "INSERT INTO account VALUES(1, 'Player', 'yes');");
+         Sql(p,
+             "CREATE TABLE account(id INTEGER PRIMARY KEY CHECK (id = 1), player TEXT NOT NULL,"
+             " agreed INTEGER NOT NULL); INSERT INTO account VALUES(1, 'Player', 'yes');");
        },
        false, "games: the local account"},
-      {"social: not a database", "social.sqlite3", [](const fs::path& p) { Write(p, std::string("SQLite format 3\0", 16) + std::string(2000, '\x7f')); }, true,
+      {"social: a database header over garbage", "social.sqlite3",
+       [](const fs::path& p) { Write(p, std::string("SQLite format 3\0", 16) + std::string(2000, '\x7f')); }, true,
        "social: store"},
       {"social: an account that makes no sense", "social.sqlite3",
        [](const fs::path& p) {
-         Sql(p, "CREATE TABLE account(id INTEGER PRIMARY KEY CHECK (id = 1), user TEXT NOT NULL, agreed INTEGER NOT NULL,"
-                " loggedIn INTEGER NOT NULL, permissions TEXT NOT NULL); INSERT INTO account VALUES(1, '', 3, 1, 7);");
+         Sql(p,
+             "CREATE TABLE account(id INTEGER PRIMARY KEY CHECK (id = 1), member TEXT NOT NULL,"
+             " agreed INTEGER NOT NULL, connected INTEGER NOT NULL, scopes TEXT NOT NULL);"
+             " INSERT INTO account VALUES(1, '', 3, 1, 7);");
        },
        false, "social: the local account"},
   };
@@ -452,7 +456,7 @@ TEST_F(SocialServices, UnusableLocalFilesAreMovedAsideOrMended) {
     GameRun run(dir.path);
     EXPECT_TRUE(log.Contains(eng::LogLevel::Error, c.logged));
     const bool games = std::string(c.file) == "games.sqlite3";
-    const std::string aside = games ? GamesPlatform::movedAside() : SocialNetwork::movedAside();
+    const std::string aside = games ? Scorekeeper::movedAside() : SocialNetwork::movedAside();
     EXPECT_EQ(!aside.empty(), c.movedAside);
     if (c.movedAside) EXPECT_TRUE(fs::exists(aside)) << "the old file is kept beside";
     // A fresh account that works.
@@ -460,13 +464,13 @@ TEST_F(SocialServices, UnusableLocalFilesAreMovedAsideOrMended) {
       run.SignIn();
       run.play->SubmitScoreToLB(5);
       run.Settle();
-      EXPECT_EQ(GamesPlatform::scores().size(), 1u);
+      EXPECT_EQ(Scorekeeper::scores().size(), 1u);
     } else {
-      EXPECT_FALSE(SocialNetwork::loggedIn());
+      EXPECT_FALSE(SocialNetwork::connected());
       run.fb->FBLogIn();
       run.Settle();
       run.Answer(true);
-      EXPECT_TRUE(SocialNetwork::loggedIn());
+      EXPECT_TRUE(SocialNetwork::connected());
     }
   }
 }

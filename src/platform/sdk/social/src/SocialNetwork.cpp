@@ -20,10 +20,10 @@ namespace eng::sdk {
 namespace {
 
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS account(id INTEGER PRIMARY KEY CHECK (id = 1), user TEXT NOT NULL,"
-    " agreed INTEGER NOT NULL, loggedIn INTEGER NOT NULL, permissions TEXT NOT NULL);";
-constexpr const char* kCheck = "SELECT count(user) + count(agreed) + count(loggedIn) + count(permissions) FROM account";
-// The one local user of this device.
+    "CREATE TABLE IF NOT EXISTS account(id INTEGER PRIMARY KEY CHECK (id = 1), member TEXT NOT NULL,"
+    " agreed INTEGER NOT NULL, connected INTEGER NOT NULL, scopes TEXT NOT NULL);";
+constexpr const char* kCheck = "SELECT count(member) + count(agreed) + count(connected) + count(scopes) FROM account";
+// The one local member of this device.
 constexpr const char* kLocalUser = "100000000000001";
 
 struct StoreBox {
@@ -31,15 +31,15 @@ struct StoreBox {
 };
 
 struct Account {
-  bool agreed = false, loggedIn = false;
-  std::vector<std::string> permissions;
+  bool agreed = false, connected = false;
+  std::vector<std::string> scopes;
 };
 
 struct SocialState {
-  bool initialised = false;
+  bool started = false;
   double answerSeconds = 0.4;
   Account account;
-  int activations = 0, shares = 0;
+  int appOpens = 0, recommendations = 0;
   std::string storePath, movedAside;
   std::shared_ptr<StoreBox> box = std::make_shared<StoreBox>();
 };
@@ -66,7 +66,7 @@ LocalStore* Open(StoreBox& box, const std::string& path, std::string* movedAside
   *movedAside = r.movedAside;
   if (!r.store) return nullptr;
   box.store = std::move(r.store);
-  auto acc = box.store->Query("SELECT user, agreed, loggedIn, permissions FROM account WHERE id = 1");
+  auto acc = box.store->Query("SELECT member, agreed, connected, scopes FROM account WHERE id = 1");
   auto flag = [](const StoreValue& v) {
     return std::holds_alternative<int64_t>(v) && (LocalStore::Int(v) == 0 || LocalStore::Int(v) == 1);
   };
@@ -76,7 +76,7 @@ LocalStore* Open(StoreBox& box, const std::string& path, std::string* movedAside
     if (!acc.empty())
       Log::Error("social: the local account in " + (path.empty() ? std::string("memory") : path) +
                  " is unusable; a fresh account is used");
-    box.store->Run("INSERT OR REPLACE INTO account(id, user, agreed, loggedIn, permissions) VALUES(1, ?, 0, 0, '')",
+    box.store->Run("INSERT OR REPLACE INTO account(id, member, agreed, connected, scopes) VALUES(1, ?, 0, 0, '')",
                    {std::string(kLocalUser)});
   }
   return box.store.get();
@@ -94,11 +94,11 @@ void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::functio
     const bool ok = s && work(*s);
     Account acc;
     if (s) {
-      auto r = s->Query("SELECT agreed, loggedIn, permissions FROM account WHERE id = 1");
+      auto r = s->Query("SELECT agreed, connected, scopes FROM account WHERE id = 1");
       if (!r.empty()) {
         acc.agreed = LocalStore::Int(r.front()[0]) == 1;
-        acc.loggedIn = LocalStore::Int(r.front()[1]) == 1;
-        acc.permissions = Split(LocalStore::Text(r.front()[2]));
+        acc.connected = LocalStore::Int(r.front()[1]) == 1;
+        acc.scopes = Split(LocalStore::Text(r.front()[2]));
       }
     }
     queue->Post([ok, acc, aside, answer] {
@@ -112,53 +112,53 @@ void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::functio
 
 }  // namespace
 
-void SocialNetwork::Initialise(std::function<void()> done, std::function<void(bool)> shown) {
+void SocialNetwork::Start(std::function<void()> done, std::function<void(bool)> shown) {
   SocialState& st = State();
   const std::string& dir = Application::persistentDataPath();
   st.storePath = dir.empty() ? std::string() : (std::filesystem::path(dir) / kStoreFile).string();
   OnStore(st.answerSeconds, [](LocalStore&) { return true; }, [done, shown](bool) {
-    State().initialised = true;
+    State().started = true;
     if (shown) shown(true);
     if (done) done();
   });
 }
 
-bool SocialNetwork::initialised() { return State().initialised; }
+bool SocialNetwork::started() { return State().started; }
 
-void SocialNetwork::ReportActivation() {
-  if (State().initialised) ++State().activations;
+void SocialNetwork::CountAppOpen() {
+  if (State().started) ++State().appOpens;
 }
 
-int SocialNetwork::activations() { return State().activations; }
+int SocialNetwork::appOpens() { return State().appOpens; }
 
-bool SocialNetwork::loggedIn() { return State().initialised && State().account.loggedIn; }
+bool SocialNetwork::connected() { return State().started && State().account.connected; }
 
-std::string SocialNetwork::userId() { return loggedIn() ? kLocalUser : ""; }
+std::string SocialNetwork::member() { return connected() ? kLocalUser : ""; }
 
-std::vector<std::string> SocialNetwork::permissions() {
-  return loggedIn() ? State().account.permissions : std::vector<std::string>{};
+std::vector<std::string> SocialNetwork::scopes() {
+  return connected() ? State().account.scopes : std::vector<std::string>{};
 }
 
-void SocialNetwork::LogIn(std::vector<std::string> readPermissions, std::function<void(const SocialLogIn&)> answer) {
+void SocialNetwork::Connect(std::vector<std::string> readScopes, std::function<void(const ConnectAnswer&)> answer) {
   SocialState& st = State();
   const double wait = st.answerSeconds;
-  auto reply = [answer](bool ok, bool cancelled, std::string error) {
-    SocialLogIn r;
-    r.loggedIn = ok && SocialNetwork::loggedIn();
-    r.cancelled = cancelled;
+  auto reply = [answer](bool ok, bool declined, std::string error) {
+    ConnectAnswer r;
+    r.connected = ok && SocialNetwork::connected();
+    r.declined = declined;
     r.error = std::move(error);
-    r.userId = SocialNetwork::userId();
-    r.granted = SocialNetwork::permissions();
+    r.member = SocialNetwork::member();
+    r.scopes = SocialNetwork::scopes();
     if (answer) answer(r);
   };
-  if (!st.initialised) {
-    ServiceDesk::Get().Later(wait, [reply] { reply(false, false, "the SDK is not initialised"); });
+  if (!st.started) {
+    ServiceDesk::Get().Later(wait, [reply] { reply(false, false, "the SDK is not started"); });
     return;
   }
-  const std::string perms = Join(readPermissions);
+  const std::string perms = Join(readScopes);
   auto logIn = [wait, perms, reply] {
     OnStore(wait, [perms](LocalStore& s) {
-      return s.Run("UPDATE account SET agreed = 1, loggedIn = 1, permissions = ? WHERE id = 1", {perms});
+      return s.Run("UPDATE account SET agreed = 1, connected = 1, scopes = ? WHERE id = 1", {perms});
     }, [reply](bool ok) { reply(ok, false, ok ? "" : "the account could not be saved"); });
   };
   ServiceDesk::Get().Later(wait, [logIn, perms, reply, wait] {
@@ -175,32 +175,33 @@ void SocialNetwork::LogIn(std::vector<std::string> readPermissions, std::functio
   });
 }
 
-void SocialNetwork::LogOut() {
+void SocialNetwork::Disconnect() {
   SocialState& st = State();
-  st.account.loggedIn = false;
-  if (st.initialised)
-    OnStore(0.0, [](LocalStore& s) { return s.Run("UPDATE account SET agreed = 0, loggedIn = 0, permissions = '' WHERE id = 1"); },
-            nullptr);
+  st.account.connected = false;
+  if (st.started)
+    OnStore(0.0, [](LocalStore& s) {
+      return s.Run("UPDATE account SET agreed = 0, connected = 0, scopes = '' WHERE id = 1");
+    }, nullptr);
 }
 
-void SocialNetwork::ShareLink(const std::string& url, const std::string& title, const std::string& description,
-                              const std::string& picture, std::function<void(const SocialShare&)> answer) {
+void SocialNetwork::Recommend(const std::string& url, const std::string& title, const std::string& description,
+                              const std::string& picture, std::function<void(const RecommendAnswer&)> answer) {
   SocialState& st = State();
   (void)title;
   (void)description;
   (void)picture;
   ServiceDesk::Get().Later(st.answerSeconds, [url, answer] {
-    SocialShare r;
+    RecommendAnswer r;
     std::string why;
-    if (!State().initialised) r.error = "the SDK is not initialised";
+    if (!State().started) r.error = "the SDK is not started";
     else if (!web::Links::Check(url, &why)) r.error = "the link cannot be shared: " + why;
     else if (!web::Links::Open(url)) r.error = "the browser could not be opened";
-    if (r.error.empty()) ++State().shares;
+    if (r.error.empty()) ++State().recommendations;
     if (answer) answer(r);
   });
 }
 
-int SocialNetwork::shares() { return State().shares; }
+int SocialNetwork::recommendations() { return State().recommendations; }
 std::string SocialNetwork::storePath() { return State().storePath; }
 std::string SocialNetwork::movedAside() { return State().movedAside; }
 double SocialNetwork::answerSeconds() { return State().answerSeconds; }
@@ -211,16 +212,16 @@ void SocialNetwork::SetAnswerSeconds(double seconds) {
 void SocialNetwork::RegisterDump() {
   StateDump::Register("social", [] {
     SocialState& st = State();
-    return nlohmann::json{{"initialised", st.initialised},
-                          {"loggedIn", loggedIn()},
+    return nlohmann::json{{"started", st.started},
+                          {"connected", connected()},
                           {"account",
-                           {{"userId", userId()},
-                            {"permissions", permissions()},
+                           {{"userId", member()},
+                            {"scopes", scopes()},
                             {"agreed", st.account.agreed},
                             {"store", st.storePath},
                             {"movedAside", st.movedAside}}},
-                          {"activations", st.activations},
-                          {"shares", st.shares}};
+                          {"appOpens", st.appOpens},
+                          {"recommendations", st.recommendations}};
   });
 }
 

@@ -13,18 +13,18 @@
 
 namespace eng::sdk {
 
-struct SocialLogIn {
-  bool loggedIn = false;
-  bool cancelled = false;  // the player declined
-  std::string userId;
-  std::vector<std::string> granted;
+struct ConnectAnswer {
+  bool connected = false;
+  bool declined = false;  // the player said no
+  std::string member;     // the account's id
+  std::vector<std::string> scopes;
   std::string error;
 };
 
-struct SocialShare {
-  bool cancelled = false;
-  std::string error;   // "" on success
-  std::string postId;  // "" when the network gave none (a share through the browser gives none)
+struct RecommendAnswer {
+  bool declined = false;
+  std::string error;    // "" on success
+  std::string entryId;  // "" when the network gave none (a link passed to the browser gives none)
 };
 
 class SocialNetwork {
@@ -32,32 +32,32 @@ class SocialNetwork {
   static constexpr const char* kStoreFile = "social.sqlite3";
   static constexpr const char* kName = "Social network";
 
-  // Reads the local account on the worker; `done` runs once it is read (initialised() is then
+  // Reads the local account on the worker; `done` runs once it is read (started() is then
   // true), `shown` with whether the game is on the screen.
-  static void Initialise(std::function<void()> done, std::function<void(bool shown)> shown);
-  static bool initialised();
+  static void Start(std::function<void()> done, std::function<void(bool shown)> shown);
+  static bool started();
   // Counts an activation of the app (the network's usage statistics).
-  static void ReportActivation();
-  static int activations();
+  static void CountAppOpen();
+  static int appOpens();
 
-  static bool loggedIn();
-  static std::string userId();  // "" while logged out
-  static std::vector<std::string> permissions();
-  static void LogIn(std::vector<std::string> readPermissions, std::function<void(const SocialLogIn&)> answer);
-  static void LogOut();
+  static bool connected();
+  static std::string member();  // "" while logged out
+  static std::vector<std::string> scopes();
+  static void Connect(std::vector<std::string> readScopes, std::function<void(const ConnectAnswer&)> answer);
+  static void Disconnect();
 
   // Opens the share page of `url` in the browser; title, description and picture go with it.
-  static void ShareLink(const std::string& url, const std::string& title, const std::string& description,
-                        const std::string& picture, std::function<void(const SocialShare&)> answer);
-  static int shares();
+  static void Recommend(const std::string& url, const std::string& title, const std::string& description,
+                        const std::string& picture, std::function<void(const RecommendAnswer&)> answer);
+  static int recommendations();
 
   static std::string storePath();
   static std::string movedAside();
   static double answerSeconds();
   static void SetAnswerSeconds(double seconds);
 
-  // The `social` dump section: initialised, loggedIn, account (userId, permissions, agreed,
-  // store, movedAside), activations, shares.
+  // The `social` dump section: started, connected, account (member, scopes, agreed, store,
+  // movedAside), appOpens, recommendations.
   static void RegisterDump();
 };
 

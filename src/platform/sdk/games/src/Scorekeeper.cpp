@@ -1,4 +1,4 @@
-#include "sdk/games/GamesPlatform.h"
+#include "sdk/games/Scorekeeper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +37,15 @@ struct StoreBox {
 // What the main thread knows: the state of the last answer.
 struct GamesState {
   bool active = false;
-  GamesConfig config;
+  ScorekeeperSetup config;
   std::string defaultBoard;
   bool signedIn = false;
   bool agreed = false;
-  std::vector<GamesScore> scores;  // every board's, best first within each
-  std::vector<GamesAchievementState> achievements;
+  std::vector<ScoreEntry> scores;  // every board's, best first within each
+  std::vector<AchievementState> achievements;
   std::string storePath, movedAside;
   std::shared_ptr<StoreBox> box = std::make_shared<StoreBox>();
-  GamesScreenKind screen = GamesScreenKind::None;
+  ScorekeeperScreen screen = ScorekeeperScreen::None;
   Ref<SceneObject> screenObject;
 };
 
@@ -58,18 +58,18 @@ void Debug(const std::string& line) {
 // What the worker read back, handed to the main thread.
 struct Snapshot {
   bool agreed = false;
-  std::vector<GamesScore> scores;
-  std::vector<GamesAchievementState> achievements;
+  std::vector<ScoreEntry> scores;
+  std::vector<AchievementState> achievements;
 };
 
-Snapshot Read(LocalStore& s, const GamesConfig& config) {
+Snapshot Read(LocalStore& s, const ScorekeeperSetup& config) {
   Snapshot snap;
   auto acc = s.Query("SELECT agreed FROM account WHERE id = 1");
   snap.agreed = !acc.empty() && LocalStore::Int(acc.front()[0]) == 1;
   for (const auto& row : s.Query("SELECT board, player, score FROM scores ORDER BY board, score DESC, id"))
     snap.scores.push_back({LocalStore::Text(row[0]), LocalStore::Text(row[1]), LocalStore::Int(row[2])});
-  for (const GamesAchievement& a : config.achievements) {
-    GamesAchievementState st{a.id, a.title, 0.0, false};
+  for (const AchievementEntry& a : config.achievements) {
+    AchievementState st{a.id, a.title, 0.0, false};
     auto r = s.Query("SELECT percent FROM achievements WHERE id = ?", {a.id});
     if (!r.empty()) st.percent = std::clamp(LocalStore::Real(r.front()[0]), 0.0, 100.0);
     st.unlocked = st.percent >= 100.0;
@@ -94,7 +94,8 @@ LocalStore* Open(StoreBox& box, const std::string& path, std::string* movedAside
     if (!acc.empty())
       Log::Error("games: the local account in " + (path.empty() ? std::string("memory") : path) +
                  " is unusable; a fresh account is used (the scores and achievements are kept)");
-    s.Run("INSERT OR REPLACE INTO account(id, player, agreed) VALUES(1, ?, 0)", {std::string(GamesPlatform::kPlayerName)});
+    s.Run("INSERT OR REPLACE INTO account(id, player, agreed) VALUES(1, ?, 0)",
+          {std::string(Scorekeeper::kPlayerName)});
   }
   return box.store.get();
 }
@@ -121,14 +122,14 @@ void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::functio
   });
 }
 
-const GamesBoard* FindBoard(const std::string& id) {
-  for (const GamesBoard& b : State().config.boards)
+const BoardEntry* FindBoard(const std::string& id) {
+  for (const BoardEntry& b : State().config.boards)
     if (b.id == id) return &b;
   return nullptr;
 }
 
 bool HasAchievement(const std::string& id) {
-  for (const GamesAchievement& a : State().config.achievements)
+  for (const AchievementEntry& a : State().config.achievements)
     if (a.id == id) return true;
   return false;
 }
@@ -142,14 +143,14 @@ std::string Number(double v) {
 void BuildLeaderboard(SceneObject& root) {
   namespace L = look;
   GamesState& st = State();
-  const GamesBoard* board = FindBoard(st.defaultBoard);
+  const BoardEntry* board = FindBoard(st.defaultBoard);
   SceneObject* panel = L::Panel(root, {900.f, 660.f});
   L::Label(*panel, "Title", board && !board->title.empty() ? board->title : "Leaderboard", {0.5f, 1.f}, {560.f, 70.f},
            {0.f, -40.f}, 40);
-  auto entries = GamesPlatform::scores(st.defaultBoard);
+  auto entries = Scorekeeper::scores(st.defaultBoard);
   if (entries.empty())
     L::Label(*panel, "Empty", "No scores yet", {0.5f, 0.5f}, {700.f, 60.f}, {0.f, 0.f}, 32, L::kFaint);
-  for (int i = 0; i < static_cast<int>(entries.size()) && i < GamesPlatform::kScreenRows; ++i) {
+  for (int i = 0; i < static_cast<int>(entries.size()) && i < Scorekeeper::kScreenRows; ++i) {
     const float y = -120.f - 50.f * i;
     SceneObject* row = L::Box(*panel, "Row" + std::to_string(i + 1), {0.5f, 1.f}, {820.f, 46.f}, {0.f, y},
                               i % 2 ? L::kPanel : Vec4(0.9f, 0.92f, 0.95f, 1.f));
@@ -162,12 +163,12 @@ void BuildLeaderboard(SceneObject& root) {
 void BuildAchievements(SceneObject& root) {
   namespace L = look;
   SceneObject* panel = L::Panel(root, {1100.f, 660.f});
-  auto list = GamesPlatform::achievements();
+  auto list = Scorekeeper::achievements();
   int unlocked = 0;
   for (const auto& a : list) unlocked += a.unlocked;
   L::Label(*panel, "Title", "Achievements  " + std::to_string(unlocked) + " / " + std::to_string(list.size()),
            {0.5f, 1.f}, {700.f, 70.f}, {0.f, -40.f}, 40);
-  for (int i = 0; i < static_cast<int>(list.size()) && i < GamesPlatform::kScreenRows; ++i) {
+  for (int i = 0; i < static_cast<int>(list.size()) && i < Scorekeeper::kScreenRows; ++i) {
     const int column = i % 2, line = i / 2;
     const Vec2 pos(column ? 270.f : -270.f, -135.f - 100.f * line);
     const auto& a = list[i];
@@ -181,20 +182,21 @@ void BuildAchievements(SceneObject& root) {
   }
 }
 
-bool Show(GamesScreenKind kind) {
+bool Show(ScorekeeperScreen kind) {
   GamesState& st = State();
-  const char* what = kind == GamesScreenKind::Leaderboard ? "leaderboard" : "achievements";
+  const char* what = kind == ScorekeeperScreen::Leaderboard ? "leaderboard" : "achievements";
   if (!st.active || !st.signedIn) {
     Log::Info(std::string("games: the ") + what + " screen needs a signed-in player");
     return false;
   }
-  GamesPlatform::CloseScreen();
-  SceneObject* root = look::Screen(*ServiceDesk::Get().host(), "GamesScreen", GamesPlatform::kScreenSortOrder);
-  if (kind == GamesScreenKind::Leaderboard) BuildLeaderboard(*root);
+  Scorekeeper::CloseScreen();
+  SceneObject* root = look::Screen(*ServiceDesk::Get().host(), "GamesScreen", Scorekeeper::kScreenSortOrder);
+  if (kind == ScorekeeperScreen::Leaderboard) BuildLeaderboard(*root);
   else BuildAchievements(*root);
   SceneObject* panel = root->transform().Find("Panel") ? &root->transform().Find("Panel")->sceneObject() : root;
-  look::Button(*panel, "Close", "Close", {1.f, 1.f}, {150.f, 76.f}, {-20.f, -20.f}, [] { GamesPlatform::CloseScreen(); },
-               look::kQuiet);
+  look::Button(
+      *panel, "Close", "Close", {1.f, 1.f}, {150.f, 76.f}, {-20.f, -20.f}, [] { Scorekeeper::CloseScreen(); },
+      look::kQuiet);
   st.screen = kind;
   st.screenObject = root;
   Debug(std::string("the ") + what + " screen is open");
@@ -203,7 +205,7 @@ bool Show(GamesScreenKind kind) {
 
 }  // namespace
 
-void GamesPlatform::Activate(GamesConfig config) {
+void Scorekeeper::Begin(ScorekeeperSetup config) {
   GamesState& st = State();
   st.config = std::move(config);
   if (st.defaultBoard.empty() && !st.config.boards.empty()) st.defaultBoard = st.config.boards.front().id;
@@ -215,19 +217,19 @@ void GamesPlatform::Activate(GamesConfig config) {
   OnStore(0.0, [](LocalStore&) { return true; }, nullptr);
 }
 
-bool GamesPlatform::active() { return State().active; }
+bool Scorekeeper::active() { return State().active; }
 
-std::string GamesPlatform::Describe() {
+std::string Scorekeeper::Describe() {
   const GamesState& st = State();
-  return std::string("GamesPlatform(") + (st.active ? "active" : "inactive") + ", " +
+  return std::string("Scorekeeper(") + (st.active ? "active" : "inactive") + ", " +
          (st.signedIn ? "signed in as " + std::string(kPlayerName) : "signed out") + ")";
 }
 
-bool GamesPlatform::signedIn() { return State().signedIn; }
+bool Scorekeeper::admitted() { return State().signedIn; }
 
-std::string GamesPlatform::player() { return State().signedIn ? kPlayerName : ""; }
+std::string Scorekeeper::player() { return State().signedIn ? kPlayerName : ""; }
 
-void GamesPlatform::SignIn(bool silent, std::function<void(bool)> answer) {
+void Scorekeeper::Admit(bool silent, std::function<void(bool)> answer) {
   GamesState& st = State();
   const double wait = st.config.answerSeconds;
   auto done = [answer](bool ok) {
@@ -268,16 +270,17 @@ void GamesPlatform::SignIn(bool silent, std::function<void(bool)> answer) {
   });
 }
 
-void GamesPlatform::SignOut() {
+void Scorekeeper::Leave() {
   GamesState& st = State();
   st.signedIn = false;
   CloseScreen();
-  if (st.active) OnStore(0.0, [](LocalStore& s) { return s.Run("UPDATE account SET agreed = 0 WHERE id = 1"); }, nullptr);
+  if (!st.active) return;
+  OnStore(0.0, [](LocalStore& s) { return s.Run("UPDATE account SET agreed = 0 WHERE id = 1"); }, nullptr);
 }
 
-void GamesPlatform::SetDefaultBoard(const std::string& boardId) { State().defaultBoard = boardId; }
+void Scorekeeper::SetShownBoard(const std::string& boardId) { State().defaultBoard = boardId; }
 
-void GamesPlatform::ReportScore(const std::string& boardId, int64_t score, std::function<void(bool)> answer) {
+void Scorekeeper::RecordScore(const std::string& boardId, int64_t score, std::function<void(bool)> answer) {
   GamesState& st = State();
   const bool allowed = st.active && st.signedIn && FindBoard(boardId);
   Debug("score " + std::to_string(score) + " for " + boardId);
@@ -291,7 +294,7 @@ void GamesPlatform::ReportScore(const std::string& boardId, int64_t score, std::
   }, answer);
 }
 
-void GamesPlatform::ReportProgress(const std::string& id, double percent, std::function<void(bool)> answer) {
+void Scorekeeper::RecordProgress(const std::string& id, double percent, std::function<void(bool)> answer) {
   GamesState& st = State();
   const bool allowed = st.active && st.signedIn && HasAchievement(id) && std::isfinite(percent);
   Debug("progress " + Number(percent) + " % for " + id);
@@ -307,45 +310,45 @@ void GamesPlatform::ReportProgress(const std::string& id, double percent, std::f
   }, answer);
 }
 
-bool GamesPlatform::ShowLeaderboard() { return Show(GamesScreenKind::Leaderboard); }
-bool GamesPlatform::ShowAchievements() { return Show(GamesScreenKind::Achievements); }
+bool Scorekeeper::OpenBoardScreen() { return Show(ScorekeeperScreen::Leaderboard); }
+bool Scorekeeper::OpenAchievementScreen() { return Show(ScorekeeperScreen::Achievements); }
 
-void GamesPlatform::CloseScreen() {
+void Scorekeeper::CloseScreen() {
   GamesState& st = State();
   if (SceneObject* s = st.screenObject.get()) {
     s->SetActive(false);
     Destroy(s);
   }
   st.screenObject = nullptr;
-  st.screen = GamesScreenKind::None;
+  st.screen = ScorekeeperScreen::None;
 }
 
-GamesScreenKind GamesPlatform::screen() {
+ScorekeeperScreen Scorekeeper::screen() {
   GamesState& st = State();
-  if (!st.screenObject) st.screen = GamesScreenKind::None;
+  if (!st.screenObject) st.screen = ScorekeeperScreen::None;
   return st.screen;
 }
 
-std::vector<GamesScore> GamesPlatform::scores(const std::string& boardId) {
-  std::vector<GamesScore> out;
-  for (const GamesScore& s : State().scores)
+std::vector<ScoreEntry> Scorekeeper::scores(const std::string& boardId) {
+  std::vector<ScoreEntry> out;
+  for (const ScoreEntry& s : State().scores)
     if (boardId.empty() || s.board == boardId) out.push_back(s);
   return out;
 }
 
-std::vector<GamesAchievementState> GamesPlatform::achievements() {
+std::vector<AchievementState> Scorekeeper::achievements() {
   GamesState& st = State();
   if (!st.achievements.empty()) return st.achievements;
-  std::vector<GamesAchievementState> out;
-  for (const GamesAchievement& a : st.config.achievements) out.push_back({a.id, a.title, 0.0, false});
+  std::vector<AchievementState> out;
+  for (const AchievementEntry& a : st.config.achievements) out.push_back({a.id, a.title, 0.0, false});
   return out;
 }
 
-bool GamesPlatform::agreed() { return State().agreed; }
-std::string GamesPlatform::storePath() { return State().storePath; }
-std::string GamesPlatform::movedAside() { return State().movedAside; }
-double GamesPlatform::answerSeconds() { return State().config.answerSeconds; }
-void GamesPlatform::SetAnswerSeconds(double seconds) {
+bool Scorekeeper::agreed() { return State().agreed; }
+std::string Scorekeeper::storePath() { return State().storePath; }
+std::string Scorekeeper::movedAside() { return State().movedAside; }
+double Scorekeeper::answerSeconds() { return State().config.answerSeconds; }
+void Scorekeeper::SetAnswerSeconds(double seconds) {
   State().config.answerSeconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 60.0) : 0.0;
 }
 

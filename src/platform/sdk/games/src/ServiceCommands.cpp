@@ -1,7 +1,7 @@
-#include "sdk/games/GamesCommands.h"
+#include "sdk/games/ServiceCommands.h"
 
 #include "core/ScriptCommands.h"
-#include "sdk/games/GamesPlatform.h"
+#include "sdk/games/Scorekeeper.h"
 #include "sdk/games/ServiceDesk.h"
 
 namespace eng::sdk {
@@ -10,11 +10,11 @@ namespace {
 
 constexpr const char* kUsage = "services accept|decline|close|dialog ask|accept|decline";
 
-const char* ScreenName(GamesScreenKind k) {
+const char* ScreenName(ScorekeeperScreen k) {
   switch (k) {
-    case GamesScreenKind::Leaderboard: return "leaderboard";
-    case GamesScreenKind::Achievements: return "achievements";
-    case GamesScreenKind::None: break;
+    case ScorekeeperScreen::Leaderboard: return "leaderboard";
+    case ScorekeeperScreen::Achievements: return "achievements";
+    case ScorekeeperScreen::None: break;
   }
   return nullptr;
 }
@@ -28,9 +28,9 @@ CommandResult ServicesCommand(const std::vector<std::string>& args) {
     return CommandResult::Ok();
   }
   if (verb == "close" && args.size() == 1) {
-    if (GamesPlatform::screen() == GamesScreenKind::None)
+    if (Scorekeeper::screen() == ScorekeeperScreen::None)
       return CommandResult::Fail("services close: no leaderboard or achievements screen is open");
-    GamesPlatform::CloseScreen();
+    Scorekeeper::CloseScreen();
     return CommandResult::Ok();
   }
   if (verb == "dialog" && args.size() == 2) {
@@ -45,31 +45,32 @@ CommandResult ServicesCommand(const std::vector<std::string>& args) {
 
 nlohmann::json Dump() {
   nlohmann::json j;
-  j["active"] = GamesPlatform::active();
-  j["signedIn"] = GamesPlatform::signedIn();
-  j["account"] = {{"player", GamesPlatform::player()},
-                  {"agreed", GamesPlatform::agreed()},
-                  {"store", GamesPlatform::storePath()},
-                  {"movedAside", GamesPlatform::movedAside()}};
+  j["active"] = Scorekeeper::active();
+  j["signedIn"] = Scorekeeper::admitted();
+  j["account"] = {{"player", Scorekeeper::player()},
+                  {"agreed", Scorekeeper::agreed()},
+                  {"store", Scorekeeper::storePath()},
+                  {"movedAside", Scorekeeper::movedAside()}};
   ServiceDesk* desk = ServiceDesk::Find();
   j["dialog"] = {{"open", desk && desk->dialogOpen()},
                  {"title", desk ? desk->dialogTitle() : std::string()},
                  {"mode", DialogModeName(desk ? desk->dialogMode() : DialogMode::Ask)}};
-  const char* screen = ScreenName(GamesPlatform::screen());
+  const char* screen = ScreenName(Scorekeeper::screen());
   j["screen"] = screen ? nlohmann::json(screen) : nlohmann::json(nullptr);
   nlohmann::json entries = nlohmann::json::array();
-  for (const GamesScore& s : GamesPlatform::scores()) entries.push_back({{"board", s.board}, {"player", s.player}, {"score", s.score}});
+  for (const ScoreEntry& s : Scorekeeper::scores())
+    entries.push_back({{"board", s.board}, {"player", s.player}, {"score", s.score}});
   j["leaderboard"] = {{"entries", entries}};
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& a : GamesPlatform::achievements())
+  for (const auto& a : Scorekeeper::achievements())
     list.push_back({{"id", a.id}, {"title", a.title}, {"percent", a.percent}, {"unlocked", a.unlocked}});
   j["achievements"] = list;
   nlohmann::json unlocked = nlohmann::json::array();
-  for (const auto& a : GamesPlatform::achievements())
+  for (const auto& a : Scorekeeper::achievements())
     if (a.unlocked) unlocked.push_back(a.id);
   j["unlocked"] = unlocked;
   j["pending"] = desk ? desk->pending() : 0;
-  j["answerSeconds"] = GamesPlatform::answerSeconds();
+  j["answerSeconds"] = Scorekeeper::answerSeconds();
   return j;
 }
 

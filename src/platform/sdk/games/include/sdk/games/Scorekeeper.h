@@ -18,34 +18,34 @@
 
 namespace eng::sdk {
 
-struct GamesBoard {
+struct BoardEntry {
   std::string id, title;
 };
-struct GamesAchievement {
+struct AchievementEntry {
   std::string id, title;
 };
 
 // The client configuration.
-struct GamesConfig {
-  std::vector<GamesBoard> boards;
-  std::vector<GamesAchievement> achievements;
+struct ScorekeeperSetup {
+  std::vector<BoardEntry> boards;
+  std::vector<AchievementEntry> achievements;
   double answerSeconds = 0.4;  // the latency of every answer
   bool debugLog = false;       // logs each request and answer
 };
 
-struct GamesScore {
+struct ScoreEntry {
   std::string board, player;
   int64_t score = 0;
 };
-struct GamesAchievementState {
+struct AchievementState {
   std::string id, title;
   double percent = 0;
   bool unlocked = false;
 };
 
-enum class GamesScreenKind { None, Leaderboard, Achievements };
+enum class ScorekeeperScreen { None, Leaderboard, Achievements };
 
-class GamesPlatform {
+class Scorekeeper {
  public:
   static constexpr const char* kStoreFile = "games.sqlite3";
   static constexpr const char* kPlayerName = "Player";
@@ -54,32 +54,32 @@ class GamesPlatform {
 
   // Initialises the platform with `config` and makes it the active one; the local file is read
   // on the worker. A second call replaces the configuration.
-  static void Activate(GamesConfig config);
+  static void Begin(ScorekeeperSetup config);
   static bool active();
   // The platform object as a log line would name it.
   static std::string Describe();
 
-  static bool signedIn();
+  static bool admitted();
   static std::string player();  // "" while signed out
-  static void SignIn(bool silent, std::function<void(bool success)> answer);
-  static void SignOut();
+  static void Admit(bool silent, std::function<void(bool success)> answer);
+  static void Leave();
 
   // The board the leaderboard screen shows (the first configured one until set).
-  static void SetDefaultBoard(const std::string& boardId);
+  static void SetShownBoard(const std::string& boardId);
   // Each answer is false while signed out and for an id that is not configured.
-  static void ReportScore(const std::string& boardId, int64_t score, std::function<void(bool)> answer);
+  static void RecordScore(const std::string& boardId, int64_t score, std::function<void(bool)> answer);
   // Progress in percent (0 to 100); the highest reported stays; 100 unlocks.
-  static void ReportProgress(const std::string& achievementId, double percent, std::function<void(bool)> answer);
+  static void RecordProgress(const std::string& achievementId, double percent, std::function<void(bool)> answer);
 
   // False (nothing opens) while signed out.
-  static bool ShowLeaderboard();
-  static bool ShowAchievements();
+  static bool OpenBoardScreen();
+  static bool OpenAchievementScreen();
   static void CloseScreen();
-  static GamesScreenKind screen();
+  static ScorekeeperScreen screen();
 
   // What the file held at the last answer: the board's entries, best first; every achievement.
-  static std::vector<GamesScore> scores(const std::string& boardId = {});
-  static std::vector<GamesAchievementState> achievements();
+  static std::vector<ScoreEntry> scores(const std::string& boardId = {});
+  static std::vector<AchievementState> achievements();
   static bool agreed();  // the player has agreed to sign in on this device
   static std::string storePath();
   static std::string movedAside();  // where an unusable file went at the last activation
