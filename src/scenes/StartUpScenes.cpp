@@ -19,8 +19,7 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
-#include "services/FacebookHandler.h"
-#include "services/PlayServicesHandler.h"
+#include "services/SocialServiceObjects.h"
 #include "services/WebFetcher.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -93,27 +92,6 @@ ui::Text* Label(SceneObject& go, const std::string& text, int size) {
   return t;
 }
 
-// The social network and the game services, which AdManager's links reach.
-void CreateSocialServices(AdManager& ads) {
-  eng::Engine& e = eng::Engine::Get();
-  SceneObject* fbGo = e.CreateObject("FacebookHandler");
-  fbGo->AddComponent<KeepAliveOnLoad>();
-  fbGo->AddComponent<FacebookHandler>();
-  SceneObject* psGo = e.CreateObject("PlayServicesHandler");
-  psGo->AddComponent<KeepAliveOnLoad>();
-  psGo->AddComponent<PlayServicesHandler>();
-  auto play = [](auto f) {
-    return [f](auto... args) {
-      if (PlayServicesHandler::instance) f(*PlayServicesHandler::instance, args...);
-    };
-  };
-  ads.links.checkAutoSignIn = play([](PlayServicesHandler& p) { p.CheckAutoSignIn(); });
-  ads.links.showLeaderBoards = play([](PlayServicesHandler& p) { p.ShowLeaderBoards(); });
-  ads.links.showAchievements = play([](PlayServicesHandler& p) { p.ShowAchievements(); });
-  ads.links.unlockAchievement = play([](PlayServicesHandler& p, int LvlNo) { p.Check_UnlockAchievement(LvlNo); });
-  ads.links.submitScoreToLB = play([](PlayServicesHandler& p, int score) { p.SubmitScoreToLB(score); });
-}
-
 }  // namespace
 
 bool LongLivedObjectsExist() { return GameVar::myScript != nullptr; }
@@ -151,7 +129,8 @@ void CreateLongLivedObjects() {
     xml->links.setIsFBAdsOn = config.setIsFBAdsOn;
     xml->links.setFBInterstitialID = config.setFBInterstitialID;
     xml->links.setFBRewardedID = config.setFBRewardedID;
-    CreateSocialServices(*ads);
+    // The social network and the game services, which AdManager's links reach.
+    CreateSocialServiceObjects(*ads);
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();

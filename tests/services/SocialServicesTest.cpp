@@ -30,6 +30,9 @@
 #include "services/FBLikeNewHandler.h"
 #include "services/FacebookHandler.h"
 #include "services/PlayServicesHandler.h"
+#include "services/SocialServiceObjects.h"
+#include "ads/AdManager.h"
+#include "state/PersistAcrossScenes.h"
 #include "state/GameStatics.h"
 #include "ui/UISystem.h"
 #include "web/Links.h"
@@ -305,6 +308,42 @@ TEST_F(SocialServices, IdentifiersAreEighteenLettersAndDigits) {
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "achievement 2 id \"short\" is not 18 letters and digits"));
   EXPECT_EQ(p->AchievementIds[2], "short");
   EXPECT_TRUE(log.Contains("---------- play services authenticated=False"));
+}
+
+// AdManager's page reports and forwarding operations, through the links the start-up sets.
+TEST_F(SocialServices, AdManagerReachesTheServicesThroughItsLinks) {
+  GameRun run(folder.path, false);
+  auto* go = run.engine.CreateObject("AdManager");
+  go->AddComponent<PersistAcrossScenes>();
+  AdManager* ads = go->AddComponent<AdManager>();
+  CreateSocialServiceObjects(*ads);
+  run.Frames(2);
+  ASSERT_TRUE(PlayServicesHandler::instance);
+  ASSERT_TRUE(FacebookHandler::instance);
+  run.play = PlayServicesHandler::instance;
+
+  Log::Capture log;
+  ads->RunActions(PageType::Menu, 1, 0);
+  EXPECT_TRUE(log.Contains("------------ Call PlayServices CheckAutoSignIn"));
+  run.Settle();
+  run.Answer(true);
+  ASSERT_TRUE(Scorekeeper::admitted());
+
+  // Level 3 is the third entry of the default list: the third achievement, and the score.
+  ads->RunActions(PageType::LCPage, 3, 900);
+  run.Settle();
+  EXPECT_TRUE(Scorekeeper::achievements()[2].unlocked);
+  ASSERT_EQ(Scorekeeper::scores().size(), 1u);
+  EXPECT_EQ(Scorekeeper::scores()[0].score, 900);
+  // A score of 0 is not submitted.
+  ads->RunActions(PageType::LCPage, 4, 0);
+  run.Settle();
+  EXPECT_EQ(Scorekeeper::scores().size(), 1u);
+
+  ads->ShowAchievements();
+  EXPECT_EQ(Scorekeeper::screen(), eng::sdk::ScorekeeperScreen::Achievements);
+  ads->ShowLeaderBoards();
+  EXPECT_EQ(Scorekeeper::screen(), eng::sdk::ScorekeeperScreen::Leaderboard);
 }
 
 // --- The social network
