@@ -497,7 +497,9 @@ TEST_F(SocialServices, UnusableLocalFilesAreMovedAsideOrMended) {
     const bool games = std::string(c.file) == "games.sqlite3";
     const std::string aside = games ? Scorekeeper::movedAside() : SocialNetwork::movedAside();
     EXPECT_EQ(!aside.empty(), c.movedAside);
-    if (c.movedAside) EXPECT_TRUE(fs::exists(aside)) << "the old file is kept beside";
+    if (c.movedAside) {
+      EXPECT_TRUE(fs::exists(aside)) << "the old file is kept beside";
+    }
     // A fresh account that works.
     if (games) {
       run.SignIn();

@@ -8,7 +8,6 @@
 #include "DeskLook.h"
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "core/MainThreadQueue.h"
 #include "core/SceneObject.h"
 #include "core/SystemInfo.h"
 #include "sdk/games/LocalStore.h"
@@ -104,14 +103,13 @@ LocalStore* Open(StoreBox& box, const std::string& path, std::string* movedAside
 // holds to the main thread.
 void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::function<void(bool)> answer) {
   GamesState& st = State();
-  MainThreadQueue* queue = &Engine::Get().mainThread();
-  ServiceDesk::Get().Request(seconds, [queue, box = st.box, path = st.storePath, config = st.config,
-                                       work = std::move(work), answer = std::move(answer)] {
+  ServiceDesk::Get().Request(seconds, [box = st.box, path = st.storePath, config = st.config,
+                                       work = std::move(work), answer = std::move(answer)]() mutable {
     std::string aside;
     LocalStore* s = Open(*box, path, &aside);
     const bool ok = s && work(*s);
     Snapshot snap = s ? Read(*s, config) : Snapshot{};
-    queue->Post([ok, snap = std::move(snap), aside, answer] {
+    return std::function<void()>([ok, snap = std::move(snap), aside, answer = std::move(answer)] {
       GamesState& m = State();
       m.agreed = snap.agreed;
       m.scores = snap.scores;

@@ -1,5 +1,6 @@
 #include "sdk/games/ServiceDesk.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -92,6 +93,11 @@ bool ParseDialogMode(const std::string& word, DialogMode* out) {
   return false;
 }
 
+struct ServiceDesk::Slot {
+  std::atomic<bool> done{false};
+  std::function<void()> answer;  // written by the worker before `done`
+};
+
 ServiceDesk& ServiceDesk::Get() { return Engine::Get().ModuleState<ServiceDesk>(); }
 
 ServiceDesk* ServiceDesk::Find() {
@@ -114,14 +120,20 @@ SceneObject* ServiceDesk::host() {
   return h;
 }
 
-void ServiceDesk::Request(double seconds, std::function<void()> job) {
+void ServiceDesk::Request(double seconds, Job job) {
   host();
-  timed_.push_back({Engine::Get().realTime() + seconds, true, std::move(job)});
+  auto slot = std::make_shared<Slot>();
+  if (!worker_) worker_ = std::make_unique<DeskWorker>();
+  worker_->Push([slot, job = std::move(job)] {
+    slot->answer = job();
+    slot->done.store(true, std::memory_order_release);
+  });
+  timed_.push_back({Engine::Get().realTime() + seconds, nullptr, slot});
 }
 
 void ServiceDesk::Later(double seconds, std::function<void()> fn) {
   host();
-  timed_.push_back({Engine::Get().realTime() + seconds, false, std::move(fn)});
+  timed_.push_back({Engine::Get().realTime() + seconds, std::move(fn), nullptr});
 }
 
 size_t ServiceDesk::pending() const { return timed_.size(); }
@@ -141,17 +153,15 @@ void ServiceDesk::Pump() {
       ++it;
     }
   }
-  bool gave = false;
   for (Timed& t : due) {
-    if (t.onWorker) {
-      if (!worker_) worker_ = std::make_unique<DeskWorker>();
-      worker_->Push(std::move(t.fn));
-      gave = true;
-    } else {
+    if (!t.slot) {
       t.fn();
+      continue;
     }
+    // Late only when the job took longer than the latency.
+    if (!t.slot->done.load(std::memory_order_acquire)) worker_->Settle();
+    if (auto answer = std::move(t.slot->answer)) answer();
   }
-  if (gave) worker_->Settle();
 }
 
 // --- The consent dialog

@@ -8,7 +8,6 @@
 
 #include "core/Engine.h"
 #include "core/Log.h"
-#include "core/MainThreadQueue.h"
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
 #include "sdk/games/LocalStore.h"
@@ -86,9 +85,8 @@ LocalStore* Open(StoreBox& box, const std::string& path, std::string* movedAside
 // thread before `answer`.
 void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::function<void(bool)> answer) {
   SocialState& st = State();
-  MainThreadQueue* queue = &Engine::Get().mainThread();
-  ServiceDesk::Get().Request(seconds, [queue, box = st.box, path = st.storePath, work = std::move(work),
-                                       answer = std::move(answer)] {
+  ServiceDesk::Get().Request(seconds, [box = st.box, path = st.storePath, work = std::move(work),
+                                       answer = std::move(answer)]() mutable {
     std::string aside;
     LocalStore* s = Open(*box, path, &aside);
     const bool ok = s && work(*s);
@@ -101,7 +99,7 @@ void OnStore(double seconds, std::function<bool(LocalStore&)> work, std::functio
         acc.scopes = Split(LocalStore::Text(r.front()[2]));
       }
     }
-    queue->Post([ok, acc, aside, answer] {
+    return std::function<void()>([ok, acc, aside, answer = std::move(answer)] {
       SocialState& m = State();
       m.account = acc;
       if (!aside.empty()) m.movedAside = aside;

@@ -2,12 +2,12 @@
 // What the social network and game-services stand-ins share: one worker thread that answers
 // their requests after a latency, and the in-game consent dialog a player accepts or declines.
 //
-// Threads. A request waits its latency on the engine's real clock (headless: the frame steps),
-// then its job runs on the worker thread (which owns the SDKs' local files), and the job hands
-// its answer to the main thread through the main-thread queue. The desk gives the worker its due
-// jobs during the frame and waits for it before the frame goes on, so every answer is queued
-// before the next frame and headless runs repeat frame for frame. Callers' answers therefore
-// always run on the main thread, at the start of a frame.
+// Threads. A request's job goes to the desk's worker thread at once (the worker owns the SDKs'
+// local files); the job returns the answer, which the desk runs on the main thread once the
+// request's latency has passed on the engine's real clock (headless: the frame steps). Only when
+// the job has not finished by then does the main thread wait for it, so a slow disk costs a frame
+// nothing unless it is slower than the latency, and headless runs repeat frame for frame. Answers
+// run in the order they fall due, from the desk's component during the frame.
 //
 // The desk lives on the engine (one per engine) and keeps one object across scene loads,
 // "ServiceDesk", whose component drives it and under which its dialog and screens are built.
@@ -42,9 +42,10 @@ class ServiceDesk {
   ServiceDesk& operator=(const ServiceDesk&) = delete;
 
   // --- Requests (main thread)
-  // After `seconds` of real time runs `job` on the worker. The job may post its answer to the
-  // main thread (Engine::mainThread().Post).
-  void Request(double seconds, std::function<void()> job);
+  // Runs `job` on the worker now; after `seconds` of real time runs the answer it returned (if
+  // any) on the main thread.
+  using Job = std::function<std::function<void()>()>;
+  void Request(double seconds, Job job);
   // Runs `fn` on the main thread after `seconds` of real time (an answer that needs no worker).
   void Later(double seconds, std::function<void()> fn);
   size_t pending() const;
@@ -65,14 +66,15 @@ class ServiceDesk {
   // The object the desk keeps across scene loads; its screens are built under it.
   SceneObject* host();
 
-  // For the desk's component: runs due requests and waits for the worker.
+  // For the desk's component: runs the answers that are due.
   void Pump();
 
  private:
+  struct Slot;
   struct Timed {
     double due;
-    bool onWorker;
-    std::function<void()> fn;
+    std::function<void()> fn;    // a main-thread call (Later)
+    std::shared_ptr<Slot> slot;  // or a worker job's answer (Request)
   };
   void CloseDialog();
 
