@@ -37,7 +37,8 @@ SceneObject* BuildLikePage(SceneObject& canvas) {
   using namespace menu;
   SceneObject* page = Page("LikePage", canvas);
   Dim(*page);
-  SceneObject* panel = Panel(*page, "Panel", {820.f, 500.f});
+  // Below the counters' corner.
+  SceneObject* panel = Panel(*page, "Panel", {760.f, 460.f}, {0.f, -60.f});
   auto* like = page->AddComponent<FBLikeNewHandler>();
   like->facebookShare = [](int rewardCoins) {
     // AdManager hands the game's link to the native share call.
@@ -48,21 +49,21 @@ SceneObject* BuildLikePage(SceneObject& canvas) {
     ShareThrough(AdManager::instance, rewardCoins);
   };
   Label(*panel, "Title", "LIKE US", kTop, {700.f, 70.f}, {0.f, -24.f}, 48, kGold);
-  like->FBLikeCount = Label(*panel, "FBLikeCount", "Join the snipers who like our page", kCenter, {740.f, 60.f},
+  like->FBLikeCount = Label(*panel, "FBLikeCount", "Join the snipers who like our page", kCenter, {700.f, 60.f},
                             {0.f, 90.f}, 30);
   Button(*panel, "Like", "LIKE", kCenter, {300.f, 96.f}, {0.f, -10.f}, [like] {
     Click();
     like->LikeBtnClick();
   }, kGreen, 40);
-  Button(*panel, "LogIn", "LOG IN / OUT", kBottom, {250.f, 84.f}, {-265.f, 36.f}, [] {
+  Button(*panel, "LogIn", "LOG IN / OUT", kBottom, {240.f, 84.f}, {-250.f, 36.f}, [] {
     Click();
     if (FacebookHandler::instance) FacebookHandler::instance->FBLogIn();
-  }, kButtonDark, 26);
+  }, kButtonDark);
   Button(*panel, "Share", "SHARE", kBottom, {200.f, 84.f}, {0.f, 36.f}, [] {
     Click();
     if (FacebookHandler::instance) FacebookHandler::instance->FBShare();
   }, kButtonDark);
-  Button(*panel, "Close", "CLOSE", kBottom, {220.f, 84.f}, {275.f, 36.f}, [page] {
+  Button(*panel, "Close", "CLOSE", kBottom, {200.f, 84.f}, {250.f, 36.f}, [page] {
     Click();
     page->SetActive(false);
   });

@@ -34,6 +34,10 @@
 #include "ads/AdManager.h"
 #include "state/PersistAcrossScenes.h"
 #include "state/GameStatics.h"
+#include "input/Input.h"
+#include "support/LayoutCheck.h"
+#include "support/LayoutWindows.h"
+#include "ui/Canvas.h"
 #include "ui/UISystem.h"
 #include "web/Links.h"
 
@@ -209,6 +213,39 @@ TEST_F(SocialServices, ScreensNeedASignedInPlayer) {
   ServiceDesk::Get().Ask("Another", "", [&](bool ok) { second = ok; });
   EXPECT_FALSE(second);
   EXPECT_EQ(ServiceDesk::Get().dialogTitle(), "Sign in to game services");
+}
+
+// The dialog and both screens on every window the game is laid out for, the smallest phone's
+// letterboxed 720x540 among them.
+TEST_F(SocialServices, DialogAndScreensReadOnEveryWindow) {
+  GameRun run(folder.path);
+  run.SignIn();
+  for (int i = 0; i < 12; ++i) run.play->SubmitScoreToLB(1000000 + i);
+  for (int level : run.play->UnlockAchievementsInLvls) run.play->Check_UnlockAchievement(level);
+  run.Settle();
+  ASSERT_EQ(Scorekeeper::scores().size(), 12u);
+  const std::function<void()> open[] = {
+      [] { ServiceDesk::Get().Ask("Sign in to game services", "Sign in as Player to keep your scores.", nullptr); },
+      [] { Scorekeeper::OpenBoardScreen(); },
+      [] { Scorekeeper::OpenAchievementScreen(); },
+  };
+  for (const auto& show : open) {
+    show();
+    run.Frames();
+    eng::SceneObject* root = run.engine.FindByName(ServiceDesk::Get().dialogOpen() ? "ServiceDialog" : "GamesScreen");
+    ASSERT_TRUE(root);
+    for (const WindowSize& s : kLayoutWindows) {
+      SCOPED_TRACE(root->name + " " + std::to_string(s.width) + "x" + std::to_string(s.height));
+      eng::Screen::SetSize(s.screen.width, s.screen.height);
+      run.services.ui->SetScreenSize({float(s.screen.width), float(s.screen.height)});
+      run.Frames();
+      support::CheckReadable({root}, float(s.screen.width), float(s.screen.height),
+                             root->GetComponent<eng::ui::Canvas>()->scaleFactor(), 72.f, 30);
+    }
+    if (ServiceDesk::Get().dialogOpen()) ServiceDesk::Get().Answer(false);
+    Scorekeeper::CloseScreen();
+    run.Frames();
+  }
 }
 
 // --- Achievements and scores

@@ -168,15 +168,15 @@ void BuildAchievements(SceneObject& root) {
            {0.5f, 1.f}, {700.f, 70.f}, {0.f, -40.f}, 40);
   for (int i = 0; i < static_cast<int>(list.size()) && i < Scorekeeper::kScreenRows; ++i) {
     const int column = i % 2, line = i / 2;
-    const Vec2 pos(column ? 270.f : -270.f, -135.f - 100.f * line);
+    const Vec2 pos(column ? 270.f : -270.f, -130.f - 102.f * line);
     const auto& a = list[i];
-    SceneObject* cell = L::Box(*panel, "Achievement" + std::to_string(i + 1), {0.5f, 1.f}, {520.f, 88.f}, pos,
+    SceneObject* cell = L::Box(*panel, "Achievement" + std::to_string(i + 1), {0.5f, 1.f}, {520.f, 96.f}, pos,
                                a.unlocked ? Vec4(0.85f, 0.95f, 0.87f, 1.f) : Vec4(0.9f, 0.92f, 0.95f, 1.f));
     L::Box(*cell, "Badge", {0.f, 0.5f}, {64.f, 64.f}, {16.f, 0.f}, a.unlocked ? L::kDone : L::kQuiet);
-    L::Label(*cell, "Name", a.title.empty() ? a.id : a.title, {0.f, 0.5f}, {410.f, 44.f}, {100.f, 14.f}, 28, L::kInk,
+    L::Label(*cell, "Name", a.title.empty() ? a.id : a.title, {0.f, 0.5f}, {410.f, 44.f}, {100.f, 20.f}, 30, L::kInk,
              true);
     L::Label(*cell, "State", a.unlocked ? "Unlocked" : "Locked  " + Number(a.percent) + " %", {0.f, 0.5f},
-             {410.f, 34.f}, {100.f, -24.f}, 24, a.unlocked ? L::kDone : L::kFaint, true);
+             {410.f, 40.f}, {100.f, -22.f}, 30, a.unlocked ? L::kDone : L::kFaint, true);
   }
 }
 

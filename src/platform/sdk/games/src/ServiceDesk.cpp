@@ -181,8 +181,8 @@ void ServiceDesk::Ask(const std::string& title, const std::string& text, std::fu
   namespace L = look;
   SceneObject* root = L::Screen(*host(), "ServiceDialog", kDialogSortOrder);
   SceneObject* panel = L::Panel(*root, {760.f, 420.f});
-  L::Label(*panel, "Title", title, {0.5f, 1.f}, {700.f, 70.f}, {0.f, -50.f}, 40);
-  L::Label(*panel, "Text", text, {0.5f, 0.5f}, {700.f, 160.f}, {0.f, 25.f}, 28, L::kFaint);
+  L::Label(*panel, "Title", title, {0.5f, 1.f}, {700.f, 70.f}, {0.f, -30.f}, 40);
+  L::Label(*panel, "Text", text, {0.5f, 0.5f}, {700.f, 140.f}, {0.f, 10.f}, 30, L::kFaint);
   L::Button(*panel, "Decline", "No thanks", {0.5f, 0.f}, {280.f, 84.f}, {-160.f, 60.f}, [this] { Answer(false); },
             L::kQuiet);
   L::Button(*panel, "Accept", "Continue", {0.5f, 0.f}, {280.f, 84.f}, {160.f, 60.f}, [this] { Answer(true); });
