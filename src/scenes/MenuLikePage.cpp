@@ -74,6 +74,7 @@ SceneObject* BuildLikePage(SceneObject& canvas) {
 void OpenLikePage(SceneObject& page) {
   // Only over the main menu, when it takes presses.
   if (StaticVariables::mGameState != eGameState::Menu) return;
+  Click();
   page.SetActive(true);
 }
 

@@ -71,7 +71,14 @@ void PlayServicesHandler::OnFirstFrame() {
 void PlayServicesHandler::CheckAutoSignIn() {
   if (IsCheckedSignIn) return;
   Log::Info("----------------CheckAutoSignIn 111111");
-  if (Preferences::GetString(kIsGoogleAuthenticateKey, "false") == "false") {
+  std::string stored = Preferences::GetString(kIsGoogleAuthenticateKey, "false");
+  if (stored != "false" && stored != "true") {
+    // Only a sign-in writes the key; anything else in it is damage, and asking again is safe.
+    Log::Warning(std::string("play services: \"") + kIsGoogleAuthenticateKey + "\" holds \"" + stored +
+                 "\", not \"true\" or \"false\"; taken as \"false\"");
+    stored = "false";
+  }
+  if (stored == "false") {
     Log::Info("----------------CheckAutoSignIn 222222222");
     SignIn();
   } else {

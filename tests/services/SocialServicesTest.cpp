@@ -177,6 +177,18 @@ TEST_F(SocialServices, AutomaticSignInOverTwoRuns) {
   }
 }
 
+TEST_F(SocialServices, ADamagedSignInKeyOffersTheSignInAgain) {
+  GameRun run(folder.path);
+  Preferences::SetString(PlayServicesHandler::kIsGoogleAuthenticateKey, "ture");
+  Log::Capture log;
+  run.play->CheckAutoSignIn();
+  run.Settle();
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "\"IsGoogleAuthenticate\" holds \"ture\""));
+  ASSERT_TRUE(run.DialogOpen());
+  run.Answer(true);
+  EXPECT_EQ(run.Authenticate(), "true");
+}
+
 TEST_F(SocialServices, ScreensNeedASignedInPlayer) {
   GameRun run(folder.path);
   Log::Capture log;
