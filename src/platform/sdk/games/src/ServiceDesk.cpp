@@ -1,5 +1,6 @@
 #include "sdk/games/ServiceDesk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -153,6 +154,8 @@ void ServiceDesk::Pump() {
       ++it;
     }
   }
+  // Those due in one frame run in the order they fell due, then as they were asked for.
+  std::stable_sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) { return a.due < b.due; });
   for (Timed& t : due) {
     if (!t.slot) {
       t.fn();
@@ -170,12 +173,12 @@ void ServiceDesk::Ask(const std::string& title, const std::string& text, std::fu
   if (mode_ != DialogMode::Ask) {
     const bool yes = mode_ == DialogMode::Accept;
     Log::Info(std::string("service dialog \"") + title + "\" answered " + (yes ? "yes" : "no") + " by the setting");
-    answer(yes);
+    if (answer) answer(yes);
     return;
   }
   if (dialog_) {
     Log::Warning("service dialog \"" + title + "\" refused: \"" + dialogTitle_ + "\" is open");
-    answer(false);
+    if (answer) answer(false);
     return;
   }
   namespace L = look;

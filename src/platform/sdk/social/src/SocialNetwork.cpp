@@ -114,8 +114,9 @@ void SocialNetwork::Start(std::function<void()> done, std::function<void(bool)> 
   SocialState& st = State();
   const std::string& dir = Application::persistentDataPath();
   st.storePath = dir.empty() ? std::string() : (std::filesystem::path(dir) / kStoreFile).string();
-  OnStore(st.answerSeconds, [](LocalStore&) { return true; }, [done, shown](bool) {
-    State().started = true;
+  // Without its account file the network does not start; `done` still runs, so the caller learns.
+  OnStore(st.answerSeconds, [](LocalStore&) { return true; }, [done, shown](bool ok) {
+    State().started = ok;
     if (shown) shown(true);
     if (done) done();
   });

@@ -32,8 +32,9 @@ class SocialNetwork {
   static constexpr const char* kStoreFile = "social.sqlite3";
   static constexpr const char* kName = "Social network";
 
-  // Reads the local account on the worker; `done` runs once it is read (started() is then
-  // true), `shown` with whether the game is on the screen.
+  // Reads the local account on the worker; `done` runs once it is read (started() is then true;
+  // it stays false when no account file could be opened or made), `shown` with whether the game
+  // is on the screen.
   static void Start(std::function<void()> done, std::function<void(bool shown)> shown);
   static bool started();
   // Counts an activation of the app (the network's usage statistics).
