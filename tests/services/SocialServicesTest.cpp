@@ -406,7 +406,9 @@ TEST_F(SocialServices, LogInTogglesAndStaysAcrossRuns) {
     run.fb->FBLogIn();
     run.Settle();
     ASSERT_TRUE(run.DialogOpen());
+    EXPECT_TRUE(log.Contains("------- FB is game shown: False")) << "the dialog covers the game";
     run.Answer(false);
+    EXPECT_EQ(log.Count("------- FB is game shown: True"), 1u);
     EXPECT_TRUE(log.Contains("User cancelled login"));
     run.fb->FBLogIn();
     run.Settle();

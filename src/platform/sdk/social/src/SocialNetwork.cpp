@@ -41,6 +41,7 @@ struct SocialState {
   int appOpens = 0, recommendations = 0;
   std::string storePath, movedAside;
   std::shared_ptr<StoreBox> box = std::make_shared<StoreBox>();
+  std::function<void(bool shown)> shown;  // told when the consent dialog covers the game
 };
 
 SocialState& State() { return Engine::Get().ModuleState<SocialState>(); }
@@ -114,6 +115,7 @@ void SocialNetwork::Start(std::function<void()> done, std::function<void(bool)> 
   SocialState& st = State();
   const std::string& dir = Application::persistentDataPath();
   st.storePath = dir.empty() ? std::string() : (std::filesystem::path(dir) / kStoreFile).string();
+  st.shown = shown;
   // Without its account file the network does not start; `done` still runs, so the caller learns.
   OnStore(st.answerSeconds, [](LocalStore&) { return true; }, [done, shown](bool ok) {
     State().started = ok;
@@ -165,9 +167,13 @@ void SocialNetwork::Connect(std::vector<std::string> readScopes, std::function<v
       logIn();
       return;
     }
+    // The dialog covers the game while it is open.
+    const bool covers = ServiceDesk::Get().dialogMode() == DialogMode::Ask && !ServiceDesk::Get().dialogOpen();
+    if (covers && State().shown) State().shown(false);
     ServiceDesk::Get().Ask(std::string("Log in to ") + kName,
                            "The game asks to read your " + (perms.empty() ? std::string("profile") : perms) + ".",
-                           [logIn, reply, wait](bool accepted) {
+                           [logIn, reply, wait, covers](bool accepted) {
+                             if (covers && State().shown) State().shown(true);
                              if (accepted) logIn();
                              else ServiceDesk::Get().Later(wait, [reply] { reply(false, true, ""); });
                            });

@@ -34,7 +34,8 @@ class SocialNetwork {
 
   // Reads the local account on the worker; `done` runs once it is read (started() is then true;
   // it stays false when no account file could be opened or made), `shown` with whether the game
-  // is on the screen.
+  // is on the screen: true once started, false while the consent dialog covers it, true again
+  // when it closes.
   static void Start(std::function<void()> done, std::function<void(bool shown)> shown);
   static bool started();
   // Counts an activation of the app (the network's usage statistics).
