@@ -23,7 +23,9 @@
 #include "core/SystemInfo.h"
 #include "prefs/Preferences.h"
 #include "runtime/StandardServices.h"
+#include "core/ScriptCommands.h"
 #include "sdk/games/Scorekeeper.h"
+#include "sdk/games/ServiceCommands.h"
 #include "sdk/games/LocalStore.h"
 #include "sdk/games/ServiceDesk.h"
 #include "sdk/social/SocialNetwork.h"
@@ -491,6 +493,45 @@ TEST_F(SocialServices, LikeCountsCoverTheWholeRange) {
   }
   EXPECT_EQ(low, 103);
   EXPECT_EQ(high, 199);
+}
+
+// The driver's `services` command: what it presses, and why it cannot.
+TEST_F(SocialServices, TheServicesCommandPressesWhatIsThere) {
+  GameRun run(folder.path);
+  eng::sdk::RegisterServiceCommands();
+  const eng::ScriptCommands::Entry* cmd = eng::ScriptCommands::Find("services");
+  ASSERT_TRUE(cmd);
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // "" when it succeeds
+  };
+  const Case refused[] = {
+      {{}, "usage: services"},
+      {{"accept"}, "no consent dialog is open"},
+      {{"decline"}, "no consent dialog is open"},
+      {{"close"}, "no leaderboard or achievements screen is open"},
+      {{"dialog", "maybe"}, "expected ask, accept or decline, not \"maybe\""},
+      {{"accept", "now"}, "usage: services"},
+  };
+  for (const Case& c : refused) {
+    const eng::CommandResult r = cmd->handler(c.args);
+    EXPECT_FALSE(r.ok) << c.error;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+  }
+  run.play->SignIn();
+  run.Settle();
+  ASSERT_TRUE(cmd->handler({"decline"}).ok);
+  EXPECT_FALSE(Scorekeeper::admitted());
+  ASSERT_TRUE(cmd->handler({"dialog", "accept"}).ok);
+  run.play->SignIn();
+  run.Settle();
+  EXPECT_TRUE(Scorekeeper::admitted()) << "answered by the mode, no dialog";
+  run.play->ShowLeaderBoards();
+  ASSERT_TRUE(cmd->handler({"close"}).ok);
+  EXPECT_EQ(Scorekeeper::screen(), eng::sdk::ScorekeeperScreen::None);
+  const nlohmann::json dump = eng::StateDump::Build();
+  EXPECT_EQ(dump["games"]["dialog"]["mode"], "accept");
+  EXPECT_EQ(dump["games"]["signedIn"], true);
 }
 
 // --- Unusable local files
