@@ -20,6 +20,7 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
+#include "services/SocialServiceObjects.h"
 #include "services/WebFetcher.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -129,6 +130,8 @@ void CreateLongLivedObjects() {
     xml->links.setIsFBAdsOn = config.setIsFBAdsOn;
     xml->links.setFBInterstitialID = config.setFBInterstitialID;
     xml->links.setFBRewardedID = config.setFBRewardedID;
+    // The social network and the game services, which AdManager's links reach.
+    CreateSocialServiceObjects(*ads);
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
