@@ -24,11 +24,15 @@
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "services/ServiceObjects.h"
 #include "services/XMLLoadHandler.h"
+#include "sdk/notifications/LocalReminders.h"
+#include <iostream>
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
+  auto listReminders = std::make_shared<bool>(false);
   eng::GameHooks h;
   h.name = "sniper";
   h.description = "A 3D sniper game. Without --headless it opens a window.";
@@ -36,7 +40,8 @@ eng::GameHooks MakeGameHooks() {
   // Landscape, from 4:3 to 21:9; a portrait or squarer window shows it letterboxed.
   h.minAspect = 4.f / 3.f;
   h.maxAspect = 21.f / 9.f;
-  h.addOptions = [level](CLI::App& cli) {
+  h.addOptions = [level, listReminders](CLI::App& cli) {
+    cli.add_flag("--notifications", *listReminders, "List the scheduled reminders and exit");
     // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
     cli.add_option_function<std::string>(
            "--level",
@@ -88,6 +93,12 @@ eng::GameHooks MakeGameHooks() {
     RegisterDailyRewardDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
+    RegisterServiceDumps();
+  };
+  h.beforeRun = [listReminders](const std::string& stateDir) -> std::optional<int> {
+    if (!*listReminders) return std::nullopt;
+    std::cout << eng::sdk::LocalReminders::ListFile(stateDir);
+    return 0;
   };
   h.start = [level](eng::Engine& engine) {
     if (*level > 0)

@@ -19,6 +19,7 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
+#include "services/ServiceObjects.h"
 #include "services/WebFetcher.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -128,6 +129,8 @@ void CreateLongLivedObjects() {
     xml->links.setIsFBAdsOn = config.setIsFBAdsOn;
     xml->links.setFBInterstitialID = config.setFBInterstitialID;
     xml->links.setFBRewardedID = config.setFBRewardedID;
+    // Analytics, crash reports and the reminder series.
+    CreateServiceObjects(*ads);
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
