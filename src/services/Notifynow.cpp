@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 
+#include "core/Calendar.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "prefs/Preferences.h"
@@ -18,6 +19,7 @@ Notifynow* Notifynow::Instance = GameStatic(&Instance, "Notifynow::Instance", nu
 void Notifynow::OnCreated() {
   Log::Info("Notify Awake Start..");
   Instance = this;
+  ids_.InitState(static_cast<uint64_t>(eng::Calendar::Now().time_since_epoch().count()));
   if (Preferences::GetInt("Stopnotification", 0) == 1) return;
   Log::Info("Notify Awake end..");
   eng::sdk::LocalReminders::CancelAll();
@@ -50,7 +52,7 @@ void Notifynow::CheckNotificationsnow() {
   look.color[3] = 1.f;
   look.largeIcon = "app_icon";
   look.opensApp = true;
-  const int id = eng::Random::RangeInt(0, INT_MAX);
+  const int id = ids_.Range(0, INT_MAX);
   Log::Info("---- CheckNotificationsnow 333 Send custom");
   std::string why;
   if (!eng::sdk::LocalReminders::Schedule(id, std::chrono::hours(Timervalueinhrs),

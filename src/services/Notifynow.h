@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Component.h"
+#include "core/Random.h"
 
 class Notifynow : public eng::Component {
  public:
@@ -29,4 +30,7 @@ class Notifynow : public eng::Component {
 
  private:
   void CheckNotificationsnow();
+  // The ids are drawn from a generator of their own (seeded by the calendar), so scheduling
+  // the series leaves the game's seeded sequence as it was.
+  eng::Random ids_;
 };
