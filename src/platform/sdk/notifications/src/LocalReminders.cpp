@@ -177,8 +177,12 @@ void Show(ReminderState& s, const Reminder& r) {
         Log::Info("notifications: shown " + std::to_string(r.id) + ": " + r.title + ":" + r.text);
         return;
       }
-      Log::Warning(std::string("notifications: the desktop refused it (") + (err ? err->message : "no reason") + ")");
+      // Asked once a run: a desktop without a notification service says no every time.
+      Log::Warning(std::string("notifications: the desktop cannot show notifications (") +
+                   (err ? err->message : "no reason") + "); they are logged from now on");
       if (err) g_error_free(err);
+      s.notifyReady = false;
+      notify_uninit();
     }
   }
   Log::Info("notifications: no desktop session; would show " + std::to_string(r.id) + ": " + r.title + ":" + r.text);
