@@ -39,7 +39,8 @@ TEST(ReportingProgram, AFatalSignalWritesASymbolisedReportThatTheNextStartNames)
     const char* word;
     int signal;
   };
-  for (const Case& c : {Case{"segv", SIGSEGV}, Case{"abort", SIGABRT}, Case{"fpe", SIGFPE}}) {
+  for (const Case& c : {Case{"segv", SIGSEGV}, Case{"abort", SIGABRT}, Case{"fpe", SIGFPE}, Case{"ill", SIGILL},
+                        Case{"bus", SIGBUS}}) {
     SCOPED_TRACE(c.word);
     support::ProgramRunner sniper;
     char script[128];
