@@ -30,12 +30,16 @@
 #include "sdk/social/SocialNetwork.h"
 #include "services/FacebookHandler.h"
 #include "services/PlayServicesHandler.h"
+#include "services/ServiceObjects.h"
 #include "services/XMLLoadHandler.h"
+#include "sdk/notifications/LocalReminders.h"
+#include <iostream>
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
   auto dialog = std::make_shared<eng::sdk::DialogMode>(eng::sdk::DialogMode::Ask);
+  auto listReminders = std::make_shared<bool>(false);
   eng::GameHooks h;
   h.name = "sniper";
   h.description = "A 3D sniper game. Without --headless it opens a window.";
@@ -43,7 +47,8 @@ eng::GameHooks MakeGameHooks() {
   // Landscape, from 4:3 to 21:9; a portrait or squarer window shows it letterboxed.
   h.minAspect = 4.f / 3.f;
   h.maxAspect = 21.f / 9.f;
-  h.addOptions = [level, dialog](CLI::App& cli) {
+  h.addOptions = [level, dialog, listReminders](CLI::App& cli) {
+    cli.add_flag("--notifications", *listReminders, "List the scheduled reminders and exit");
     // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
     cli.add_option_function<std::string>(
            "--level",
@@ -109,6 +114,12 @@ eng::GameHooks MakeGameHooks() {
     eng::sdk::SocialNetwork::RegisterDump();
     RegisterPlayServicesDump();
     RegisterFacebookHandlerDump();
+    RegisterServiceDumps();
+  };
+  h.beforeRun = [listReminders](const std::string& stateDir) -> std::optional<int> {
+    if (!*listReminders) return std::nullopt;
+    std::cout << eng::sdk::LocalReminders::ListFile(stateDir);
+    return 0;
   };
   h.start = [level, dialog](eng::Engine& engine) {
     eng::sdk::ServiceDesk::Get().SetDialogMode(*dialog);

@@ -21,6 +21,7 @@
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
 #include "services/SocialServiceObjects.h"
+#include "services/ServiceObjects.h"
 #include "services/WebFetcher.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -132,6 +133,8 @@ void CreateLongLivedObjects() {
     xml->links.setFBRewardedID = config.setFBRewardedID;
     // The social network and the game services, which AdManager's links reach.
     CreateSocialServiceObjects(*ads);
+    // Analytics, crash reports and the reminder series.
+    CreateServiceObjects(*ads);
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
