@@ -8,6 +8,7 @@
 #include "ads/AllAdsHandler.h"
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
+#include "bridge/NativeBridge.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -24,6 +25,8 @@
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "services/ExitPopHandler.h"
+#include "services/WebViewController.h"
 #include "services/XMLLoadHandler.h"
 #include "state/RegisterStateDump.h"
 
@@ -80,6 +83,9 @@ eng::GameHooks MakeGameHooks() {
     RegisterMenuHandlerDump();
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
+    RegisterWebViewControllerDump();
+    eng::bridge::RegisterBridgeDump();
+    RegisterExitPopHandlerDump();
     RegisterWelcomePageDump();
     RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();
