@@ -9,6 +9,7 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "bridge/NativeBridge.h"
+#include "webview/WebViewPlugin.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -85,6 +86,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterXMLLoadHandlerDump();
     RegisterWebViewControllerDump();
     eng::bridge::RegisterBridgeDump();
+    eng::webview::RegisterWebViewCommands();
     RegisterExitPopHandlerDump();
     RegisterWelcomePageDump();
     RegisterLoadingPageDump();

@@ -439,6 +439,9 @@ void InstallWebViewPlugin(const WebViewPluginSettings& settings) {
   if (!host) host = Engine::Get().AddService<WebViewHost>();
   host->settings = settings;
   bridge::NativeBridge::Get().RegisterClass(settings.className, std::make_shared<PluginClass>(host));
+}
+
+void RegisterWebViewCommands() {
   StateDump::Register("webview", StatusJson);
   ScriptCommands::Register(
       "webview", "webview press HREF | webview scroll CSS_PIXELS",

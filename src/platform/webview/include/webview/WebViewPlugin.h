@@ -37,10 +37,12 @@ struct WebViewPluginSettings {
   double toastSeconds = 2.0;
 };
 
-// Registers the class with the current engine's bridge and adds what runs it (a service, the
-// `webview` dump section, the `webview` script command). Again on the same engine: the settings
-// are replaced.
+// Registers the class with the current engine's bridge and adds the service that runs it. Again
+// on the same engine: the settings are replaced.
 void InstallWebViewPlugin(const WebViewPluginSettings& settings);
+// The `webview` dump section (Status()) and the script command `webview press HREF` /
+// `webview scroll CSS_PIXELS`; registered with the program's commands, before the plug-in is.
+void RegisterWebViewCommands();
 bool WebViewPluginInstalled();
 
 // What the plug-in is showing, for the game's tests and the dump.
