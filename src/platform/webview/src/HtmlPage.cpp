@@ -443,7 +443,23 @@ std::vector<HtmlPage::Anchor> HtmlPage::Anchors() const {
         Anchor a;
         a.href = href;
         el->get_text(a.text);
-        const litehtml::position p = el->get_placement();
+        litehtml::position p = el->get_placement();
+        if (p.width <= 0 || p.height <= 0) {
+          // An inline link: the boxes of its lines.
+          litehtml::position::vector boxes;
+          el->get_inline_boxes(boxes);
+          // Those are placed in the parent's box.
+          const litehtml::position origin = el->have_parent() ? el->parent()->get_placement() : litehtml::position();
+          int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+          for (size_t i = 0; i < boxes.size(); ++i) {
+            const auto& b = boxes[i];
+            x0 = i ? std::min(x0, b.x) : b.x;
+            y0 = i ? std::min(y0, b.y) : b.y;
+            x1 = i ? std::max(x1, b.right()) : b.right();
+            y1 = i ? std::max(y1, b.bottom()) : b.bottom();
+          }
+          if (!boxes.empty()) p = litehtml::position(origin.x + x0, origin.y + y0, x1 - x0, y1 - y0);
+        }
         a.x = p.x;
         a.y = p.y;
         a.w = p.width;

@@ -511,6 +511,16 @@ bool PressLink(const std::string& href) {
   return false;
 }
 
+std::vector<LinkBox> LinkBoxes() {
+  std::vector<LinkBox> out;
+  WebViewHost* h = WebViewHost::Find();
+  if (!h || !h->open || !h->page) return out;
+  const float scale = PageScale(WebViewHost::ScreenSize());
+  for (const HtmlPage::Anchor& a : h->page->Anchors())
+    out.push_back({a.href, a.x * scale, (a.y - h->scroll) * scale, a.w * scale, a.h * scale});
+  return out;
+}
+
 void ScrollBy(float cssPixels) {
   WebViewHost* h = WebViewHost::Find();
   if (!h || !h->open) return;

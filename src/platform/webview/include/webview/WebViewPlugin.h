@@ -67,6 +67,12 @@ WebViewStatus Status();
 // The first link of the page that is up whose address, as written, is `href`, pressed as the
 // player would (a press and release at its centre, through the input). False when none is shown.
 bool PressLink(const std::string& href);
+// The links of the page that is up where they are on the screen now (pixels, origin top left).
+struct LinkBox {
+  std::string href;
+  float x = 0, y = 0, w = 0, h = 0;
+};
+std::vector<LinkBox> LinkBoxes();
 // Drags the page up by `cssPixels` (negative: down), as a finger would.
 void ScrollBy(float cssPixels);
 
