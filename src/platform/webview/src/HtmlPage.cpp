@@ -8,6 +8,7 @@
 #include <map>
 
 #include "DefaultStyle.h"
+#include "core/Engine.h"
 #include "core/Log.h"
 #include "ui/Font.h"
 #include "ui/Texture.h"
@@ -121,6 +122,21 @@ struct DrawContext {
   }
 };
 
+// The bold face, checked and loaded once per engine (a check costs a few milliseconds).
+struct BoldFace {
+  bool looked = false;
+  std::shared_ptr<ui::Font> font;
+};
+std::shared_ptr<ui::Font> BoldFont() {
+  BoldFace& b = Engine::Get().ModuleState<BoldFace>();
+  if (!b.looked) {
+    b.looked = true;
+    b.font = ui::Font::FirstUsable({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                    std::string(SNIPER_DATA_DIR) + "/fonts/DejaVuSans-Bold.ttf"});
+  }
+  return b.font ? b.font : ui::Font::Default();
+}
+
 }  // namespace
 
 class HtmlPage::Container : public litehtml::document_container {
@@ -145,11 +161,7 @@ class HtmlPage::Container : public litehtml::document_container {
   litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
                                  unsigned int decoration, litehtml::font_metrics* fm) override {
     if (!regular) regular = ui::Font::Default();
-    if (weight >= 600 && !bold) {
-      bold = ui::Font::FirstUsable({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                    std::string(SNIPER_DATA_DIR) + "/fonts/DejaVuSans-Bold.ttf"});
-      if (!bold) bold = regular;
-    }
+    if (weight >= 600 && !bold) bold = BoldFont();
     FontEntry e;
     e.font = weight >= 600 ? bold : regular;
     e.size = std::clamp(size, 1, 512);
