@@ -35,7 +35,7 @@ constexpr int kToastOrder = RenderHooks::kTopOrder + 1;
 float PageScale(Vec2 screen) { return std::max(1.f, std::min(screen.x / 960.f, screen.y / 540.f)); }
 
 std::string Encode(const std::string& s) {
-  static const char* kHex = "0123456789ABCDEF";
+  constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : s) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
@@ -49,7 +49,7 @@ std::string Encode(const std::string& s) {
   return out;
 }
 
-const char* kFailedPage = R"html(<!DOCTYPE html><html><head><style>
+constexpr const char* kFailedPage = R"html(<!DOCTYPE html><html><head><style>
 body { margin: 0; background: #141c24; color: #f0f0f0; font-family: sans-serif; text-align: center; }
 h1 { font-size: 26px; margin: 120px 0 12px; } p { color: #b8c4cc; margin: 0 0 30px; }
 a { display: inline-block; padding: 12px 34px; background: #2c3e50; color: #ffffff; text-decoration: none; font-size: 20px; }
