@@ -96,6 +96,26 @@ TEST(WebViewWindow, TheExitPageAndItsButtonsAreDrawnOverTheGame) {
   EXPECT_GT(tile[0], 120) << "the tile's picture is drawn";
   // The toast: a dark box near the bottom with white text, over the page.
   EXPECT_GT(shot.BrightestIn(400, 560, 880, 680), 240);
+
+  // The more-games page, longer than the window: dragged to its end, its last link is on screen.
+  const std::string more =
+      "file://" + (std::filesystem::path(SNIPER_DATA_DIR) / "remote/ads2018/pages/moregames.html").string();
+  bridge::NativeBridge::Get().CallStatic(settings.className, "showMoreGamesView", {more, std::string("com.example")});
+  while ((webview::Status().state == "loading" || web::RunningTransferCount() > 0) &&
+         std::chrono::steady_clock::now() < until) {
+    engine.Step(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(webview::Status().state, "shown") << webview::Status().error;
+  webview::ScrollBy(100000);
+  for (int i = 0; i < 130; ++i) engine.Step(1.0 / 60);  // the toast has gone
+  const Picture end = Shot(*s.gl, "webview_more_games_end.png");
+  const webview::LinkBox back = webview::LinkBoxes().back();
+  EXPECT_EQ(back.href, "zarvo://close");
+  EXPECT_GT(back.y, 0);
+  EXPECT_LT(back.y + back.h, 720);
+  const auto c = end.At(static_cast<int>(back.x + back.w / 2), static_cast<int>(back.y + 4));
+  EXPECT_NEAR(c[2], 0x50, 6) << "the \"Back to the game\" button";
 }
 
 }  // namespace
