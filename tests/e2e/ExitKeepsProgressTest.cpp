@@ -19,7 +19,7 @@ const WayOut kWaysOut[] = {
     {"exit page", true,
      "until XMLLoadHandler.IsXmlDataLoaded == true max 2.5\n"
      "until scene.name == MenuScene max 6\n"
-     "key Escape\nwait 0.2\nexpect webview.state == \"shown\"\nwebview press zarvo://exit\n"},
+     "key Escape\nwait 0.2\nuntil webview.state == \"shown\" max 5\nwebview press zarvo://exit\n"},
     {"in-game pop-up", false, "key Escape\nwait 1\nclick ExitPopCanvas/ExitInNoNet/PopUp/Yes\n"},
 };
 

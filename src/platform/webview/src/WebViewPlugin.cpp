@@ -88,6 +88,9 @@ class WebViewHost : public EngineService {
   std::unique_ptr<HtmlPage> page;
   std::shared_ptr<web::Transfer> fetching;
   std::unique_ptr<InputHold> hold;
+  // The hold of a page closed by a press is kept to the next frame, so the game does not see the
+  // release that closed it.
+  std::unique_ptr<InputHold> closingHold;
   float scroll = 0;
   std::string lastLink, lastLinkOutcome;
 
@@ -196,7 +199,7 @@ class WebViewHost : public EngineService {
     if (!open) return;
     if (page) page->Forget(RenderSystem::Current());
     page.reset();
-    hold.reset();
+    closingHold = std::move(hold);
     if (fetching) fetching.reset();
     open = false;
     kind.clear();
@@ -236,6 +239,7 @@ class WebViewHost : public EngineService {
   // --- The frame: the page's layout and the player's presses
 
   void OnFrameBegin() override {
+    closingHold.reset();
     const double now = Engine::Get().realTime();
     while (!toasts.empty() && toasts.front().until <= now) toasts.pop_front();
     if (!open || !page) return;
