@@ -52,12 +52,17 @@ void BM_ExitPageToFirstFrame(benchmark::State& state) {
   const std::string html = ReadPage();
   const std::string url = "file://" + kPagePath;
   CountingRenderer r;
+  // The first showing of a run also bakes the glyph atlases of the page's text sizes and loads
+  // the bold face: timed once, as a counter.
+  const auto coldStart = std::chrono::steady_clock::now();
   {
     webview::HtmlPage warm;
     warm.Load(html, url, nullptr);
     warm.Layout(kCssWidth);
     warm.Draw(r, kScale, 0);
   }
+  state.counters["coldFirstMs"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart).count();
   for (auto _ : state) {
     webview::HtmlPage page;
     page.Load(html, url, nullptr);
