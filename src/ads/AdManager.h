@@ -313,9 +313,23 @@ class AdManager : public eng::Component {
   // The share check of the LC report.
   bool CheckAndDisplayPopUp(int LvlNo);
   void ShowSharePopUp();
-  // The platform's share of the game's link (the plug-in's "shareIt" with the reason Sharing). It
-  // pays nothing itself. Here it opens ShareUrl through links.openURL.
+  // The plug-in's own share sheet ("shareIt" with the reason Sharing). It pays nothing itself.
   void ShareIT();
+
+  // --- Paying rewards and sharing (AdManagerRewards.cpp)
+  // The Android-side plug-in class that shares.
+  static constexpr const char* kPlugInClass = "com.qerva.webviewhandler.WebViewActivity";
+  // Payments for rating, sharing and following wait for the player to come back from the store
+  // or the browser.
+  static constexpr float kPayAfterReturnSeconds = 2.f;
+  // Waits `waitTime` seconds, then pays `coins` through RewardCallbacksHandler (straight into the
+  // total, unannounced, when that is missing). A routine of this long-lived object, so the
+  // payment happens after the page that asked for it has gone.
+  eng::Routine AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  void StartAddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  // Shares ShareUrl through the plug-in's "FBShare"; then pays `rewardCoins` (> 0) 2 s later.
+  // False, logged, and nothing paid when the plug-in refuses (or is missing).
+  bool FacebookShare(int rewardCoins);
 
   // --- Forwarding
   void ShowLeaderBoards();
