@@ -24,6 +24,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "scenes/MenuPromo.h"
 #include "services/XMLLoadHandler.h"
 #include "state/RegisterStateDump.h"
 
@@ -80,6 +81,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterMenuHandlerDump();
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
+    scenes::RegisterPromoDumps();
     RegisterWelcomePageDump();
     RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();

@@ -19,6 +19,7 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
+#include "scenes/MenuPromo.h"
 #include "services/WebFetcher.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -219,6 +220,7 @@ void CreateCommonUI() {
 void BuildStartUpScene() {
   CreateLongLivedObjects();
   CreatePopUpCanvas();
+  CreatePromoCanvases();
   // AdManager's start-up flow loads the menu; the overlay stays dark until the menu fades it out.
   CreateCommonUI();
 }
