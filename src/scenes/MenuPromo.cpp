@@ -124,17 +124,17 @@ void CreatePromoCanvases() {
 
 void BuildMenuPromotion(SceneObject& page) {
   // Five tiles in the free band between Play and the bottom row.
-  SceneObject* tiles = Place(Child("Promotion", page), kCenter, {620.f, 120.f}, {0.f, -150.f});
+  SceneObject* tiles = Place(Child("Promotion", page), kCenter, {584.f, 104.f}, {0.f, -150.f});
   const Games slots[] = {Games::Game1, Games::Game2, Games::Game3, Games::Game4, Games::Game5};
   for (int i = 0; i < 5; ++i) {
-    SceneObject* slot = Place(Child("Slot" + std::to_string(i + 1), *tiles), kCenter, {112.f, 112.f},
-                              {(i - 2) * 127.f, 0.f});
+    SceneObject* slot = Place(Child("Slot" + std::to_string(i + 1), *tiles), kCenter, {104.f, 104.f},
+                              {(i - 2) * 120.f, 0.f});
     auto* ad = slot->AddComponent<Internaladvertisement>();
     ad->Advertisementgames = slots[i];
     ad->Gamenavigationlinks.fill(kDefaultPromotedGame);
     SceneObject* tile = Page("Tile", *slot);
     ad->Tile = tile;
-    ad->Gameimage = PictureButton(*tile, {112.f, 112.f}, 4.f, [] {});
+    ad->Gameimage = PictureButton(*tile, {104.f, 104.f}, 4.f, [] {});
     ad->Button = tile->GetComponent<ui::Button>();
   }
 
@@ -165,11 +165,11 @@ void BuildMenuPromotion(SceneObject& page) {
     SceneObject* b = Button(*social, n.name, "", kCenter, {290.f, 96.f}, {0.f, 0.f}, [click] {
       if (SocialBtnsController::instance) (SocialBtnsController::instance->*click)();
     }, n.color, 28);
-    Label(*b, "Caption", n.caption, kTop, {280.f, 44.f}, {0.f, -6.f}, 28, kWhite)->raycastTarget = false;
-    ui::Text* coins = Label(*b, "Coins", "", kBottom, {150.f, 40.f}, {20.f, 6.f}, 28, kGold);
+    Label(*b, "Caption", n.caption, kTop, {280.f, 44.f}, {0.f, -6.f}, 30, kWhite)->raycastTarget = false;
+    ui::Text* coins = Label(*b, "Coins", "", kBottom, {150.f, 40.f}, {20.f, 6.f}, 30, kGold);
     coins->raycastTarget = false;
     coins->alignment = ui::TextAnchor::MiddleLeft;
-    Label(*b, "Plus", "+", kBottom, {40.f, 40.f}, {-60.f, 6.f}, 28, kGold)->raycastTarget = false;
+    Label(*b, "Plus", "+", kBottom, {40.f, 40.f}, {-60.f, 6.f}, 30, kGold)->raycastTarget = false;
     *n.btn = b;
     *n.coins = coins;
     b->SetActive(false);
@@ -188,7 +188,7 @@ void BuildMenuPromotion(SceneObject& page) {
                  {"Instagram", "IG", kBottomRight, nets[3].color}};
   for (const auto& b : buttons) {
     SceneObject* go = Button(*follow, b.name, b.caption, b.anchor, {kMinTouch + 4.f, kMinTouch + 4.f}, {0.f, 0.f},
-                             [] {}, b.color, 28);
+                             [] {}, b.color, 30);
     const std::string name = b.name;
     if (name == "Facebook") go->AddComponent<FBLikeHandler>();
     if (name == "Youtube") go->AddComponent<YoutubeSubscribeHandler>();

@@ -132,6 +132,7 @@ void CreateLongLivedObjects() {
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
+  CreatePromoCanvases();
 }
 
 void CreatePopUpCanvas() {
@@ -220,7 +221,6 @@ void CreateCommonUI() {
 void BuildStartUpScene() {
   CreateLongLivedObjects();
   CreatePopUpCanvas();
-  CreatePromoCanvases();
   // AdManager's start-up flow loads the menu; the overlay stays dark until the menu fades it out.
   CreateCommonUI();
 }
