@@ -105,8 +105,10 @@ class AdManager : public eng::Component {
   std::string RateDesc, ShareDesc;
   std::string ShareUrl;
   std::string MoreGamesUrl;  // the maker's developer page in the store; empty until configured
-  // The terms-of-service and privacy-policy pages the menu's links open; empty until configured.
-  std::string Termofserviceurl, Privacypolicyurl;
+  // The terms-of-service and privacy-policy pages the welcome page and the menu open: the game's
+  // own site, a setting of the scene (empty: the button logs a warning and opens nothing).
+  std::string Termofserviceurl{"https://sniperstrike.city/terms"};
+  std::string Privacypolicyurl{"https://sniperstrike.city/privacy"};
   int32_t WelcomeGiftReward = 0;
   int32_t RewardToWatchAnotherVideo = 0;
   // The maker's pages the follow operations open (scene settings; empty: nothing opens).
