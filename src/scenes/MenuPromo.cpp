@@ -57,8 +57,9 @@ ui::Canvas* LongLivedCanvas(const std::string& name, int sortOrder) {
 }
 
 // A picture that is a button: a dark frame taking presses, the picture inside it.
-ui::Image* PictureButton(SceneObject& go, Vec2 size, float inset, std::function<void()> onClick) {
-  AddImage(&go, kPanel, true);
+ui::Image* PictureButton(SceneObject& go, Vec2 size, float inset, std::function<void()> onClick,
+                         const Vec4& frame = kPanel) {
+  AddImage(&go, frame, true);
   go.AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
   SceneObject* pic = Place(Child("Picture", go), kCenter, size - Vec2(2.f * inset), {0.f, 0.f});
   ui::Image* img = AddImage(pic, kWhite, false);
@@ -87,15 +88,14 @@ void BuildMenuAdPage(SceneObject& root) {
 
 void BuildMoreGamesView(SceneObject& root) {
   // On the right of the mission-complete page's panel (760 wide, centred).
-  SceneObject* view = Place(Child("MoreGamesView", root), kRight, {220.f, 330.f}, {-20.f, 0.f});
+  SceneObject* view = Place(Panel(root, "MoreGamesView", {220.f, 330.f}), kRight, {220.f, 330.f}, {-20.f, 0.f});
   auto* h = view->AddComponent<MoreGamesHandler>();
-  AddImage(view, kPanel, true);
   Label(*view, "Title", "MORE GAMES", kTop, {210.f, 50.f}, {0.f, -10.f}, 30, kGold);
   for (int i = 0; i < kMoreGamesTiles; ++i) {
     SceneObject* tile = Place(Child("Tile" + std::to_string(i), *view), kTop, {190.f, 190.f}, {0.f, -66.f});
-    h->MGImages.push_back(PictureButton(*tile, {190.f, 190.f}, 6.f, [i] {
+    h->MGImages.push_back(PictureButton(*tile, {190.f, 190.f}, 5.f, [i] {
       if (MoreGamesHandler::instance) MoreGamesHandler::instance->MGBtnClick(i);
-    }));
+    }, kPanelEdge));
     h->MGList.push_back(tile);
     tile->SetActive(false);
   }
