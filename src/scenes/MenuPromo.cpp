@@ -87,8 +87,9 @@ void BuildMenuAdPage(SceneObject& root) {
 }
 
 void BuildMoreGamesView(SceneObject& root) {
-  // On the right of the mission-complete page's panel (760 wide, centred).
-  SceneObject* view = Place(Panel(root, "MoreGamesView", {220.f, 330.f}), kRight, {220.f, 330.f}, {-20.f, 0.f});
+  // On the left of the mission-complete page's panel (760 wide, centred); its rifle gift takes
+  // the right.
+  SceneObject* view = Place(Panel(root, "MoreGamesView", {220.f, 330.f}), kLeft, {220.f, 330.f}, {20.f, 0.f});
   auto* h = view->AddComponent<MoreGamesHandler>();
   Label(*view, "Title", "MORE GAMES", kTop, {210.f, 50.f}, {0.f, -10.f}, 30, kGold);
   for (int i = 0; i < kMoreGamesTiles; ++i) {
