@@ -22,10 +22,12 @@
 #include "prefs/Preferences.h"
 #include "scenes/MenuLook.h"
 #include "scenes/MenuPromo.h"
+#include "services/FileUrlFetcher.h"
 #include "services/Internaladvertisement.h"
 #include "services/MenuAdPageHandler.h"
 #include "services/MoreGamesHandler.h"
 #include "services/SocialBtnsController.h"
+#include "services/XMLLoadHandler.h"
 #include "state/StaticVariables.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
@@ -262,6 +264,55 @@ TEST_F(PromotionTest, MoreGamesTileOpensItsOwnLink) {
   view->MGList[1]->GetComponent<eng::ui::Button>()->Press();
   EXPECT_EQ(opened, std::vector<std::string>{Store(101)});
   EXPECT_EQ(view->lastOpenedURL, Store(101));
+}
+
+// The bundled feed read by the real reader: the views get their pictures through their links,
+// and a view made after the feed's last picture builds itself.
+class PromotionFeedTest : public MenuFixture {
+ protected:
+  PromotionFeedTest() {
+    Build([this] {
+      ads = engine.CreateObject("AdManager")->AddComponent<AdManager>();
+      ads->SkipStartUp();
+      ads->links.internetReachable = [] { return false; };  // no fetch of its own at the first frame
+      xml = engine.CreateObject("XMLLoadHandler")->AddComponent<XMLLoadHandler>();
+      xml->fetcher = std::make_shared<FileUrlFetcher>();
+      scenes::CreatePromoCanvases();
+    });
+    Frames(1);
+  }
+  void ReadBundledFeed() {
+    const std::string url = FileUrlFetcher::UrlOf(std::string(SNIPER_DATA_DIR) + "/remote/ads2018/Action.xml");
+    auto fetch = FileUrlFetcher().FetchText(url);
+    ASSERT_FALSE(fetch->failed()) << fetch->error();
+    xml->ApplyFeed(fetch->text(), url);
+    Frames(30);  // tiles come one after another
+  }
+  AdManager* ads = nullptr;
+  XMLLoadHandler* xml = nullptr;
+};
+
+TEST_F(PromotionFeedTest, TheFeedFillsTheViewsThroughTheirLinks) {
+  ReadBundledFeed();
+  ASSERT_TRUE(xml->moreGamesViewRequested());
+  MoreGamesHandler* view = MoreGamesHandler::instance;
+  EXPECT_TRUE(view->IsCreatedMGList);
+  EXPECT_EQ(view->MgListCount, int(ads->MgImgList.size()));
+  ASSERT_GE(view->MGList.size(), ads->MgImgList.size());
+  for (size_t i = 0; i < ads->MgImgList.size(); ++i) EXPECT_EQ(view->MGImages[i]->sprite, ads->MgImgList[i]) << i;
+  ASSERT_FALSE(ads->MenuAdTextures.empty());
+  EXPECT_TRUE(MenuAdPageHandler::instance->hasPicture());
+  EXPECT_EQ(MenuAdPageHandler::instance->MenuAdImgNew->sprite->texture, ads->MenuAdTextures[0]);
+
+  // A view made again after the last picture is not told again: it builds itself.
+  engine.Destroy(engine.FindByName("MoreGamesCanvas", true));
+  engine.Destroy(engine.FindByName("MenuAdCanvas", true));
+  Frames(1);
+  ASSERT_EQ(MoreGamesHandler::instance, nullptr);
+  Build([] { scenes::CreatePromoCanvases(); });
+  ASSERT_NE(MoreGamesHandler::instance, nullptr);
+  EXPECT_TRUE(MoreGamesHandler::instance->IsCreatedMGList);
+  EXPECT_EQ(MoreGamesHandler::instance->MGImages[0]->sprite, ads->MgImgList[0]);
 }
 
 // --- Social panel
