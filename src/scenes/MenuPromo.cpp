@@ -1,5 +1,6 @@
 #include "scenes/MenuPromo.h"
 
+#include <iterator>
 #include <string>
 
 #include "ads/AdManager.h"
@@ -127,7 +128,7 @@ void BuildMenuPromotion(SceneObject& page) {
   // Five tiles in the free band between Play and the bottom row.
   SceneObject* tiles = Place(Child("Promotion", page), kCenter, {584.f, 104.f}, {0.f, -150.f});
   const Games slots[] = {Games::Game1, Games::Game2, Games::Game3, Games::Game4, Games::Game5};
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < int(std::size(slots)); ++i) {
     SceneObject* slot = Place(Child("Slot" + std::to_string(i + 1), *tiles), kCenter, {104.f, 104.f},
                               {(i - 2) * 120.f, 0.f});
     auto* ad = slot->AddComponent<Internaladvertisement>();
@@ -135,6 +136,7 @@ void BuildMenuPromotion(SceneObject& page) {
     ad->Gamenavigationlinks.fill(kDefaultPromotedGame);
     SceneObject* tile = Page("Tile", *slot);
     ad->Tile = tile;
+    // The tile adds its click action itself, once.
     ad->Gameimage = PictureButton(*tile, {104.f, 104.f}, 4.f, [] {});
     ad->Button = tile->GetComponent<ui::Button>();
   }
@@ -176,26 +178,25 @@ void BuildMenuPromotion(SceneObject& page) {
     b->SetActive(false);
   }
 
-  // The maker's four pages, one button each; they pay nothing (the social panel does).
+  // The maker's four pages, one button each; they pay nothing (the social panel does). Each
+  // handler adds its click action to its button when first started.
   SceneObject* follow = Place(Child("Follow", page), kBottomLeft, {160.f, 160.f}, {40.f, 36.f});
   const struct {
     const char* name;
     const char* caption;
     Vec2 anchor;
     Vec4 color;
-  } buttons[] = {{"Facebook", "FB", kTopLeft, nets[0].color},
-                 {"Youtube", "YT", kTopRight, nets[1].color},
-                 {"Twitter", "TW", kBottomLeft, nets[2].color},
-                 {"Instagram", "IG", kBottomRight, nets[3].color}};
-  for (const auto& b : buttons) {
-    SceneObject* go = Button(*follow, b.name, b.caption, b.anchor, {kMinTouch + 4.f, kMinTouch + 4.f}, {0.f, 0.f},
-                             [] {}, b.color, 30);
-    const std::string name = b.name;
-    if (name == "Facebook") go->AddComponent<FBLikeHandler>();
-    if (name == "Youtube") go->AddComponent<YoutubeSubscribeHandler>();
-    if (name == "Twitter") go->AddComponent<TwitterFollowHandler>();
-    if (name == "Instagram") go->AddComponent<InstagramFollowHandler>();
-  }
+    void (*addHandler)(SceneObject&);
+  } buttons[] = {
+      {"Facebook", "FB", kTopLeft, nets[0].color, [](SceneObject& go) { go.AddComponent<FBLikeHandler>(); }},
+      {"Youtube", "YT", kTopRight, nets[1].color, [](SceneObject& go) { go.AddComponent<YoutubeSubscribeHandler>(); }},
+      {"Twitter", "TW", kBottomLeft, nets[2].color, [](SceneObject& go) { go.AddComponent<TwitterFollowHandler>(); }},
+      {"Instagram", "IG", kBottomRight, nets[3].color,
+       [](SceneObject& go) { go.AddComponent<InstagramFollowHandler>(); }},
+  };
+  for (const auto& b : buttons)
+    b.addHandler(*Button(*follow, b.name, b.caption, b.anchor, {kMinTouch + 4.f, kMinTouch + 4.f}, {0.f, 0.f}, [] {},
+                         b.color, 30));
 }
 
 void RegisterPromoDumps() {
