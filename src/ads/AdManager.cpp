@@ -651,17 +651,6 @@ void AdManager::ShowMoreGames() {
     Log::Warning("ShowMoreGames: no browser to open " + MoreGamesUrl);
 }
 
-void AdManager::ShareIT() {
-  Log::Info("------ ShareIT reason=" + std::string(RewardDescTypeName(RewardDescType::Sharing)) + " (" +
-            Str(int(RewardDescType::Sharing)) + ")");
-  if (ShareUrl.empty() || !links.openURL) {
-    Log::Warning("ShareIT: nothing to share through (" + std::string(ShareUrl.empty() ? "no share link" : "no browser") +
-                 ")");
-    return;
-  }
-  links.openURL(ShareUrl);
-}
-
 void AdManager::ShowSocialBtns() {
   if (links.openSocialBtns) links.openSocialBtns();
 }

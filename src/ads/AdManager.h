@@ -319,12 +319,27 @@ class AdManager : public eng::Component {
   // The share check of the LC report.
   bool CheckAndDisplayPopUp(int LvlNo);
   void ShowSharePopUp();
-  // The platform's share of the game's link (the plug-in's "shareIt" with the reason Sharing). It
-  // pays nothing itself. Here it opens ShareUrl through links.openURL.
+  // The plug-in's own share sheet ("shareIt" with the reason Sharing). It pays nothing itself.
   void ShareIT();
 
+  // --- Paying rewards and sharing (AdManagerRewards.cpp)
+  // The Android-side plug-in class that shares.
+  static constexpr const char* kPlugInClass = "com.qerva.webviewhandler.WebViewActivity";
+  // Payments for rating, sharing and following wait for the player to come back from the store
+  // or the browser.
+  static constexpr float kPayAfterReturnSeconds = 2.f;
+  // Waits `waitTime` seconds, then pays `coins` through RewardCallbacksHandler (straight into the
+  // total, unannounced, when that is missing). A routine of this long-lived object, so the
+  // payment happens after the page that asked for it has gone.
+  eng::Routine AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  void StartAddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  // Shares ShareUrl through the plug-in's "FBShare"; then pays `rewardCoins` (> 0) 2 s later.
+  // False, logged, and nothing paid when the plug-in refuses (or is missing).
+  bool FacebookShare(int rewardCoins);
+
   // --- Following the maker's pages (AdManagerFollow.cpp). Each opens its page, stores its
-  // "...Used" key "true" and, when rewardCoins > 0, pays them 2 s later. Following is not checked.
+  // "...Used" key "true" and, when rewardCoins > 0, pays them 2 s later (AddCoinsWithDelay with the
+  // reason Sharing). Following is not checked.
   void FBLike(int rewardCoins);
   void YoutubeSubscribe(int rewardCoins);
   void TwitterFollow(int rewardCoins);
@@ -374,7 +389,6 @@ class AdManager : public eng::Component {
   void ScheduleShowAd(const char* logLine, float delay);
   void OpenPage(const std::string& url, const char* what);
   void Follow(const char* network, const std::string& url, const char* usedKey, int rewardCoins);
-  eng::Routine PayFollowCoins(float delay, int coins);
   void ShowVideoAtCurrentTurn();
   static void Advance(const std::vector<int32_t>& list, int32_t& index, int32_t& counter);
   static bool Contains(const std::vector<int32_t>& list, int value);

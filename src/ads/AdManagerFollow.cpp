@@ -4,15 +4,9 @@
 #include "ads/AdManager.h"
 #include "ads/PromoLink.h"
 #include "core/Log.h"
-#include "core/Routine.h"
 #include "prefs/Preferences.h"
-#include "state/StaticVariables.h"
 
 using eng::Log;
-
-namespace {
-constexpr float kFollowPayDelay = 2.f;
-}
 
 void AdManager::FBLike(int rewardCoins) { Follow("FBLike", FacebookPageUrl, kFacebookUsedKey, rewardCoins); }
 
@@ -36,14 +30,5 @@ void AdManager::Follow(const char* network, const std::string& url, const char* 
   if (!OpenPromoLink(url, network)) return;
   // Paid on opening the page: following is never verified.
   eng::Preferences::SetString(usedKey, "true");
-  if (rewardCoins > 0) StartRoutine(PayFollowCoins(kFollowPayDelay, rewardCoins));
-}
-
-// Stands in for the coin-claim payment of the rewards (AddCoinsWithDelay with the reason Sharing):
-// the coins go to the total after the delay, and the player is told by a toast.
-eng::Routine AdManager::PayFollowCoins(float delay, int coins) {
-  co_await eng::WaitSeconds(delay);
-  StaticVariables::iTotalCoins(StaticVariables::iTotalCoins() + coins);
-  Log::Info("follow reward: " + std::to_string(coins) + " coins (Sharing)");
-  ShowToast("Your reward " + std::to_string(coins) + " Coins");
+  if (rewardCoins > 0) StartAddCoinsWithDelay(kPayAfterReturnSeconds, rewardCoins, RewardDescType::Sharing);
 }

@@ -141,8 +141,9 @@ void BuildMenuPromotion(SceneObject& page) {
     ad->Button = tile->GetComponent<ui::Button>();
   }
 
-  // The social panel: one network's follow button at a time, under the right column.
-  SceneObject* social = Place(Child("Social", page), kRight, {290.f, 96.f}, {-40.f, -130.f});
+  // The social panel: one network's follow button at a time, in the lower right corner.
+  const Vec2 socialSize{260.f, 96.f};
+  SceneObject* social = Place(Child("Social", page), kBottomRight, socialSize, {-40.f, 36.f});
   auto* s = social->AddComponent<SocialBtnsController>();
   s->FBRewardCoins = s->YoutubeRewardCoins = s->TwitterRewardCoins = s->InstagramRewardCoins = kFollowCoins;
   struct Net {
@@ -154,21 +155,21 @@ void BuildMenuPromotion(SceneObject& page) {
     ui::Text** coins;
   };
   const Net nets[] = {
-      {"FacebookBtn", "LIKE US", Vec4(0.23f, 0.35f, 0.6f, 1.f), &SocialBtnsController::FacebookBtnClick,
+      {"FacebookBtn", "FACEBOOK", Vec4(0.23f, 0.35f, 0.6f, 1.f), &SocialBtnsController::FacebookBtnClick,
        &s->FacebookBtn, &s->FBCoinsTxt},
-      {"YoutubeBtn", "SUBSCRIBE", Vec4(0.8f, 0.12f, 0.12f, 1.f), &SocialBtnsController::YoutubeBtnClick,
+      {"YoutubeBtn", "YOUTUBE", Vec4(0.8f, 0.12f, 0.12f, 1.f), &SocialBtnsController::YoutubeBtnClick,
        &s->YoutubeBtn, &s->YoutubeCoinsTxt},
-      {"TwitterBtn", "FOLLOW US", Vec4(0.11f, 0.56f, 0.85f, 1.f), &SocialBtnsController::TwitterBtnClick,
+      {"TwitterBtn", "TWITTER", Vec4(0.11f, 0.56f, 0.85f, 1.f), &SocialBtnsController::TwitterBtnClick,
        &s->TwitterBtn, &s->TwitterCoinsTxt},
-      {"InstagramBtn", "FOLLOW US", Vec4(0.7f, 0.2f, 0.55f, 1.f), &SocialBtnsController::InstagramBtnClick,
+      {"InstagramBtn", "INSTAGRAM", Vec4(0.7f, 0.2f, 0.55f, 1.f), &SocialBtnsController::InstagramBtnClick,
        &s->InstagramBtn, &s->InstagramCoinsTxt},
   };
   for (const Net& n : nets) {
     auto click = n.click;
-    SceneObject* b = Button(*social, n.name, "", kCenter, {290.f, 96.f}, {0.f, 0.f}, [click] {
+    SceneObject* b = Button(*social, n.name, "", kCenter, socialSize, {0.f, 0.f}, [click] {
       if (SocialBtnsController::instance) (SocialBtnsController::instance->*click)();
     }, n.color, 28);
-    Label(*b, "Caption", n.caption, kTop, {280.f, 44.f}, {0.f, -6.f}, 30, kWhite)->raycastTarget = false;
+    Label(*b, "Caption", n.caption, kTop, {socialSize.x - 10.f, 44.f}, {0.f, -6.f}, 30, kWhite)->raycastTarget = false;
     ui::Text* coins = Label(*b, "Coins", "", kBottom, {150.f, 40.f}, {20.f, 6.f}, 30, kGold);
     coins->raycastTarget = false;
     coins->alignment = ui::TextAnchor::MiddleLeft;

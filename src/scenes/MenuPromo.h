@@ -10,7 +10,7 @@ namespace scenes {
 // maker's page links.
 void CreatePromoCanvases();
 // On the main menu page: the promotion tiles between Play and the bottom row, the social panel
-// under the right column, the follow buttons in the lower left corner.
+// in the lower right corner, the follow buttons in the lower left corner.
 void BuildMenuPromotion(eng::SceneObject& menuPage);
 
 // Registers the dump sections of the promotion views.
