@@ -15,6 +15,7 @@
 #include "app/FramePacer.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
+#include "bridge/NativeBridge.h"
 #include "audio/AudioSystem.h"
 #include "core/Calendar.h"
 #include "core/Engine.h"
@@ -372,6 +373,21 @@ int ScriptOutcome(const AppOptions& o, const ScriptDriver* driver, int status) {
   return driver->exitCode();
 }
 
+// The page the game runs in, as the native side sees it: sending it to the background minimises
+// the window (headless there is nothing to minimise); finishing it ends the program after this
+// frame with status 0, every preference saved.
+void SetActivity(Engine& engine, Window* window) {
+  bridge::NativeBridge::Get().SetActivity(std::make_shared<bridge::CallbackActivity>(
+      [window](bool) {
+        if (window) window->Minimize();
+      },
+      [&engine] {
+        Log::Info("activity finished: the program ends");
+        Preferences::SaveUnsaved();
+        engine.RequestQuit();
+      }));
+}
+
 // Makes the engine and its services, lets the game in, and runs it. Returns the exit status.
 int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& paths, Window* window, Script& script) {
   EngineOptions eo;
@@ -389,6 +405,7 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   // the same script logs (and dumps) the same lines however fast the machine is.
   Log::SetClock([&engine] { return engine.realTime(); });
   StandardServices services = AddServices(engine, o, hooks, window);
+  SetActivity(engine, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
         if (auto* u = ui::UISystem::Current()) u->Draw(r);
