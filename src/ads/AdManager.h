@@ -153,6 +153,8 @@ class AdManager : public eng::Component {
   std::string Privacypolicyurl{"https://sniperstrike.city/privacy"};
   int32_t WelcomeGiftReward = 0;
   int32_t RewardToWatchAnotherVideo = 0;
+  // The maker's pages the follow operations open (scene settings; empty: nothing opens).
+  std::string FacebookPageUrl, YoutubeChannelUrl, TwitterPageUrl, InstagramPageUrl;
 
   // --- Remote files. ConfigHostUrl is the static file host's base URL; empty means the bundled
   // copy, data/remote/ as a file URL. AllCommonUrl (when not set by the scene) and MenuAdUrl are
@@ -243,6 +245,10 @@ class AdManager : public eng::Component {
   static constexpr const char* kSessionCountKey = "SessionCount";
   static constexpr const char* kIsRatedKey = "IsRated";
   static constexpr const char* kIsFBSharedKey = "IsFBShared";
+  static constexpr const char* kFacebookUsedKey = "FacebookUsed";
+  static constexpr const char* kYoutubeUsedKey = "YoutubeUsed";
+  static constexpr const char* kTwitterUsedKey = "TwitterUsed";
+  static constexpr const char* kInstagramUsedKey = "InstagramUsed";
 
   // Becomes instance, resets the ad timing state, picks the feed file, starts the splash movie and
   // keeps the screen awake.
@@ -331,6 +337,14 @@ class AdManager : public eng::Component {
   // False, logged, and nothing paid when the plug-in refuses (or is missing).
   bool FacebookShare(int rewardCoins);
 
+  // --- Following the maker's pages (AdManagerFollow.cpp). Each opens its page, stores its
+  // "...Used" key "true" and, when rewardCoins > 0, pays them 2 s later (AddCoinsWithDelay with the
+  // reason Sharing). Following is not checked.
+  void FBLike(int rewardCoins);
+  void YoutubeSubscribe(int rewardCoins);
+  void TwitterFollow(int rewardCoins);
+  void InstagramFollow(int rewardCoins);
+
   // --- Forwarding
   void ShowLeaderBoards();
   void ShowAchievements();
@@ -374,6 +388,7 @@ class AdManager : public eng::Component {
   void FunnelMarker(const std::string& key, const std::string& event);
   void ScheduleShowAd(const char* logLine, float delay);
   void OpenPage(const std::string& url, const char* what);
+  void Follow(const char* network, const std::string& url, const char* usedKey, int rewardCoins);
   void ShowVideoAtCurrentTurn();
   static void Advance(const std::vector<int32_t>& list, int32_t& index, int32_t& counter);
   static bool Contains(const std::vector<int32_t>& list, int value);

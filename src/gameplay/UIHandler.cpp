@@ -498,6 +498,8 @@ void UIHandler::OnLevelCompleteConfirmed() {
 eng::Routine UIHandler::LevelCompleteSequence(int32_t L) {
   if (SoundsHandler::Instance) SoundsHandler::Instance->PlayLevelComplete();
   SetShown(obj_LC, true);
+  // The promoted game of the turn, beside the page.
+  if (AdManager* ads = AdManager::instance) ads->ShowLCMoreGames();
   SetText(_Mission, "Mission " + std::to_string(L) + " Completed..!!");
   SetText(_LC_App, "Excellent..!!");
   if (_LCBg) _LCBg->alpha = 0.f;

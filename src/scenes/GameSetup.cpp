@@ -27,6 +27,7 @@
 #include "scenes/RewardPopUps.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "scenes/MenuPromo.h"
 #include "sdk/games/ServiceCommands.h"
 #include "sdk/games/ServiceDesk.h"
 #include "sdk/social/SocialNetwork.h"
@@ -109,6 +110,7 @@ eng::GameHooks MakeGameHooks() {
     eng::bridge::RegisterBridgeDump();
     eng::webview::RegisterWebViewCommands();
     RegisterExitPopHandlerDump();
+    scenes::RegisterPromoDumps();
     RegisterWelcomePageDump();
     scenes::RegisterRewardPopUps();
     RegisterLoadingPageDump();

@@ -23,6 +23,7 @@
 #include "scenes/CityLayout.h"
 #include "scenes/MenuLook.h"
 #include "scenes/MenuPages.h"
+#include "scenes/MenuPromo.h"
 #include "scenes/MenuViewAspect.h"
 #include "scenes/ScenePieces.h"
 #include "scenes/StartUpScenes.h"
@@ -240,6 +241,7 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
     count->raycastTarget = false;
     badge->AddComponent<UpdateMoregamesCount>()->_CountText = count;
   }
+  BuildMenuPromotion(*page);
   // Four pop-ins end the entry just after the daily bonus check 1 s after the page opens, so no
   // press can have left the page by then.
   anim->ScaleObjs = {&title->sceneObject(), left, right, bottom};

@@ -21,6 +21,7 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
+#include "scenes/MenuPromo.h"
 #include "services/SocialServiceObjects.h"
 #include "services/ServiceObjects.h"
 #include "services/WebFetcher.h"
@@ -143,6 +144,7 @@ void CreateLongLivedObjects() {
   InstallDesktopWebViewPlugin();
   CreateWebViewController();
   CreateExitPopUp();
+  CreatePromoCanvases();
 }
 
 void CreatePopUpCanvas() {

@@ -1,0 +1,13 @@
+#pragma once
+// A menu button for the maker's Facebook page's like: when first started it adds AdManager::FBLike(RewardCoins)
+// to the ui::Button on its object (once; a missing button or AdManager is logged and skipped).
+#include "core/Component.h"
+
+class FBLikeHandler : public eng::Component {
+ public:
+  int RewardCoins = 0;  // scene setting; 0 pays nothing
+
+  void OnFirstFrame() override;
+  // The click action.
+  void Clicked();
+};
