@@ -185,6 +185,7 @@ void BM_MissionFrameRate(benchmark::State& state) {
       << "\nwait 4\ndump " << (dir / "b.json").string() << "\n";
   }
   double frames = 0, seconds = 0;
+  std::string last;
   for (auto _ : state) {
     fs::remove(dir / "a.json");
     fs::remove(dir / "b.json");
@@ -200,11 +201,16 @@ void BM_MissionFrameRate(benchmark::State& state) {
     };
     std::string a = read("a.json"), b = read("b.json");
     if (b.empty()) state.SkipWithError("the mission did not run to its second dump");
+    last = b;
     frames += Number(b, "frame") - Number(a, "frame");
     seconds += Number(b, "realTime") - Number(a, "realTime");
   }
   state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
   state.counters["ms_per_frame"] = frames > 0 ? seconds * 1000.0 / frames : 0;
+  // The share of the screen the 3D view was drawn at in the end (the render dump's last figure of
+  // that name; -1 from a program without one).
+  size_t at = last.rfind("\"renderScale\":");
+  state.counters["render_scale"] = at == std::string::npos ? -1 : std::atof(last.c_str() + at + 14);
   fs::remove_all(dir);
 }
 
