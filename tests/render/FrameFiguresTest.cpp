@@ -97,6 +97,26 @@ TEST(RenderScaleKeeper, RaisesTheScaleOnlyWhenTheLargerPictureStillFits) {
   EXPECT_NEAR(Feed(k, 0.001, 200), 1.f, 1e-5);
 }
 
+TEST(RenderScaleKeeper, TriesAStepUpAfterRoomToSpareAndWaitsLongerWhenItMustBeTakenBack) {
+  // 13 ms at 0.6 is under the aim (14.2 ms), but 0.65 would be 15.3 ms by the pixel count.
+  RenderScaleKeeper k(Keep(0.5f), 0.6f);
+  const int wait = RenderScaleKeeper::kProbeWait;
+  EXPECT_NEAR(Feed(k, 0.013, 10 * (wait - 1)), 0.6f, 1e-5);
+  EXPECT_NEAR(Feed(k, 0.013, 10), 0.65f, 1e-5) << "the try";
+  // The try is over the goal: back down, and the next try waits twice as long.
+  EXPECT_NEAR(Feed(k, 0.017, 10), 0.6f, 1e-5);
+  EXPECT_NEAR(Feed(k, 0.013, 10 * (2 * wait - 1)), 0.6f, 1e-5);
+  EXPECT_NEAR(Feed(k, 0.013, 10), 0.65f, 1e-5);
+  // This time it holds (the cost follows the pixels less than their count), which is room too:
+  // the wait is short again.
+  EXPECT_NEAR(Feed(k, 0.013, 10), 0.65f, 1e-5);
+  EXPECT_NEAR(Feed(k, 0.013, 10 * (wait - 2)), 0.65f, 1e-5);
+  EXPECT_NEAR(Feed(k, 0.013, 10), 0.7f, 1e-5);
+  // Frames near the goal (under 95 %, over 85 %) are no room: no try.
+  RenderScaleKeeper n(Keep(0.5f), 0.6f);
+  EXPECT_NEAR(Feed(n, 0.015, 10 * 4 * wait), 0.6f, 1e-5);
+}
+
 TEST(RenderScaleKeeper, StallsAndSlowFewDoNotMoveIt) {
   RenderScaleKeeper k(Keep(0.5f), 1.f);
   // A load of a second in the middle of quick frames is left out.

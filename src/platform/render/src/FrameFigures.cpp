@@ -44,6 +44,9 @@ void RenderScaleKeeper::Reset(Settings settings, float start) {
   settings_ = settings;
   scale_ = Snap(start);
   seen_.clear();
+  roomy_ = 0;
+  probeWait_ = kProbeWait;
+  probing_ = false;
 }
 
 float RenderScaleKeeper::Snap(float s) const {
@@ -65,13 +68,26 @@ float RenderScaleKeeper::Add(double seconds) {
   // The drawing's cost goes with the pixel count, the square of the scale; aim a little under the
   // goal so the scale does not swing about it.
   const double aim = goal * 0.85;
+  const bool tried = probing_;
+  probing_ = false;
   if (typical > goal * 0.95) {
-    float wanted = scale_ * float(std::sqrt(aim / typical));
-    scale_ = Snap(std::min(wanted, scale_ - settings_.step));
-  } else if (scale_ < settings_.highest) {
-    const float up = scale_ + settings_.step;
-    const double r = double(up) / double(scale_);
-    if (typical * r * r < aim) scale_ = Snap(up + settings_.step * 0.5f);
+    // A try that does not hold goes back where it came from, which held.
+    float wanted = tried ? scale_ - settings_.step : scale_ * float(std::sqrt(aim / typical));
+    scale_ = Snap(std::min(wanted, scale_ - settings_.step) + (tried ? settings_.step * 0.5f : 0.f));
+    roomy_ = 0;
+    if (tried) probeWait_ = std::min(probeWait_ * 2, kLongestProbeWait);
+    return scale_;
+  }
+  if (tried) probeWait_ = kProbeWait;
+  roomy_ = typical < aim ? roomy_ + 1 : 0;
+  if (scale_ >= settings_.highest) return scale_;
+  const float up = scale_ + settings_.step;
+  const double r = double(up) / double(scale_);
+  const bool fits = typical * r * r < aim;
+  if (fits || roomy_ >= probeWait_) {
+    probing_ = !fits;
+    roomy_ = 0;
+    scale_ = Snap(up + settings_.step * 0.5f);
   }
   return scale_;
 }

@@ -862,10 +862,10 @@ void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Ve
   if (clip.w > 0 && clip.h > 0) {
     const float k = scaled ? scale : 1.f;
     const int bx = scaled ? 0 : ox, by = scaled ? 0 : oy;
-    const float screenH = screenHeight;
+    // The clip counts rows from the top, GL from the bottom.
     int cx0 = bx + int(std::floor(clip.x * k)), cx1 = bx + int(std::ceil((clip.x + clip.w) * k));
-    int cy0 = by + int(std::floor((screenH - float(clip.y + clip.h)) * k));
-    int cy1 = by + int(std::ceil((screenH - float(clip.y)) * k));
+    int cy0 = by + int(std::floor((screenHeight - float(clip.y + clip.h)) * k));
+    int cy1 = by + int(std::ceil((screenHeight - float(clip.y)) * k));
     cx0 = std::max(cx0, int(px));
     cy0 = std::max(cy0, int(py));
     cx1 = std::min(cx1, int(px + pw));

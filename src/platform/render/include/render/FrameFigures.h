@@ -40,13 +40,20 @@ class RenderScaleKeeper {
     int window = 30;                // frames looked at per decision
   };
   static constexpr double kStallSeconds = 0.25;  // a load or a screenshot, not the drawing's cost
+  // Windows in a row with room to spare before a step up is tried where the pixel count says it
+  // would not fit (the cost follows the pixels less than their count when much of it is per
+  // triangle); a try that has to be taken back doubles the wait, up to kLongestProbeWait.
+  static constexpr int kProbeWait = 8;
+  static constexpr int kLongestProbeWait = 128;
 
   RenderScaleKeeper() : RenderScaleKeeper(Settings{}, 1.f) {}
   RenderScaleKeeper(Settings settings, float start);
 
   // A frame drawn at scale() cost `seconds`. Returns the scale for the next frames: it changes
   // only once a whole window of frames at the current scale has been seen, and frames longer than
-  // kStallSeconds are left out.
+  // kStallSeconds are left out. Over 95 % of the goal it goes down as far as the pixel count says
+  // it must to come to 85 %; under that it goes up a step when the pixel count says the step fits,
+  // or, failing that, after kProbeWait windows of room (a try).
   float Add(double seconds);
   float scale() const { return scale_; }
   const Settings& settings() const { return settings_; }
@@ -58,6 +65,9 @@ class RenderScaleKeeper {
   Settings settings_;
   float scale_ = 1.f;
   std::vector<double> seen_;
+  int roomy_ = 0;  // windows in a row under the aim, at this scale
+  int probeWait_ = kProbeWait;
+  bool probing_ = false;  // the last step up was a try
 };
 
 }  // namespace eng
