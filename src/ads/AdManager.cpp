@@ -195,34 +195,51 @@ bool AdManager::Contains(const std::vector<int32_t>& list, int value) {
 void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
   Log::Info("----- RunActions pageType=" + std::string(PageTypeName(CurrentPage)) + " Currentlevelnumber" + Str(LvlNo) +
             "::CurrentPageName" + CurrentPageName);
+  BeginReport(CurrentPage, LvlNo);
   switch (CurrentPage) {
     case PageType::Menu:
       if (SessionCount >= PlayServicesStartFrom) {
         Log::Info("------------ Call PlayServices CheckAutoSignIn");
+        Did(links.checkAutoSignIn ? "CheckAutoSignIn" : "CheckAutoSignIn: no game services");
         if (links.checkAutoSignIn) links.checkAutoSignIn();
+      } else {
+        Did("no sign-in before session " + Str(PlayServicesStartFrom));
       }
       MenuAdRule(0, IsMenuAdOpenedInMenu, false);
-      if (Slot(AdInPages, 1) == 2 || Slot(AdInPages, 2) == 3) RequestAd();
+      if (Slot(AdInPages, 1) == 2 || Slot(AdInPages, 2) == 3)
+        RequestAd();
+      else
+        Did("no preload: no interstitial on level selection or upgrade");
       CallLater("Opensessionbasedpopups", PopUpDelayTime);
+      Did("Opensessionbasedpopups in " + DelayText(PopUpDelayTime));
       RequestRewardVideo();
       FunnelMarker("MenuEvent", "Menu");
       break;
     case PageType::LvlSelection:
       CurrentPageName = "LevelSelection";
       RequestRewardVideo();
-      if (Slot(AdInPages, 1) == 2) ScheduleShowAd("--- LS Ad", LsAdDelay);
+      if (Slot(AdInPages, 1) == 2)
+        ScheduleShowAd("--- LS Ad", LsAdDelay);
+      else
+        NoAdOnPage(1);
       MenuAdRule(1, IsMenuAdOpenedInLvlSelection, false);
       FunnelMarker("LevelSelectionEvent", "LevelSelection");
       break;
     case PageType::Upgrade:
       RequestRewardVideo();
-      if (Slot(AdInPages, 2) == 3) ScheduleShowAd("--- upgrade Ad", LsAdDelay);
+      if (Slot(AdInPages, 2) == 3)
+        ScheduleShowAd("--- upgrade Ad", LsAdDelay);
+      else
+        NoAdOnPage(2);
       MenuAdRule(2, IsMenuAdOpenedInUpgrade, false);
       FunnelMarker("UpgradeEvent", "Upgrade");
       break;
     case PageType::InGame:
       RequestRewardVideo();
-      if (Slot(AdInPages, 3) == 4 || Slot(AdInPages, 4) == 5 || Slot(AdInPages, 5) == 6) RequestAd();
+      if (Slot(AdInPages, 3) == 4 || Slot(AdInPages, 4) == 5 || Slot(AdInPages, 5) == 6)
+        RequestAd();
+      else
+        Did("no preload: no interstitial on a result page");
       if (LvlNo > 9)
         FunnelMarker("StartEvent", "Start");
       else
@@ -230,20 +247,33 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
       break;
     case PageType::LC:
       CurrentPageName = "Complete";
-      CheckAndDisplayPopUp(LvlNo);
-      if (Slot(AdInPages, 3) == 4) ScheduleShowAd("--- LC Ad", LcAdDelay);
+      Did(CheckAndDisplayPopUp(LvlNo) ? "ShowSharePopUp in " + DelayText(PopUpDelayTime) : "share pop-up not due");
+      if (Slot(AdInPages, 3) == 4)
+        ScheduleShowAd("--- LC Ad", LcAdDelay);
+      else
+        NoAdOnPage(3);
       break;
     case PageType::LF:
       CurrentPageName = "Fail";
-      if (Slot(AdInPages, 5) == 6) ScheduleShowAd("--- LF Ad", LfAdDelay);
+      if (Slot(AdInPages, 5) == 6)
+        ScheduleShowAd("--- LF Ad", LfAdDelay);
+      else
+        NoAdOnPage(5);
       break;
     case PageType::PreLF:
-      if (Slot(AdInPages, 4) == 5) ScheduleShowAd("--- PLF Ad", PreLfAdDelay);
+      if (Slot(AdInPages, 4) == 5)
+        ScheduleShowAd("--- PLF Ad", PreLfAdDelay);
+      else
+        NoAdOnPage(4);
       break;
     case PageType::LCPage:
       CurrentPageName = "Complete";
+      Did("UnlockAchievements " + Str(LvlNo));
       UnlockAchievements(LvlNo);
-      if (score >= 1) SubmitScore(score);
+      if (score >= 1) {
+        Did("SubmitScore " + Str(score));
+        SubmitScore(score);
+      }
       if (LvlNo <= 9)
         FunnelMarker(Str(LvlNo) + "_Complete", Str(LvlNo) + "_Complete");
       else
@@ -266,6 +296,9 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
       Log::Warning("RunActions: unknown page " + Str(static_cast<int>(CurrentPage)) + "; only analytics is told");
       break;
   }
+  Did(std::string("analytics") + (links.flurryPageEvent ? "" : ": no Flurry") +
+      (links.firebasePageEvent ? "" : ": no Firebase"));
+  inReport_ = false;
   if (links.flurryPageEvent) links.flurryPageEvent(CurrentPage, LvlNo, score);
   if (links.firebasePageEvent) links.firebasePageEvent(CurrentPage, LvlNo);
 }
@@ -273,23 +306,32 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
 void AdManager::ScheduleShowAd(const char* logLine, float delay) {
   Log::Info(logLine);
   CallLater("ShowAd", delay);
+  RememberShowAd(delay);
+  Did("ShowAd in " + DelayText(delay));
 }
 
 void AdManager::MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag) {
   if (Slot(MenuAdInPages, slot) != 1 || CurrentMenuAdIndex == -1 || MenuAdTextures.empty() || CurrentMenuAdIndex < 0 ||
       static_cast<size_t>(CurrentMenuAdIndex) >= MenuAdTextures.size() || !MenuAdTextures[CurrentMenuAdIndex] ||
-      openedFlag)
-    return;
-  if (!links.openMenuAd) {
-    Log::Warning("Menu ad due but the menu-ad page is missing; not shown");
+      openedFlag) {
+    Did(Slot(MenuAdInPages, slot) != 1 ? "no menu ad on this page"
+        : openedFlag                   ? "menu ad opened here already"
+                                       : "menu ad: no picture");
     return;
   }
+  if (!links.openMenuAd) {
+    Log::Warning("Menu ad due but the menu-ad page is missing; not shown");
+    Did("menu ad: no menu-ad page");
+    return;
+  }
+  Did("menu ad " + Str(CurrentMenuAdIndex));
   links.openMenuAd(CurrentMenuAdIndex);
   if (alwaysSetFlag || IsMenuAdOnlyOnce == 1) openedFlag = true;
 }
 
 void AdManager::FunnelMarker(const std::string& key, const std::string& event) {
   if (Preferences::HasKey(key)) return;
+  Did("marker " + key);
   StartRoutine(PassEvent(event));
   Preferences::SetInt(key, 1);
 }
@@ -304,11 +346,14 @@ eng::Routine AdManager::PassEvent(std::string Buttonref) {
 void AdManager::ShowAd() {
   Log::Info("------------ Show Ad ----------- AdIndexAtRAdsList=" + Str(AdIndexAtRAdsList));
   SessionCount = Preferences::GetInt(kSessionCountKey, 1);
-  if (SessionCount < AdsStartFromSession) return;
   const float now = eng::GameTime::now();
-  if (now < static_cast<float>(AdStartdelay) || AdIndexAtRAdsList < 0 || RotationAdsList.empty() ||
-      now < LastAdShownTime + static_cast<float>(AdDelay) ||
-      static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size()) {
+  const InterstitialGates gates = GatesAt(SessionCount, now);
+  BeginInterstitial(gates);
+  if (SessionCount < AdsStartFromSession) {
+    Log::Info("------- Ads start from session " + Str(AdsStartFromSession) + "; this is session " + Str(SessionCount));
+    return;
+  }
+  if (*gates.closedBy) {
     Log::Error("------- Wait for addelay or Ads Not Activated");
     return;
   }
@@ -329,14 +374,20 @@ void AdManager::ShowAd() {
 
 void AdManager::RequestAd() {
   Log::Info("-------AdManager RequestAd");
-  if (!isWifi_OR_Data_Availble()) return;
+  if (!isWifi_OR_Data_Availble()) {
+    Did("RequestAd: no internet");
+    return;
+  }
   CancelCall("RequestAdWithDelay");
   const float now = eng::GameTime::now();
   const float due = LastAdShownTime + static_cast<float>(AdDelay);
-  if (now < due)
+  if (now < due) {
     CallLater("RequestAdWithDelay", (due - now) * 0.5f);
-  else
+    Did("RequestAdWithDelay in " + DelayText((due - now) * 0.5f));
+  } else {
+    Did("RequestAdWithDelay now");
     RequestAdWithDelay();
+  }
 }
 
 void AdManager::RequestAdWithDelay() {
@@ -344,22 +395,35 @@ void AdManager::RequestAdWithDelay() {
     Log::Info("--- Request AdWith Delay SessionCount=" + Str(SessionCount) +
               "::AdsStartFromSession=" + Str(AdsStartFromSession));
     SessionCount = Preferences::GetInt(kSessionCountKey, 1);
-    if (SessionCount < AdsStartFromSession) return;
-    if (!networks) return;
+    const std::string at = " at " + DelayText(eng::GameTime::now());
+    if (SessionCount < AdsStartFromSession) {
+      LastPreload = "none before session " + Str(AdsStartFromSession) + at;
+      return;
+    }
+    if (!networks) {
+      LastPreload = "no ad network" + at;
+      return;
+    }
     networks->RearmInterstitialFallback();
     if (RotationAdsList.empty() || AdIndexAtRAdsList < 0 ||
-        static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size())
+        static_cast<size_t>(AdIndexAtRAdsList) >= RotationAdsList.size()) {
+      LastPreload = "no rotation entry" + at;
       return;
+    }
     const int code = RotationAdsList[AdIndexAtRAdsList];
     // EngineAds needs no preload.
-    if (code == AdNetworkCode::AdMob || code == AdNetworkCode::AudienceNetwork) networks->RequestInterstitial(code);
+    const bool preloads = code == AdNetworkCode::AdMob || code == AdNetworkCode::AudienceNetwork;
+    LastPreload = std::string(AdNetworkName(code)) + (preloads ? " asked" : ": nothing to ask") + at;
+    if (preloads) networks->RequestInterstitial(code);
   } catch (const std::exception& e) {
     Log::Info(std::string("Request Ad With Delay exception=") + e.what());
+    LastPreload = std::string("exception: ") + e.what();
   }
 }
 
 void AdManager::RequestRewardVideo() {
   Log::Info("Reward ad request");
+  Did("RequestRewardVideo");
   if (!networks) return;
   try {
     for (int code : RotationVideoAdsList)
@@ -413,9 +477,17 @@ void AdManager::SetCurrentMenuAdIndex() {
 }
 
 void AdManager::Opensessionbasedpopups() {
-  if (Sessionpopupopened || SessionCount < DailyRewardStartFromSessionCount) return;
+  if (Sessionpopupopened || SessionCount < DailyRewardStartFromSessionCount) {
+    LastSessionPopUp =
+        Sessionpopupopened ? "opened already" : "before session " + Str(DailyRewardStartFromSessionCount);
+    return;
+  }
   // Absent from this scene: a later menu report tries again.
-  if (!links.enableDailyrewardpopup) return;
+  if (!links.enableDailyrewardpopup) {
+    LastSessionPopUp = "no daily-reward pop-up here";
+    return;
+  }
+  LastSessionPopUp = "daily reward opened";
   links.enableDailyrewardpopup();
   Sessionpopupopened = true;
 }
@@ -465,6 +537,8 @@ void AdManager::ShowVideoAtCurrentTurn() {
       } else {
         ShowToast("Video not ready to display");
       }
+    } else {
+      Log::Info("------ Rewarded video turn on code " + Str(code) + ": not active, nothing shown");
     }
     // The next request takes the next network, whether or not this one showed.
     RotationVideoAdCheckCount = 0;
@@ -577,17 +651,6 @@ void AdManager::ShowMoreGames() {
     Log::Warning("ShowMoreGames: no browser to open " + MoreGamesUrl);
 }
 
-void AdManager::ShareIT() {
-  Log::Info("------ ShareIT reason=" + std::string(RewardDescTypeName(RewardDescType::Sharing)) + " (" +
-            Str(int(RewardDescType::Sharing)) + ")");
-  if (ShareUrl.empty() || !links.openURL) {
-    Log::Warning("ShareIT: nothing to share through (" + std::string(ShareUrl.empty() ? "no share link" : "no browser") +
-                 ")");
-    return;
-  }
-  links.openURL(ShareUrl);
-}
-
 void AdManager::ShowSocialBtns() {
   if (links.openSocialBtns) links.openSocialBtns();
 }
@@ -654,6 +717,7 @@ void RegisterAdManagerDump() {
     j["pendingVideo"] = static_cast<bool>(a->RewardSuccessEvent);
     j["pendingRate"] = static_cast<bool>(a->RateSuccessEvent);
     j["pendingUpgrade"] = static_cast<bool>(a->UpgradeSuccessEvent);
+    j["pacing"] = AdManagerPacingDump(*a);
     return j;
   });
 }

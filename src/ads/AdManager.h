@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "ads/AdNetworks.h"
 #include "ads/AdTypes.h"
 #include "core/Component.h"
@@ -70,6 +72,46 @@ struct AdServiceLinks {
   std::function<void()> closeAppEvent;
 };
 
+// What the interstitial gates of ShowAd see at one moment, in the order they are tested.
+struct InterstitialGates {
+  int32_t SessionCount = 0;         // the stored "SessionCount" (1 when absent), as ShowAd reads it
+  int32_t AdsStartFromSession = 0;
+  float clock = 0.f;                // the game clock
+  float AdStartdelay = 0.f;
+  float LastAdShownTime = 0.f;
+  float AdDelay = 0.f;
+  int32_t AdIndexAtRAdsList = -1;
+  int32_t code = 0;                 // the rotation's entry at the index; 0 when there is none
+  // The first gate that is closed: "session", "startDelay", "rotation", "interval"; "" when all
+  // are open.
+  const char* closedBy = "";
+  float nextAllowedAt() const { return LastAdShownTime + AdDelay; }
+};
+
+// The last interstitial attempt (a ShowAd that ran): the page whose report scheduled it, which
+// gate refused it, whose turn it was and whose ad went up.
+struct InterstitialDecision {
+  std::string page = "none";  // the scheduling report's page; "" for a direct call, "none" before any
+  float scheduledAt = 0.f; // game clock of that report
+  float clock = 0.f;       // game clock when the gates ran
+  std::string closedBy;    // as InterstitialGates::closedBy
+  int32_t index = -1;
+  int32_t code = 0;
+  std::string network;     // the turn's network (AdNetworkName), "" when a gate refused
+  // The network whose interstitial went up, through the waterfall; "" when nothing showed. A
+  // network that answers later (EngineAds' failure falling back) updates it.
+  std::string shownBy;
+};
+
+// The last page report: its page, level and clock, and what it did, in order (requests, delayed
+// calls with their delays, pop-ups, markers, the links it called).
+struct PageReport {
+  std::string page = "none";
+  int level = 0;
+  float clock = 0.f;
+  std::vector<std::string> actions;
+};
+
 class AdManager : public eng::Component {
  public:
   static AdManager* instance;
@@ -105,8 +147,10 @@ class AdManager : public eng::Component {
   std::string RateDesc, ShareDesc;
   std::string ShareUrl;
   std::string MoreGamesUrl;  // the maker's developer page in the store; empty until configured
-  // The terms-of-service and privacy-policy pages the menu's links open; empty until configured.
-  std::string Termofserviceurl, Privacypolicyurl;
+  // The terms-of-service and privacy-policy pages the welcome page and the menu open: the game's
+  // own site, a setting of the scene (empty: the button logs a warning and opens nothing).
+  std::string Termofserviceurl{"https://sniperstrike.city/terms"};
+  std::string Privacypolicyurl{"https://sniperstrike.city/privacy"};
   int32_t WelcomeGiftReward = 0;
   int32_t RewardToWatchAnotherVideo = 0;
 
@@ -170,6 +214,26 @@ class AdManager : public eng::Component {
   static constexpr int kMenuSceneIndex = 1;
   static constexpr const char* kSplashMovie = "SplashVideo.mp4";
   static constexpr const char* kWelcomeGiftKey = "IsGotWelcomeGift";
+
+  // --- What the pacing decided, for the dump (no behaviour hangs on these)
+  InterstitialDecision LastInterstitial;
+  PageReport LastReport;
+  int32_t InterstitialAttempts = 0;  // ShowAd calls that reached the gates
+  int32_t InterstitialsShown = 0;    // interstitials that went up (InterstitialShown)
+  // What the last Opensessionbasedpopups did: "daily reward opened", "opened already", "before
+  // session N", "no daily-reward pop-up here"; "" before it ran.
+  std::string LastSessionPopUp;
+  // What the last RequestAdWithDelay did: "AdMob asked at 12.5 s", "EngineAds: nothing to ask at
+  // ...", "none before session N at ...", "no ad network at ...", "no rotation entry at ...",
+  // "exception: ..."; "" before it ran.
+  std::string LastPreload;
+  // The gates as ShowAd would test them now.
+  InterstitialGates GatesNow() const;
+  // Told by the waterfall whenever one of its interstitials goes up (code of the network shown),
+  // or, with 0, that a network that was counted on failed to show after all.
+  void InterstitialShown(int code);
+  // Told by the waterfall that the interstitial of `code` it put up failed to show after all.
+  void InterstitialShowFailed(int code);
 
   // --- Seams (see the top of this file)
   AdNetworks* networks = nullptr;
@@ -249,9 +313,23 @@ class AdManager : public eng::Component {
   // The share check of the LC report.
   bool CheckAndDisplayPopUp(int LvlNo);
   void ShowSharePopUp();
-  // The platform's share of the game's link (the plug-in's "shareIt" with the reason Sharing). It
-  // pays nothing itself. Here it opens ShareUrl through links.openURL.
+  // The plug-in's own share sheet ("shareIt" with the reason Sharing). It pays nothing itself.
   void ShareIT();
+
+  // --- Paying rewards and sharing (AdManagerRewards.cpp)
+  // The Android-side plug-in class that shares.
+  static constexpr const char* kPlugInClass = "com.qerva.webviewhandler.WebViewActivity";
+  // Payments for rating, sharing and following wait for the player to come back from the store
+  // or the browser.
+  static constexpr float kPayAfterReturnSeconds = 2.f;
+  // Waits `waitTime` seconds, then pays `coins` through RewardCallbacksHandler (straight into the
+  // total, unannounced, when that is missing). A routine of this long-lived object, so the
+  // payment happens after the page that asked for it has gone.
+  eng::Routine AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  void StartAddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  // Shares ShareUrl through the plug-in's "FBShare"; then pays `rewardCoins` (> 0) 2 s later.
+  // False, logged, and nothing paid when the plug-in refuses (or is missing).
+  bool FacebookShare(int rewardCoins);
 
   // --- Forwarding
   void ShowLeaderBoards();
@@ -274,6 +352,24 @@ class AdManager : public eng::Component {
   std::shared_ptr<eng::MovieTask> splash_;
   bool skipStartUp_ = false;
   int sceneLoadedHandler_ = -1;
+  // "1.5 s": a delay as the records write it.
+  static std::string DelayText(float s);
+  // Appends to LastReport.actions while a report runs.
+  void Did(std::string action);
+  void BeginReport(PageType page, int LvlNo);
+  void NoAdOnPage(size_t slot);
+  void RememberShowAd(float delay);
+  void BeginInterstitial(const InterstitialGates& gates);
+  InterstitialGates GatesAt(int32_t session, float clock) const;
+  bool inReport_ = false;
+  // Pages and due times of the ShowAd calls still waiting, earliest first.
+  struct PendingShowAd {
+    float due;
+    float scheduledAt;
+    std::string page;
+  };
+  std::vector<PendingShowAd> pendingShowAds_;
+  std::string reportPage_;
   void MenuAdRule(size_t slot, bool& openedFlag, bool alwaysSetFlag);
   void FunnelMarker(const std::string& key, const std::string& event);
   void ScheduleShowAd(const char* logLine, float delay);
@@ -285,3 +381,6 @@ class AdManager : public eng::Component {
 
 // Adds the "AdManager" section to the automation driver's dump.
 void RegisterAdManagerDump();
+// The pacing part of that section: the gates' inputs now, the rotations, the last decision and
+// the last report.
+nlohmann::json AdManagerPacingDump(const AdManager& a);

@@ -55,3 +55,13 @@ std::string_view GameCategoryFileName(GameCategory c) {
   }
   return "";
 }
+
+std::string_view AdNetworkName(int code) {
+  switch (code) {
+    case AdNetworkCode::None: return "none";
+    case AdNetworkCode::AdMob: return "AdMob";
+    case AdNetworkCode::EngineAds: return "EngineAds";
+    case AdNetworkCode::AudienceNetwork: return "Audience Network";
+    default: return "not active";
+  }
+}

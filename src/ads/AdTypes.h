@@ -69,6 +69,8 @@ inline constexpr int AdMob = 2;
 inline constexpr int EngineAds = 3;
 inline constexpr int AudienceNetwork = 4;
 }  // namespace AdNetworkCode
+// "AdMob", "EngineAds", "Audience Network", "none" for 0, "not active" for any other code.
+std::string_view AdNetworkName(int code);
 
 // true: the video was watched to its reward.
 using RewardVideoCallback = std::function<void(bool result)>;

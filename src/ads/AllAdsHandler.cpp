@@ -32,6 +32,11 @@ bool InterstitialRotationHas(int code) {
   return AdManager::instance && RotationHas(AdManager::instance->RotationAdsList, code);
 }
 
+// The pacing's record of which network's interstitial went up.
+void Shown(int code) {
+  if (AdManager::instance) AdManager::instance->InterstitialShown(code);
+}
+
 void Toast(const std::string& msg) {
   if (AdManager::instance)
     AdManager::instance->ShowToast(msg);
@@ -174,6 +179,7 @@ void AllAdsHandler::AdmobInterstitialLeftGame() { Log::Info("------- Admob inter
 void AllAdsHandler::ShowAdmobInterstitial() {
   if (AdmobInterstitialReady()) {
     AdmobInterstitial->Display();
+    Shown(AdNetworkCode::AdMob);
     PassAdShownMarker("Admob_Normal_" + CurrentPageName());
   } else if (FacebookAdHandler::instance && FacebookAdHandler::instance->IsInterstitialLoaded) {
     Log::Info("---------- Show Facebook Interstitial Ad call.. as Admob not ready");
@@ -191,14 +197,17 @@ void AllAdsHandler::ShowEngineAdsAd() {
   EngineAds::Display(
       OnMainThread<EngineAdsOutcome>(this, [this](const EngineAdsOutcome& r) { AdCallbackhandler(r); }));
   IsEngineAdsAdRequested = true;
+  Shown(AdNetworkCode::EngineAds);
 }
 
 void AllAdsHandler::AdCallbackhandler(EngineAdsOutcome result) {
   IsEngineAdsAdRequested = false;
   Log::Info(std::string("------ EngineAds interstitial result=") + eng::sdk::EngineAdsOutcomeName(result));
   if (result != EngineAdsOutcome::Failed) return;
+  if (AdManager::instance) AdManager::instance->InterstitialShowFailed(AdNetworkCode::EngineAds);
   if (AdmobInterstitialReady()) {
     AdmobInterstitial->Display();
+    Shown(AdNetworkCode::AdMob);
   } else if (FacebookAdHandler::instance && FacebookAdHandler::instance->IsInterstitialLoaded) {
     FacebookAdHandler::instance->ShowFBInterstitial();
   } else {
@@ -207,12 +216,14 @@ void AllAdsHandler::AdCallbackhandler(EngineAdsOutcome result) {
 }
 
 void AllAdsHandler::ShowOtherInterstitialAd() {
-  if (AdmobInterstitialReady())
+  if (AdmobInterstitialReady()) {
     AdmobInterstitial->Display();
-  else if (IsEnableEngineAdsInterstital)
+    Shown(AdNetworkCode::AdMob);
+  } else if (IsEnableEngineAdsInterstital) {
     ShowEngineAdsAd();
-  else
+  } else {
     Log::Info("------ No ads to show");
+  }
 }
 
 // --- Rewarded preload

@@ -101,6 +101,7 @@ void FacebookAdHandler::ShowFBInterstitial() {
   if (IsInterstitialLoaded && interstitialAd) {
     interstitialAd->Display();
     IsInterstitialLoaded = false;
+    if (AdManager::instance) AdManager::instance->InterstitialShown(AdNetworkCode::AudienceNetwork);
     AllAdsHandler::PassAdShownMarker("FB_Normal_" + AllAdsHandler::CurrentPageName());
     return;
   }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
+#include "ads/RewardCallbacksHandler.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/SceneObject.h"
@@ -52,9 +53,12 @@ void WelcomePageHandler::Acceptbuttonclicked() {
 
 void WelcomePageHandler::claimBtnClick() {
   const int reward = AdManager::instance ? AdManager::instance->WelcomeGiftReward : 0;
-  // The reward handler's coin payment: the coins go straight to the player's total.
   if (reward > 0) {
-    StaticVariables::iTotalCoins(StaticVariables::iTotalCoins() + reward);
+    // The gift's own page thanks the player: no coin-claim pop-up.
+    if (RewardCallbacksHandler::instance)
+      RewardCallbacksHandler::instance->AddCoins(reward, RewardDescType::WelcomeGift, RewardType::WelcomeGift);
+    else
+      AddToTotalCoins(reward);
     eng::Log::Info("welcome gift: " + std::to_string(reward) + " coins");
   }
   if (ClaimBtn) ClaimBtn->interactable = false;

@@ -486,7 +486,12 @@ void UIHandler::OnLevelCompleteConfirmed() {
   headshotScore = headshotCount * kCompleteHeadshotReward;
   TotalScore = levelScore + headshotScore;
   SV::iTotalCoins(SV::iTotalCoins() + TotalScore);
-  if (AdManager* ads = AdManager::instance) ads->SubmitScore(SV::iTotalCoins());
+  if (AdManager* ads = AdManager::instance) {
+    ads->SubmitScore(SV::iTotalCoins());
+    // No page reports the complete page's own page type, which is where the level's achievement
+    // would be unlocked; without this line no achievement could ever be earned by play.
+    ads->UnlockAchievements(L);
+  }
   StartRoutine(LevelCompleteSequence(L));
 }
 

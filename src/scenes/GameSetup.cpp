@@ -22,13 +22,24 @@
 #include "menu/Watchvideoupgradescript.h"
 #include "scenes/CityScene.h"
 #include "scenes/SceneData.h"
+#include "scenes/RewardPopUps.h"
 #include "scenes/SceneCommands.h"
 #include "scenes/StartUpScenes.h"
+#include "sdk/games/ServiceCommands.h"
+#include "sdk/games/ServiceDesk.h"
+#include "sdk/social/SocialNetwork.h"
+#include "services/FacebookHandler.h"
+#include "services/PlayServicesHandler.h"
+#include "services/ServiceObjects.h"
 #include "services/XMLLoadHandler.h"
+#include "sdk/notifications/LocalReminders.h"
+#include <iostream>
 #include "state/RegisterStateDump.h"
 
 eng::GameHooks MakeGameHooks() {
   auto level = std::make_shared<int>(0);
+  auto dialog = std::make_shared<eng::sdk::DialogMode>(eng::sdk::DialogMode::Ask);
+  auto listReminders = std::make_shared<bool>(false);
   eng::GameHooks h;
   h.name = "sniper";
   h.description = "A 3D sniper game. Without --headless it opens a window.";
@@ -36,7 +47,8 @@ eng::GameHooks MakeGameHooks() {
   // Landscape, from 4:3 to 21:9; a portrait or squarer window shows it letterboxed.
   h.minAspect = 4.f / 3.f;
   h.maxAspect = 21.f / 9.f;
-  h.addOptions = [level](CLI::App& cli) {
+  h.addOptions = [level, dialog, listReminders](CLI::App& cli) {
+    cli.add_flag("--notifications", *listReminders, "List the scheduled reminders and exit");
     // Converted by the script command's check: CLI11's own takes " 3" and 0x3.
     cli.add_option_function<std::string>(
            "--level",
@@ -55,6 +67,15 @@ eng::GameHooks MakeGameHooks() {
            },
            "Read the remote configuration from this host (http or https) instead of the bundled copy")
         ->type_name("URL");
+    cli.add_option_function<std::string>(
+           "--sign-in-dialog",
+           [dialog](const std::string& text) {
+             if (!eng::sdk::ParseDialogMode(text, dialog.get()))
+               throw CLI::ValidationError("--sign-in-dialog", "expected ask, accept or decline, not \"" + text + "\"");
+           },
+           "What the social network's and game services' consent dialog does: ask the player (the default), or "
+           "accept or decline at once")
+        ->type_name("ask|accept|decline");
   };
   h.registerScenes = [](eng::Engine& engine) {
     engine.RegisterScene("StartUp", 0, scenes::BuildStartUpScene);
@@ -81,6 +102,7 @@ eng::GameHooks MakeGameHooks() {
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
     RegisterWelcomePageDump();
+    scenes::RegisterRewardPopUps();
     RegisterLoadingPageDump();
     RegisterUpgradesHandlerDump();
     RegisterWatchvideoupgradescriptDump();
@@ -88,8 +110,19 @@ eng::GameHooks MakeGameHooks() {
     RegisterDailyRewardDump();
     RegisterPeopleDump();
     scenes::RegisterSceneCommands();
+    eng::sdk::RegisterServiceCommands();
+    eng::sdk::SocialNetwork::RegisterDump();
+    RegisterPlayServicesDump();
+    RegisterFacebookHandlerDump();
+    RegisterServiceDumps();
   };
-  h.start = [level](eng::Engine& engine) {
+  h.beforeRun = [listReminders](const std::string& stateDir) -> std::optional<int> {
+    if (!*listReminders) return std::nullopt;
+    std::cout << eng::sdk::LocalReminders::ListFile(stateDir);
+    return 0;
+  };
+  h.start = [level, dialog](eng::Engine& engine) {
+    eng::sdk::ServiceDesk::Get().SetDialogMode(*dialog);
     if (*level > 0)
       scenes::StartLevel(*level);
     else

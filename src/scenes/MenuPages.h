@@ -67,4 +67,9 @@ eng::SceneObject* BuildDailyRewardPopup(eng::SceneObject& canvas);
 // given type (Watchvideopopuptype as its number: 1 session, 2 mission complete).
 eng::SceneObject* BuildWatchVideoUpgradePopup(eng::SceneObject& canvas, int popupType);
 
+// "MenuCanvas/LikePage": the social network's like page (FBLikeNewHandler) with its Like, log-in,
+// Share and Close buttons. Starts inactive; OpenLikePage shows it over the main menu.
+eng::SceneObject* BuildLikePage(eng::SceneObject& canvas);
+void OpenLikePage(eng::SceneObject& page);
+
 }  // namespace scenes

@@ -207,7 +207,7 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
   // The side buttons pop in by group, so the page takes presses about a second after it shows.
   const Vec2 side{290.f, 84.f};
   SceneObject* left = Place(Child("Left", *page), kLeft, {side.x, 284.f}, {40.f, 0.f});
-  SceneObject* right = Place(Child("Right", *page), kRight, {side.x, 184.f}, {-40.f, 50.f});
+  SceneObject* right = Place(Child("Right", *page), kRight, {side.x, 284.f}, {-40.f, 0.f});
   SceneObject* bottom = Place(Child("Bottom", *page), kBottom, {620.f, side.y}, {0.f, 36.f});
   struct Entry {
     SceneObject* group;
@@ -222,11 +222,16 @@ SceneObject* BuildMainMenu(SceneObject& canvas) {
       {left, "LB", "LEADERBOARD", kCenter, {0.f, 0.f}, kButtonDark},
       {left, "Ach", "ACHIEVEMENTS", kBottom, {0.f, 0.f}, kButtonDark},
       {right, "MoreGames", "MORE GAMES", kTop, {0.f, 0.f}, kButtonDark},
-      {right, "Rate", "RATE US", kBottom, {0.f, 0.f}, kButtonDark},
+      {right, "Rate", "RATE US", kCenter, {0.f, 0.f}, kButtonDark},
       {bottom, "FreeCoins", "FREE COINS", kLeft, {0.f, 0.f}, kButton},
       {bottom, "FreeGift", "FREE GIFT", kRight, {0.f, 0.f}, kButton},
   };
   for (const Entry& e : entries) Button(*e.group, e.name, e.caption, e.anchor, side, e.pos, Send(e.name), e.color, 30);
+  // The like page opens over the menu (BuildLikePage makes it, over every page).
+  Button(*right, "Like", "LIKE US", kBottom, side, {0.f, 0.f}, [canvasRef = eng::Ref<SceneObject>(&canvas)] {
+    eng::Transform* like = canvasRef ? canvasRef->transform().Find("LikePage") : nullptr;
+    if (like) OpenLikePage(like->sceneObject());
+  }, kButtonDark, 30);
   // The more-games badge: a red disc on the button's corner with the count of new games.
   if (eng::Transform* more = right->transform().Find("MoreGames")) {
     SceneObject* badge = Place(Child("Badge", more->sceneObject()), kTopRight, {46.f, 46.f}, {12.f, 12.f});
@@ -379,6 +384,7 @@ void BuildMenuScene() {
   h->obj_DailyBonus = BuildDailyBonusPopup(canvas, ToMenuHandler());
   BuildDailyRewardPopup(canvas);
   BuildWatchVideoUpgradePopup(canvas, 1);
+  BuildLikePage(canvas);
 
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   eng::Log::Timing("scene \"MenuScene\" built in " + std::to_string(int(ms)) + " ms");

@@ -167,10 +167,14 @@ std::string CheckConfigHost(const std::string& url) {
 
 void StartLevel(int level) {
   CreateLongLivedObjects();
+  // The shared pop-ups (rate, coin claim) serve a mission started directly too.
+  CreatePopUpCanvas();
   if (AdManager::instance) AdManager::instance->SkipStartUp();
   StaticVariables::iCurrentLevel(level);
   const std::string scene = CitySceneForLevel(level);
   eng::Log::Info("starting level " + std::to_string(level) + " in \"" + scene + "\"");
+  // As Play on the level page stores it: the loading page of a retry after a video reloads it.
+  StaticVariables::str_SceneToLoad = scene;
   // Started from the menu, the mission must not stay under the menu's fade overlay.
   if (CommonUIHandler::Instance) CommonUIHandler::Instance->FadeOut();
   eng::SceneLoader::LoadScene(scene);

@@ -9,6 +9,7 @@
 #include "menu/CommonUIHandler.h"
 #include "scenes/LevelFile.h"
 #include "scenes/MenuPages.h"
+#include "scenes/RewardPopUps.h"
 #include "scenes/RifleData.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneData.h"
@@ -19,6 +20,8 @@
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
 #include "scenes/MenuLook.h"
+#include "services/SocialServiceObjects.h"
+#include "services/ServiceObjects.h"
 #include "services/WebFetcher.h"
 #include "services/XMLLoadHandler.h"
 #include "ui/Button.h"
@@ -128,6 +131,10 @@ void CreateLongLivedObjects() {
     xml->links.setIsFBAdsOn = config.setIsFBAdsOn;
     xml->links.setFBInterstitialID = config.setFBInterstitialID;
     xml->links.setFBRewardedID = config.setFBRewardedID;
+    // The social network and the game services, which AdManager's links reach.
+    CreateSocialServiceObjects(*ads);
+    // Analytics, crash reports and the reminder series.
+    CreateServiceObjects(*ads);
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
@@ -170,6 +177,10 @@ void CreatePopUpCanvas() {
   m::Button(*panel, "CloseApp", "Close", m::kBottom, {220, 80}, {250, 40},
             [] { if (WelcomePageHandler::instance) WelcomePageHandler::instance->Closeappclicked(); },
             m::kButtonDark);
+
+  // Coin claim, rate, share, and the pre-fail and level-fail pages, which stay with the overlay
+  // among the canvas's last three children.
+  CreateRewardPopUps(*root);
 
   // The loading overlay, shown while the menu is being waited for.
   SceneObject* loading = m::Page("Loading", *root);

@@ -419,6 +419,7 @@ TEST_F(AdManagerTest, SessionPopUpOpensFromItsSessionOnce) {
     ads->RunActions(PageType::Menu, 0, 0);
     Frames(65);
     EXPECT_EQ(opened, session == 2 ? 1 : 0);
+    EXPECT_EQ(ads->LastSessionPopUp, session == 2 ? "opened already" : "before session 2");
     engine.Destroy(&ads->sceneObject());
     Frames(1);
   }

@@ -195,6 +195,9 @@ TEST(AdNetworks, EachInterstitialTurnFallsThroughInItsOrder) {
     w.all->ShowInterstitial(c.code);
     w.Frames(2);  // a failed EngineAds show answers a frame later
     EXPECT_EQ(w.Showing(), c.shown);
+    // The pacing's record names the network that showed.
+    EXPECT_EQ(w.ads->LastInterstitial.shownBy, c.shown);
+    EXPECT_EQ(w.ads->InterstitialsShown, *c.shown ? 1 : 0);
     long shows = 0;
     for (const char* n : {"AdMob", "EngineAds", "Audience Network"}) shows += w.Count(n, &eng::sdk::AdCounts::shows);
     EXPECT_EQ(shows, *c.shown ? 1 : 0);

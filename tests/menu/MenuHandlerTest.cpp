@@ -487,6 +487,12 @@ TEST_F(MenuHandlerTest, TermsAndPrivacyOpenTheirConfiguredPagesOrSayNoneIsSet) {
   eng::Log::Capture log;
   menu().Termsbuttonclicked();
   menu().Privacypolicyclicked();
+  EXPECT_EQ(ads.urls, (std::vector<std::string>{"https://sniperstrike.city/terms", "https://sniperstrike.city/privacy"}));
+  ads.urls.clear();
+  AdManager::instance->Termofserviceurl.clear();
+  AdManager::instance->Privacypolicyurl.clear();
+  menu().Termsbuttonclicked();
+  menu().Privacypolicyclicked();
   EXPECT_TRUE(ads.urls.empty());
   EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "no terms of service page is configured"));
   EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "no privacy policy page is configured"));

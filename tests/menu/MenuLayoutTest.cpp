@@ -1,4 +1,4 @@
-// The main menu, the settings pop-up and the counters above them on windows from 4:3 to 21:9 and
+// The main menu, the settings pop-up, the like page and the counters above them on windows from 4:3 to 21:9 and
 // beyond: everything on screen, no control over another, buttons a thumb wide, texts of a
 // readable size that fit their rectangles; and the other pages clear of the counters. Sizes outside 4:3..21:9 are letterboxed as the window
 // does, so the game sees the screen FitAspect gives it.
@@ -128,9 +128,28 @@ TEST_F(MenuLayoutTest, TheMainMenuAndTheSettingsHoldTheirLayoutOnEveryWindow) {
     }
   }
 
-  // The other pages under the counters keep clear of them (their own layout is their tests').
+  // The like page over the main menu, below the counters.
   Press("Back");
   RunUntilState(eGameState::Menu);
+  RunTo(Elapsed() + 1.0);
+  Control("MenuCanvas/Menu/Right/Like")->GetComponent<eng::ui::Button>()->Press();
+  SceneObject* like = Control("MenuCanvas/LikePage");
+  ASSERT_TRUE(like && like->activeInTree());
+  for (const WindowSize& s : kLayoutWindows) {
+    SCOPED_TRACE("LikePage " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    eng::Screen::SetSize(s.screen.width, s.screen.height);
+    ui->SetScreenSize({float(s.screen.width), float(s.screen.height)});
+    Frames(1);
+    Check({like, top}, s, canvas->GetComponent<eng::ui::Canvas>()->scaleFactor());
+    for (SceneObject* box : {coins, gems, watch})
+      EXPECT_FALSE(Overlap(eng::ui::RectOf(*Control("MenuCanvas/LikePage/Panel")).screenRect(),
+                           eng::ui::RectOf(*box).screenRect()))
+          << box->name;
+  }
+  Control("MenuCanvas/LikePage/Panel/Close")->GetComponent<eng::ui::Button>()->Press();
+  EXPECT_FALSE(like->activeInTree());
+
+  // The other pages under the counters keep clear of them (their own layout is their tests').
   Press("Play");
   RunUntilState(eGameState::Upgrades);
   RunTo(Elapsed() + 1.0);

@@ -9,6 +9,7 @@
 
 #include "MenuFixture.h"
 #include "UpgradeTestSupport.h"
+#include "bridge/NativeBridge.h"
 #include "core/ScriptCommands.h"
 #include "input/Input.h"
 #include "prefs/Preferences.h"
@@ -385,17 +386,24 @@ TEST_F(UpgradesHandlerTest, AVideoNotWatchedToTheEndOrWithoutAnAdManagerChangesN
 // --- Sharing
 
 TEST_F(UpgradesHandlerTest, SharingUnlocksTheShownRifleASecondLater) {
-  AdManager* ads = upgrade_test::MakeAdManager(engine, nullptr);
-  std::vector<std::string> opened;
-  ads->ShareUrl = "https://example.org/sniper";
-  ads->links.openURL = [&](const std::string& url) { opened.push_back(url); };
+  upgrade_test::MakeAdManager(engine, nullptr);
+  // The plug-in's share sheet: the reason Sharing (2).
+  struct SharePlugIn : eng::bridge::NativeClass {
+    std::vector<std::string> calls;
+    eng::bridge::Value CallStatic(std::string_view method, const eng::bridge::Arguments& args) override {
+      calls.push_back(std::string(method) + " " + (args.empty() ? "" : eng::bridge::ValueText(args[0])));
+      return {};
+    }
+  };
+  auto plugIn = std::make_shared<SharePlugIn>();
+  eng::bridge::NativeBridge::Get().RegisterClass(AdManager::kPlugInClass, plugIn);
   Player({1}, 1);
   BuildPage();
   Open();
   ShowRifle(6);
   h->obj_sharetounlock->SetActive(true);
   h->Sharetounlock();
-  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/sniper"});
+  EXPECT_EQ(plugIn->calls, std::vector<std::string>{"shareIt 2"});
   Seconds(0.9);
   EXPECT_FALSE(SV::IsGunUnlocked(6));
   Seconds(0.2);

@@ -130,6 +130,7 @@ std::vector<std::string> ProgramRunner::Args(const std::vector<std::string>& ext
   std::vector<std::string> args = {"--headless", "--data-dir", dataDir().string(), "--seed", std::to_string(seed)};
   if (!date.empty()) args.insert(args.end(), {"--date", date});
   if (offline) args.push_back("--offline");
+  if (!signInDialog.empty()) args.insert(args.end(), {"--sign-in-dialog", signInDialog});
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }

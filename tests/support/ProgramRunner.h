@@ -56,8 +56,12 @@ class ProgramRunner {
   // --offline: the remote configuration is never fetched, so the start-up takes its full wait
   // for the menu on every machine alike. False: the machine's own network.
   bool offline = true;
+  // --sign-in-dialog: the consent dialog of the social network and game services is declined at
+  // once, so a script's presses are never caught by it; a script that plays the dialog says
+  // `services dialog ask` (or the runner is given "ask"). Empty: the program's default (ask).
+  std::string signInDialog = "decline";
 
-  // --headless --data-dir DIR --seed N [--date DATE] [--offline], then `extra`.
+  // --headless --data-dir DIR --seed N [--date DATE] [--offline] [--sign-in-dialog MODE], then `extra`.
   std::vector<std::string> Args(const std::vector<std::string>& extra = {}) const;
   ProgramResult Run(const std::vector<std::string>& extra = {}, const std::string& input = "") const;
   // Writes `text` to folder()/fileName (messages name the script by it) and runs it.

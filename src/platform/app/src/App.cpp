@@ -444,6 +444,8 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   if (!OpenLogFile(o)) return 2;
   std::optional<GamePaths> paths = PrepareDirectories(hooks, o);
   if (!paths) return 1;
+  if (hooks.beforeRun)
+    if (std::optional<int> exit = hooks.beforeRun(paths->data)) return *exit;
   // The window comes first: it may report the graphics memory the game rates the device by.
   std::unique_ptr<Window> window;
   if (!o.headless && !(window = OpenWindow(o, hooks))) return 1;

@@ -45,6 +45,9 @@ struct GameHooks {
   std::function<void(Engine&)> registerScenes;          // scenes by name and index
   std::function<void()> registerCommands;               // script commands and dump sections
   std::function<void(Engine&)> start;                   // loads the first scene
+  // After the flags and the directories, before the window: an exit status ends the program there
+  // (a flag that only reports something), given the state directory.
+  std::function<std::optional<int>(const std::string& stateDir)> beforeRun;
   // The window's aspect ratios the game is laid out for (0: any); outside them it is letterboxed.
   float minAspect = 0.f, maxAspect = 0.f;
 };
