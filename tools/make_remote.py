@@ -315,7 +315,7 @@ p { margin: 4px 0 14px; color: #b8c4cc; }
 
 def page(title, heading, intro, games, buttons):
     items = "\n".join(
-        f'    <a class="game" href="app:OpenLink?{pkg}"><img src="../{tile_name(pkg)}" alt=""/>'
+        f'    <a class="game" href="zarvo://open?id={pkg}"><img src="../{tile_name(pkg)}" alt=""/>'
         f"<span>{escape(BY_ID[pkg][1].title())}</span></a>" for pkg in games)
     return f"""<!DOCTYPE html>
 <html>
@@ -362,12 +362,12 @@ def main():
     others = [g[0] for g in GAMES if g[0] != THIS_GAME]
     with open(os.path.join(ROOT, "pages", "moregames.html"), "w", encoding="utf-8") as f:
         f.write(page("More games", "More free games", "From the makers of City Sniper Strike.", others,
-                     '    <a class="no" href="app:zarvohideWebView">Back to the game</a>'))
+                     '    <a class="no" href="zarvo://close">Back to the game</a>'))
     with open(os.path.join(ROOT, "pages", "exit.html"), "w", encoding="utf-8") as f:
         f.write(page("Leave the game?", "Leave City Sniper Strike?", "Before you go, try one of these:",
                      others[:4],
-                     '    <a class="yes" href="app:ExitApp">Exit</a>\n'
-                     '    <a class="no" href="app:zarvohideWebView">Keep playing</a>'))
+                     '    <a class="yes" href="zarvo://exit">Exit</a>\n'
+                     '    <a class="no" href="zarvo://close">Keep playing</a>'))
     # Pictures no feed names any more would still be served: remove them.
     for sub in ("menuads", "moregames"):
         keep = {n.split("/", 1)[1] for n, *_ in written if n.startswith(sub + "/")}

@@ -8,6 +8,8 @@
 #include "ads/AllAdsHandler.h"
 #include "ads/LoadingPage.h"
 #include "ads/WelcomePageHandler.h"
+#include "bridge/NativeBridge.h"
+#include "webview/WebViewPlugin.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "gameplay/GameplayCommands.h"
@@ -28,9 +30,11 @@
 #include "sdk/games/ServiceCommands.h"
 #include "sdk/games/ServiceDesk.h"
 #include "sdk/social/SocialNetwork.h"
+#include "services/ExitPopHandler.h"
 #include "services/FacebookHandler.h"
 #include "services/PlayServicesHandler.h"
 #include "services/ServiceObjects.h"
+#include "services/WebViewController.h"
 #include "services/XMLLoadHandler.h"
 #include "sdk/notifications/LocalReminders.h"
 #include <iostream>
@@ -101,6 +105,10 @@ eng::GameHooks MakeGameHooks() {
     RegisterMenuHandlerDump();
     RegisterLevelSelectionDump();
     RegisterXMLLoadHandlerDump();
+    RegisterWebViewControllerDump();
+    eng::bridge::RegisterBridgeDump();
+    eng::webview::RegisterWebViewCommands();
+    RegisterExitPopHandlerDump();
     RegisterWelcomePageDump();
     scenes::RegisterRewardPopUps();
     RegisterLoadingPageDump();

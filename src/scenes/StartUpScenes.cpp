@@ -13,6 +13,7 @@
 #include "scenes/RifleData.h"
 #include "scenes/SaveNotice.h"
 #include "scenes/SceneData.h"
+#include "scenes/WebViewObjects.h"
 #include "state/GameVar.h"
 #include "ads/AdManager.h"
 #include "ads/AdNetworkObjects.h"
@@ -138,6 +139,10 @@ void CreateLongLivedObjects() {
   }
   if (!SoundsHandler::Instance) CreateSoundManager();
   SaveNotice::Create();
+  // The web-view plug-in's game side and the back key.
+  InstallDesktopWebViewPlugin();
+  CreateWebViewController();
+  CreateExitPopUp();
 }
 
 void CreatePopUpCanvas() {

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/SceneObject.h"
+#include "input/Input.h"
 #include "state/GameStatics.h"
 
 ExternalInterfaceHandler* ExternalInterfaceHandler::mInstance =
@@ -60,6 +61,7 @@ ExternalInterfaceHandler* ExternalInterfaceHandler::Instance() {
     eng::SceneObject* go = eng::Engine::Get().CreateObject("ExternalInterfaceHandler");
     eng::KeepAcrossLoads(go);
     go->AddComponent<ExternalInterfaceHandler>();
+    eng::Screen::SetIdleSleep(eng::Screen::kStayAwake);
   }
   return mInstance;
 }

@@ -16,6 +16,7 @@
 #include "app/FramePacer.h"
 #include "app/ScriptDriver.h"
 #include "audio/AudioListener.h"
+#include "bridge/NativeBridge.h"
 #include "audio/AudioSystem.h"
 #include "core/Calendar.h"
 #include "core/Engine.h"
@@ -394,6 +395,21 @@ int ScriptOutcome(const AppOptions& o, const ScriptDriver* driver, int status) {
   return driver->exitCode();
 }
 
+// The page the game runs in, as the native side sees it: sending it to the background minimises
+// the window (headless there is nothing to minimise); finishing it ends the program after this
+// frame with status 0, every preference saved.
+void SetActivity(Engine& engine, Window* window) {
+  bridge::NativeBridge::Get().SetActivity(std::make_shared<bridge::CallbackActivity>(
+      [window](bool) {
+        if (window) window->Minimize();
+      },
+      [&engine] {
+        Log::Info("activity finished: the program ends");
+        Preferences::SaveUnsaved();
+        engine.RequestQuit();
+      }));
+}
+
 // Makes the engine and its services, lets the game in, and runs it. Returns the exit status.
 int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& paths, Window* window, Script& script,
               PendingDevice& device) {
@@ -415,6 +431,7 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   // A lower cap is the rate to hold; above 60 the extra frames are not worth a coarser picture.
   RenderQuality::Current().frameRateGoal = std::min(o.fps, 60);
   if (o.showFps) FrameFigureDisplay::SetShown(true);
+  SetActivity(engine, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
         if (auto* u = ui::UISystem::Current()) u->Draw(r);

@@ -106,6 +106,7 @@ struct InputSystem::Impl {
   int height = 720;
   std::set<std::string, std::less<>> unknownButtonsLogged;
   std::vector<std::string> holders;  // the holds in effect: the game reads no input meanwhile
+  std::vector<KeyId> holdPassKeys;   // the key each hold leaves to the game (None: none)
 
   Finger* FindFinger(int id) {
     for (auto& f : fingers)
@@ -253,15 +254,22 @@ bool InputSystem::held() const { return !impl_->holders.empty(); }
 
 // --- InputHold: reads the state directly, past the holds
 
-InputHold::InputHold(std::string holder) : system_(InputSystem::Get()), holder_(std::move(holder)) {
-  if (system_) system_->impl_->holders.push_back(holder_);
+InputHold::InputHold(std::string holder, KeyId passKey)
+    : system_(InputSystem::Get()), holder_(std::move(holder)), passKey_(passKey) {
+  if (!system_) return;
+  system_->impl_->holders.push_back(holder_);
+  system_->impl_->holdPassKeys.push_back(passKey_);
 }
 
 InputHold::~InputHold() {
   // The engine it was taken on may have gone; its input system went with it.
   if (!system_ || InputSystem::Get() != system_) return;
   auto& h = system_->impl_->holders;
-  if (auto it = std::find(h.begin(), h.end(), holder_); it != h.end()) h.erase(it);
+  if (auto it = std::find(h.begin(), h.end(), holder_); it != h.end()) {
+    auto& pass = system_->impl_->holdPassKeys;
+    pass.erase(pass.begin() + (it - h.begin()));
+    h.erase(it);
+  }
 }
 
 Vec2 InputHold::mousePosition() const { return system_ ? system_->impl_->mousePos : Vec2(0.f); }
@@ -334,6 +342,10 @@ void Input::SetMultiTouchEnabled(bool enabled) {
 }
 
 namespace {
+// A key is the game's unless a hold in effect takes it.
+bool AllPass(const std::vector<KeyId>& passKeys, KeyId k) {
+  return std::all_of(passKeys.begin(), passKeys.end(), [k](KeyId p) { return p == k; });
+}
 int KeyIndex(KeyId k) {
   int i = static_cast<int>(k);
   return k != KeyId::None && i > 0 && i < kKeyCount ? i : -1;
@@ -341,17 +353,20 @@ int KeyIndex(KeyId k) {
 }  // namespace
 
 bool Input::KeyPressed(KeyId k) {
-  auto* s = Unheld();
+  auto* s = InputSystem::Get();
+  if (s && !AllPass(s->impl_->holdPassKeys, k)) s = nullptr;
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].down;
 }
 bool Input::KeyHeld(KeyId k) {
-  auto* s = Unheld();
+  auto* s = InputSystem::Get();
+  if (s && !AllPass(s->impl_->holdPassKeys, k)) s = nullptr;
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].held;
 }
 bool Input::KeyReleased(KeyId k) {
-  auto* s = Unheld();
+  auto* s = InputSystem::Get();
+  if (s && !AllPass(s->impl_->holdPassKeys, k)) s = nullptr;
   int i = KeyIndex(k);
   return s && i >= 0 && s->impl_->keys[static_cast<size_t>(i)].up;
 }

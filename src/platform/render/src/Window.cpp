@@ -170,6 +170,10 @@ void Window::Hide() {
   if (window_) SDL_HideWindow(window_);
 }
 
+void Window::Minimize() {
+  if (window_) SDL_MinimizeWindow(window_);
+}
+
 void Window::Swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }

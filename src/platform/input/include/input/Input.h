@@ -55,7 +55,9 @@ class Input {
 class InputHold {
  public:
   // `holder` names it in the input dump. Without an input system the hold does nothing.
-  explicit InputHold(std::string holder);
+  // `passKey`: one key the hold leaves to the game (a page that leaves the back key to the game,
+  // as a phone's web view leaves it to its activity); KeyId::None takes every key.
+  explicit InputHold(std::string holder, KeyId passKey = KeyId::None);
   ~InputHold();
   InputHold(const InputHold&) = delete;
   InputHold& operator=(const InputHold&) = delete;
@@ -70,6 +72,7 @@ class InputHold {
  private:
   class InputSystem* system_;
   std::string holder_;
+  KeyId passKey_ = KeyId::None;
 };
 
 class Screen {

@@ -74,6 +74,8 @@ class Window {
   bool minimized() const;
   // Takes the window off the screen at once (a program quitting hides it before it tears down).
   void Hide();
+  // Sends the window to the task bar (a phone's app sent to the background).
+  void Minimize();
 
   // Calls `handler` for each pending event; returns how many there were.
   int PollEvents(const std::function<void(const WindowEvent&)>& handler);
