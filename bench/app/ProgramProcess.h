@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,11 +22,18 @@ inline std::filesystem::path ScratchDir(const std::string& bench, const std::str
   return d;
 }
 
-// Starts build/sniper with `args`; `quiet` sends its output to /dev/null. The child's process id.
+// The program the benchmarks start: SNIPER_PROGRAM when set (another build, for a before/after
+// comparison in one run), else this build's.
+inline std::string SniperProgram() {
+  const char* other = std::getenv("SNIPER_PROGRAM");
+  return other && *other ? std::string(other) : std::string(SNIPER_BINARY_DIR) + "/sniper";
+}
+
+// Starts the program with `args`; `quiet` sends its output to /dev/null. The child's process id.
 inline pid_t StartSniper(std::vector<std::string> args, bool quiet = true) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    std::string exe = std::string(SNIPER_BINARY_DIR) + "/sniper";
+    std::string exe = SniperProgram();
     std::vector<char*> argv{exe.data()};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -164,6 +164,56 @@ void BM_UpgradePageFrameRate(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// The busiest mission (level 19: a crowded square of the big city) in play at a window size, with
+// the scope raised or not, at a cap of 1000. The rasteriser's threads come from the environment
+// (LP_NUM_THREADS=2 for a two-core device).
+void BM_MissionFrameRate(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const int width = int(state.range(0)), height = width * 9 / 16;
+  const bool scoped = state.range(1) != 0;
+  fs::path dir = bench::ScratchDir("window-bench", "mission" + std::to_string(width) + (scoped ? "s" : "u"));
+  {
+    std::ofstream s(dir / "mission.script");
+    s << "pref string AS_GunUnlocked 110000000001000000010010000000\npref int AS_GunSelected 23\n"
+         "pref int AS_UnlockedLevel 19\nlevel 19\nclick MissionCanvas/TaskPopup/Play\n"
+      << (scoped ? "slider MissionCanvas/HUD/ZoomSlider 2\n" : "") << "wait 1.5\ndump " << (dir / "a.json").string()
+      << "\nwait 4\ndump " << (dir / "b.json").string() << "\n";
+  }
+  double frames = 0, seconds = 0;
+  std::string last;
+  for (auto _ : state) {
+    fs::remove(dir / "a.json");
+    fs::remove(dir / "b.json");
+    pid_t pid = bench::StartSniper({"--data-dir", (dir / "data").string(), "--fps", "1000", "--size",
+                                    std::to_string(width) + "x" + std::to_string(height), "--script",
+                                    (dir / "mission.script").string()});
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    auto read = [&](const char* f) {
+      std::stringstream ss;
+      ss << std::ifstream(dir / f).rdbuf();
+      return ss.str();
+    };
+    std::string a = read("a.json"), b = read("b.json");
+    if (b.empty()) state.SkipWithError("the mission did not run to its second dump");
+    last = b;
+    frames += Number(b, "frame") - Number(a, "frame");
+    seconds += Number(b, "realTime") - Number(a, "realTime");
+  }
+  state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+  state.counters["ms_per_frame"] = frames > 0 ? seconds * 1000.0 / frames : 0;
+  // The share of the screen the 3D view was drawn at in the end (the render dump's last figure of
+  // that name; -1 from a program without one).
+  size_t at = last.rfind("\"renderScale\":");
+  state.counters["render_scale"] = at == std::string::npos ? -1 : std::atof(last.c_str() + at + 14);
+  fs::remove_all(dir);
+}
+
 void BM_ExitAfterTheWindowCloses(benchmark::State& state) {
   Display* d = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
   if (!d) {
@@ -202,6 +252,12 @@ void BM_ExitAfterTheWindowCloses(benchmark::State& state) {
 
 BENCHMARK(BM_FrameRateOnAStillPage)->Arg(60)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_UpgradePageFrameRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MissionFrameRate)
+    ->ArgsProduct({{1280, 1920}, {0, 1}})
+    ->ArgNames({"width", "scoped"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_ExitAfterTheWindowCloses)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

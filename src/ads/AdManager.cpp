@@ -15,6 +15,7 @@
 #include "core/SceneObject.h"
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
+#include "ads/RatePopHandler.h"
 #include "ads/WelcomePageHandler.h"
 #include "input/Input.h"
 #include "prefs/Preferences.h"
@@ -70,6 +71,21 @@ void AdManager::OnFirstFrame() {
     for (size_t i = 0; i + 3 < children.size(); ++i) Allpopups.push_back(&children[i]->sceneObject());
   }
   StartRoutine(FirstStart());
+}
+
+void AdManager::CloseAllactivepopups() {
+  if (!instance) return;
+  for (eng::SceneObject* popup : instance->Allpopups) {
+    if (popup->selfActive()) popup->SetActive(false);
+    if (auto* rate = popup->GetComponent<RatePopHandler>()) rate->Close();
+  }
+}
+
+bool AdManager::Checkanyactivepopupmethod() {
+  if (!instance) return false;
+  for (const eng::SceneObject* popup : instance->Allpopups)
+    if (popup->selfActive()) return true;
+  return false;
 }
 
 bool AdManager::splashPlaying() const { return splash_ && !splash_->isDone(); }

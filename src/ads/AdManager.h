@@ -209,6 +209,11 @@ class AdManager : public eng::Component {
   eng::SceneObject* Loading = nullptr;
   eng::Transform* Canvasobj = nullptr;
   std::vector<eng::SceneObject*> Allpopups;
+  // Hides every collected pop-up that is showing; the rate pop-up is closed as well, showing or
+  // not, so a page waiting for it goes on. For controls; no game code calls it.
+  static void CloseAllactivepopups();
+  // True when a collected pop-up is showing.
+  static bool Checkanyactivepopupmethod();
   // The menu scene has been requested; never cleared, so the menu is loaded from here once.
   bool IsMenuLoaded = false;
   // The longest wait for the configuration and the first menu-ad picture.

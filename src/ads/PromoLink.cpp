@@ -7,8 +7,9 @@
 namespace {
 
 // Characters a shell gives a meaning to. Links never reach a shell, but a feed that carries them
-// is not one this game trusts.
-constexpr std::string_view kShellMeta = ";&|$`<>\\'\"(){}*!";
+// is not one this game trusts. '&' stays allowed: a store link's query needs it
+// ("?id=...&referrer=..."), and the opener gets the link as one argument.
+constexpr std::string_view kShellMeta = ";|$`<>\\'\"(){}*!";
 
 }  // namespace
 

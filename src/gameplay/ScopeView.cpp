@@ -89,19 +89,40 @@ eng::SceneObject* ScopeView::Indicator() const {
   return t.childCount() > 1 ? &t.GetChild(1)->sceneObject() : nullptr;
 }
 
+// The 3D view is seen only through the opening: the renderer leaves out what the mask covers.
+void ScopeView::ClipSceneTo(Vec2 screen) {
+  if (screen.x <= 0 || screen.y <= 0) return;
+  const float radius = std::max(4.f, kOpeningRadius * screen.y);
+  const Vec2 c = screen * 0.5f;
+  const int x0 = std::max(0, int(std::floor(c.x - radius))), y0 = std::max(0, int(std::floor(c.y - radius)));
+  const int x1 = std::min(int(std::ceil(screen.x)), int(std::ceil(c.x + radius)));
+  const int y1 = std::min(int(std::ceil(screen.y)), int(std::ceil(c.y + radius)));
+  eng::RenderHooks::SetSceneClip({x0, y0, x1 - x0, y1 - y0});
+}
+
 void ScopeView::OnEnabled() {
   if (eng::SceneObject* g = Indicator()) aimVisible_ = g->selfActive();
+  if (eng::RenderSystem* r = eng::RenderSystem::Current()) ClipSceneTo(r->screenSize());
   if (!drawer_)
-    drawer_ = eng::RenderHooks::AddOverlayDrawer([this](eng::Renderer2D& r) { Draw(r, aimVisible_); }, DrawOrder());
+    drawer_ = eng::RenderHooks::AddOverlayDrawer(
+        [this](eng::Renderer2D& r) {
+          Draw(r, aimVisible_);
+          ClipSceneTo(r.screenSize());  // a resized screen: from the next frame
+        },
+        DrawOrder());
 }
 
 void ScopeView::OnDisabled() {
   eng::RenderHooks::RemoveOverlayDrawer(drawer_);
   drawer_ = 0;
+  eng::RenderHooks::SetSceneClip({});
 }
 
 ScopeView::~ScopeView() {
-  if (drawer_) eng::RenderHooks::RemoveOverlayDrawer(drawer_);
+  if (drawer_) {
+    eng::RenderHooks::RemoveOverlayDrawer(drawer_);
+    if (eng::Engine::Current()) eng::RenderHooks::SetSceneClip({});
+  }
 }
 
 void ScopeView::OnAfterFrame() {

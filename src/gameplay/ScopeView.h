@@ -26,6 +26,8 @@ class ScopeView : public eng::Component {
   static void Draw(eng::Renderer2D& r, bool withAimIndicator);
 
  private:
+  // Tells the renderer that only the opening's square of the 3D view can be seen.
+  static void ClipSceneTo(eng::Vec2 screen);
   eng::SceneObject* Indicator() const;
   int drawer_ = 0;
   bool aimVisible_ = true;

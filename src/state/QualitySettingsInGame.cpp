@@ -15,6 +15,8 @@ void QualitySettingsInGame::ApplyRenderQuality(int qualityLevel) {
   quality.drawDistance = low ? kLowDrawDistance : 0.f;
   quality.detailLevel = low ? eng::RenderQuality::kLowestDetail : eng::RenderQuality::kFullDetail;
   quality.particleBudget = low ? kLowParticleBudget : 1.f;
+  quality.renderScale = low ? kLowRenderScale : 1.f;
+  quality.lowestRenderScale = low ? kLowLowestRenderScale : kLowestRenderScale;
 }
 
 void QualitySettingsInGame::OnFirstFrame() {

@@ -313,6 +313,26 @@ TEST_F(RewardsTest, EveryWayOfClosingTheRatePopUpReleasesThePageOnceAndOnlyRateP
   }
 }
 
+TEST_F(RewardsTest, ClosingAllPopUpsHidesThemAndReleasesAPageWaitingForTheRatePopUp) {
+  EXPECT_FALSE(AdManager::Checkanyactivepopupmethod());
+  ads->RatingPopInLevels = {7};
+  Preferences::DeleteKey("IsRated");
+  int released = 0;
+  ads->ShowRatePopWithCallback(7, [&] { ++released; });
+  Seconds(1.1);
+  share().Open();
+  ASSERT_TRUE(rate().isOpen());
+  EXPECT_TRUE(AdManager::Checkanyactivepopupmethod());
+  AdManager::CloseAllactivepopups();
+  EXPECT_FALSE(AdManager::Checkanyactivepopupmethod());
+  EXPECT_FALSE(rate().sceneObject().selfActive());
+  EXPECT_FALSE(share().sceneObject().selfActive());
+  EXPECT_EQ(released, 1);
+  AdManager::CloseAllactivepopups();  // nothing showing: nothing more is released
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(Preferences::GetString("IsRated", "false"), "false");
+}
+
 TEST_F(RewardsTest, ShareSendsTheLinkThroughThePlugInAndPaysTwoSecondsLater) {
   auto plugIn = RegisterPlugIn();
   ads->ShareUrl = "https://example.org/game";

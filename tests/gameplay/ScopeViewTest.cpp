@@ -53,10 +53,18 @@ TEST_F(ScopeViewTest, ShowsWhileActiveAndItsDotFollowsTheSecondChild) {
   EXPECT_FALSE(view->showing());
   EXPECT_TRUE(drawn().empty());
 
+  EXPECT_EQ(eng::RenderHooks::sceneClip().w, 0) << "the whole view is seen";
+
   scope->SetActive(true);
   Frames();
   EXPECT_TRUE(view->showing());
   ASSERT_EQ(drawn().size(), 1u);
+  // Only the opening's square of the 3D view is drawn: 0.46 of 720 round the middle.
+  const eng::ScissorRect clip = eng::RenderHooks::sceneClip();
+  EXPECT_EQ(clip.x, 308);
+  EXPECT_EQ(clip.y, 28);
+  EXPECT_EQ(clip.w, 664);
+  EXPECT_EQ(clip.h, 664);
   EXPECT_TRUE(HasColour(drawn()[0], kAimDot));
 
   // The indicator is hidden while the aim is on a target.
@@ -70,6 +78,7 @@ TEST_F(ScopeViewTest, ShowsWhileActiveAndItsDotFollowsTheSecondChild) {
   Frames();
   EXPECT_FALSE(view->showing());
   EXPECT_TRUE(drawn().empty());
+  EXPECT_EQ(eng::RenderHooks::sceneClip().w, 0) << "the whole view again";
   engine.Destroy(scope);
   Frames(2);
   EXPECT_TRUE(drawn().empty());

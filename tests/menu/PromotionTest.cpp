@@ -174,7 +174,7 @@ TEST(PromoLink, RefusesShellCharactersAndSchemesOtherThanTheWebAndTheStore) {
       {"https://example.com/$(id)", false},
       {"https://example.com/`id`", false},
       {"https://example.com/a|b", false},
-      {"https://example.com/?a=1&b=2", false},
+      {"https://play.google.com/store/apps/details?id=com.a.b&referrer=menu", true},
       {"https://example.com/a>b", false},
       {"https://example.com/it's", false},
       {"javascript:alert", false},

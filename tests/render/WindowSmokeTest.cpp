@@ -230,6 +230,61 @@ TEST_F(WindowFixture, AWeaponCameraWithDepthOnlyClearDrawsOverTheWorld) {
   EXPECT_EQ(gl->lastFrame().cameras[1].objectName, "Weapon Camera");
 }
 
+// At half size the cameras draw into a smaller picture that fills the window, their depth-only
+// clears included; the 2D layer stays sharp at full size, and frames are timed.
+TEST_F(WindowFixture, AScaledThreeDViewFillsTheWindowUnderAFullSizeTwoDLayer) {
+  RenderQuality::Current().renderScale = 0.5f;
+  const int kWeaponLayer = 8;
+  Camera* main = MakeCamera({0, 0, 0}, {0, 0, 1});
+  main->cullingMask = ~(1u << kWeaponLayer);
+  auto* weapon = engine->CreateObject("Weapon Camera")->AddComponent<Camera>();
+  weapon->depth = 1;
+  weapon->clearFlags = CameraClearFlags::Depth;
+  weapon->cullingMask = 1u << kWeaponLayer;
+  auto unlit = [](Vec4 c) { return Material::Create(c, nullptr, true); };
+  Add("wall", MeshFactory::Box({40, 40, 1}), unlit(Vec4(0, 0, 1, 1)), {0, 0, 5});
+  Add("rifle", MeshFactory::Box({1, 1, 1}), unlit(Vec4(1, 0, 0, 1)), {0, 0, 10}, false, kWeaponLayer);
+  RenderHooks::AddOverlayDrawer([](Renderer2D& r) {
+    const Vec4 c(0, 1, 0, 1);  // one pixel wide: a stretched picture would blur it
+    Vertex2D v[6] = {{{10, 10}, {0, 0}, c}, {{11, 10}, {1, 0}, c}, {{11, 40}, {1, 1}, c},
+                     {{10, 10}, {0, 0}, c}, {{11, 40}, {1, 1}, c}, {{10, 40}, {0, 1}, c}};
+    r.SubmitTriangles(v, 6, {});
+  });
+  Frames(3);
+  EXPECT_EQ(gl->renderScale(), 0.5f);
+  const int w = window.drawableWidth(), h = window.drawableHeight();
+  auto centre = Pixel(w / 2, h / 2);
+  EXPECT_GT(centre[0], 200);  // the weapon camera's box
+  EXPECT_LT(centre[2], 50);
+  for (auto [x, y] : {std::pair{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_GT(Pixel(x, y)[2], 200);  // the wall to every corner
+  }
+  auto line = Pixel(10, 20), beside = Pixel(11, 20);
+  EXPECT_GT(line[1], 250);
+  EXPECT_LT(line[2], 5);
+  EXPECT_LT(beside[1], 5);
+  EXPECT_EQ(gl->workTimes().count(), 3u);
+  EXPECT_EQ(gl->frameTimes().count(), 2u);
+  // Back to full size: straight into the window again.
+  RenderQuality::Current().renderScale = 1.f;
+  Frames(1);
+  EXPECT_EQ(gl->renderScale(), 1.f);
+  EXPECT_GT(Pixel(w / 2, h / 2)[0], 200);
+  // A scene clip on the left half, at both sizes: the right half of the view stays black.
+  RenderHooks::SetSceneClip({0, 0, w / 2, h});
+  for (float scale : {1.f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    RenderQuality::Current().renderScale = scale;
+    Frames(1);
+    EXPECT_GT(Pixel(w / 4, h / 4)[2], 200);
+    auto right = Pixel(3 * w / 4, h / 4);
+    EXPECT_LT(right[2], 5);
+    EXPECT_LT(right[0], 5);
+  }
+  RenderHooks::SetSceneClip({});
+}
+
 TEST_F(WindowFixture, TwoDLayerUsesTopLeftPixelsAndTextures) {
   std::vector<uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
   TextureHandle tex = gl->CreateTexture(green.data(), 2, 2);

@@ -23,14 +23,7 @@ namespace {
 
 TEST(AdPageWindow, APageCoversTheWindowWithItsAdAndItsCloseButton) {
   Window window;  // outlives the engine: the renderer frees GL objects in its context
-  WindowOptions o;
-  o.title = "ad page window test";
-  o.width = 1280;
-  o.height = 720;
-  std::string error;
-  if (!window.Open(o, &error)) GTEST_SKIP() << error;
-  if (window.drawableWidth() != 1280 || window.drawableHeight() != 720)
-    GTEST_SKIP() << "the display gave " << window.drawableWidth() << "x" << window.drawableHeight();
+  if (std::string why; !OpenTestWindow(window, "ad page window test", 1280, 720, &why)) GTEST_SKIP() << why;
 
   Log::SetQuiet(true);
   Engine engine;

@@ -42,6 +42,11 @@ TEST_F(StateComponents, DeviceRatingAndQualityLevelByGraphicsMemory) {
     EXPECT_EQ(eng::RenderQuality::Current().drawDistance, low ? QualitySettingsInGame::kLowDrawDistance : 0.f);
     EXPECT_EQ(eng::RenderQuality::Current().detailLevel, low ? eng::RenderQuality::kLowestDetail : eng::RenderQuality::kFullDetail);
     EXPECT_EQ(eng::RenderQuality::Current().particleBudget, low ? QualitySettingsInGame::kLowParticleBudget : 1.f);
+    // The 3D view starts smaller at the low level; every level may go lower to hold the rate.
+    EXPECT_EQ(eng::RenderQuality::Current().renderScale, low ? QualitySettingsInGame::kLowRenderScale : 1.f);
+    EXPECT_EQ(eng::RenderQuality::Current().lowestRenderScale,
+              low ? QualitySettingsInGame::kLowLowestRenderScale : QualitySettingsInGame::kLowestRenderScale);
+    EXPECT_LT(eng::RenderQuality::Current().lowestRenderScale, eng::RenderQuality::Current().renderScale);
     engine.Destroy(go);
     Frames(1);
     ResetStatics();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/GLRenderer.h"
+#include "render/Window.h"
 
 struct Picture {
   int width = 0, height = 0;
@@ -46,4 +47,19 @@ inline Picture Shot(eng::GLRenderer& gl, const std::string& name) {
   p.rgb.assign(img, img + size_t(p.width) * p.height * 3);
   stbi_image_free(img);
   return p;
+}
+
+// Opens a window of exactly width x height for a test; false, with the reason, when the display
+// cannot give one (the test then skips).
+inline bool OpenTestWindow(eng::Window& window, const std::string& title, int width, int height, std::string* why) {
+  eng::WindowOptions o;
+  o.title = title;
+  o.width = width;
+  o.height = height;
+  if (!window.Open(o, why)) return false;
+  if (window.drawableWidth() != width || window.drawableHeight() != height) {
+    *why = "the display gave " + std::to_string(window.drawableWidth()) + "x" + std::to_string(window.drawableHeight());
+    return false;
+  }
+  return true;
 }

@@ -20,14 +20,8 @@ namespace {
 
 TEST(MovieWindow, SplashMovieFillsTheWindowBetweenBlackBarsAndEnds) {
   Window window;  // outlives the engine: the renderer frees GL objects in its context
-  WindowOptions o;
-  o.title = "movie window test";
-  o.width = 1000;  // 5:3, so the 16:9 movie has bars above and below
-  o.height = 600;
-  std::string error;
-  if (!window.Open(o, &error)) GTEST_SKIP() << error;
-  if (window.drawableWidth() != 1000 || window.drawableHeight() != 600)
-    GTEST_SKIP() << "the display gave " << window.drawableWidth() << "x" << window.drawableHeight();
+  // 5:3, so the 16:9 movie has bars above and below
+  if (std::string why; !OpenTestWindow(window, "movie window test", 1000, 600, &why)) GTEST_SKIP() << why;
 
   Engine engine;
   StandardServiceOptions so;

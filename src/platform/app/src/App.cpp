@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -26,8 +27,10 @@
 #include "input/InputCommands.h"
 #include "prefs/Preferences.h"
 #include "prefs/PrefsCommands.h"
+#include "render/FrameFigureDisplay.h"
 #include "render/GLRenderer.h"
 #include "render/RenderCommands.h"
+#include "render/RenderQuality.h"
 #include "render/RenderSystem.h"
 #include "render/Window.h"
 #include "runtime/StandardServices.h"
@@ -119,6 +122,7 @@ void AddEngineOptions(CLI::App& cli, AppOptions& o, std::string& size, std::vect
          "Start the local calendar at this date and time instead of the machine's clock; it then advances "
          "with the game's real time")
       ->type_name("YYYY-MM-DDTHH:MM:SS");
+  cli.add_flag("--show-fps", o.showFps, "Show the frame rate and frame times on screen (F3 shows or hides them)");
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after SECONDS, then quit")
       ->type_name("SECONDS FILE")
       ->expected(2);
@@ -149,6 +153,10 @@ void HandleWindowEvent(const WindowEvent& e, Engine& engine, Window& window, Inp
       if (e.repeat) break;
       if (e.key == "F11") {
         window.ToggleFullscreen();
+        break;
+      }
+      if (e.key == "F3") {
+        FrameFigureDisplay::Toggle();
         break;
       }
       if (KeyId k = KeyIdFromName(e.key); k != KeyId::None) input.KeyDown(k);
@@ -241,6 +249,18 @@ bool OpenStore(const AppOptions& o, const GamePaths& paths) {
   return false;
 }
 
+// The sound device, opened on a worker thread while the first frames are made: the first frame
+// needs no sound, and a machine without a device takes a tenth of a second to say so. The audio
+// system plays on the null backend until the device is there.
+using PendingDevice = std::future<std::unique_ptr<AudioBackend>>;
+
+void AdoptDeviceWhenOpen(PendingDevice& device, AudioSystem* audio, bool wait) {
+  if (!device.valid()) return;
+  if (!wait && device.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  std::unique_ptr<AudioBackend> backend = device.get();
+  if (audio) audio->AdoptBackend(std::move(backend));
+}
+
 StandardServices AddServices(Engine& engine, const AppOptions& o, const GameHooks& hooks, Window* window) {
   StandardServiceOptions so;
   so.window = window;
@@ -248,7 +268,7 @@ StandardServices AddServices(Engine& engine, const AppOptions& o, const GameHook
   const ContentArea screen = FitAspect(o.width, o.height, hooks.minAspect, hooks.maxAspect);
   so.width = screen.width;
   so.height = screen.height;
-  so.audioBackend = o.headless ? nullptr : AudioSystem::OpenDevice();
+  so.audioBackend = nullptr;  // the device comes later (AdoptDeviceWhenOpen)
   return AddStandardServices(engine, std::move(so));
 }
 
@@ -318,7 +338,8 @@ void ApplyIdleSleep(Window& window) {
 }
 
 // Runs frames until quit, an interrupt, the script's end or the screenshot. Returns the exit status.
-int RunFrames(Engine& engine, const AppOptions& o, Window* window, const StandardServices& s, ScriptDriver* driver) {
+int RunFrames(Engine& engine, const AppOptions& o, Window* window, const StandardServices& s, ScriptDriver* driver,
+              PendingDevice& device) {
   int status = 0;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -344,6 +365,7 @@ int RunFrames(Engine& engine, const AppOptions& o, Window* window, const Standar
       dt = std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 3);
       last = now;
     }
+    AdoptDeviceWhenOpen(device, s.audio, false);
     if (driver) {
       driver->BeforeFrame(engine, dt);
       if (driver->status() != ScriptDriver::Status::Running) break;
@@ -389,7 +411,8 @@ void SetActivity(Engine& engine, Window* window) {
 }
 
 // Makes the engine and its services, lets the game in, and runs it. Returns the exit status.
-int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& paths, Window* window, Script& script) {
+int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& paths, Window* window, Script& script,
+              PendingDevice& device) {
   EngineOptions eo;
   eo.seed = o.seed;
   Engine engine(eo);
@@ -405,6 +428,9 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   // the same script logs (and dumps) the same lines however fast the machine is.
   Log::SetClock([&engine] { return engine.realTime(); });
   StandardServices services = AddServices(engine, o, hooks, window);
+  // A lower cap is the rate to hold; above 60 the extra frames are not worth a coarser picture.
+  RenderQuality::Current().frameRateGoal = std::min(o.fps, 60);
+  if (o.showFps) FrameFigureDisplay::SetShown(true);
   SetActivity(engine, window);
   int uiDrawer = RenderHooks::AddOverlayDrawer(
       [](Renderer2D& r) {
@@ -415,9 +441,10 @@ int RunEngine(const AppOptions& o, const GameHooks& hooks, const GamePaths& path
   int status = 2;
   if (LoadScript(o, script)) {
     StartGame(engine, hooks, o, script);
-    status = RunFrames(engine, o, window, services, script.driver.get());
+    status = RunFrames(engine, o, window, services, script.driver.get(), device);
     status = ScriptOutcome(o, script.driver.get(), status);
   }
+  AdoptDeviceWhenOpen(device, services.audio, true);  // a short run: the device closes with the engine
   RenderHooks::RemoveOverlayDrawer(uiDrawer);
   // Off the screen before the world is torn down, so a closed window goes at once.
   if (window) window->Hide();
@@ -440,8 +467,10 @@ int RunApp(int argc, char** argv, const GameHooks& hooks) {
   std::unique_ptr<Window> window;
   if (!o.headless && !(window = OpenWindow(o, hooks))) return 1;
   if (!OpenStore(o, *paths)) return 1;
+  PendingDevice device;
+  if (!o.headless) device = std::async(std::launch::async, [] { return AudioSystem::OpenDevice(); });
   Script script;
-  int status = RunEngine(o, hooks, *paths, window.get(), script);
+  int status = RunEngine(o, hooks, *paths, window.get(), script, device);
   Preferences::Close();
   Log::FlushRepeats();
   return status;

@@ -53,6 +53,20 @@ std::unique_ptr<AudioBackend> AudioSystem::OpenDevice() {
   return std::make_unique<NullAudioBackend>();
 }
 
+void AudioSystem::AdoptBackend(std::unique_ptr<AudioBackend> backend) {
+  if (!backend) return;
+  for (auto& v : voices_)
+    if (v.started) backend_->Stop(v.id);
+  backend_ = std::move(backend);
+  backend_->SetGlobalPause(paused_);
+  for (auto& v : voices_) {
+    if (!v.started) continue;
+    backend_->StartVoice(StartOf(v));
+    if (v.paused) backend_->SetPaused(v.id, true);
+  }
+  Log::Info(std::string("audio: ") + backend_->name() + " backend");
+}
+
 // ---------------------------------------------------------------- listener
 
 void AudioSystem::SetListenerVolume(float volume) {

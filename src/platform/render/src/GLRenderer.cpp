@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -284,6 +285,18 @@ struct GLRenderer::Impl {
   std::vector<Instance> instances;
   std::vector<Vertex3D> stream;
   std::vector<Vertex2D> verts2D;
+  // The 3D view below full size: drawn here, then stretched into the window.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+  bool scaled = false;  // this frame's cameras draw into sceneFbo
+  bool resolved = false;
+  float scale = 1.f;
+  RenderScaleKeeper keeper;
+  float keeperHighest = -1.f, keeperLowest = -1.f;
+  int keeperGoal = -1;
+  std::chrono::steady_clock::time_point frameStart{};
+  bool timing = false;
+
   long frames = 0;
   int drawCalls = 0;
   long triangles = 0;
@@ -312,7 +325,12 @@ struct GLRenderer::Impl {
     const RenderSystem::Item* item;
     float distance;  // to the camera; blended ones only
   };
-  void ClearView(const RenderSystem::View& v, int ox, int oy, Vec2 window);
+  void ClearView(const RenderSystem::View& v, int ox, int oy, Vec2 window, float screenHeight);
+  void ChooseScale();
+  bool SceneShaders();
+  bool sceneShadersFailed = false;
+  bool PrepareSceneTarget(int w, int h);
+  void ReleaseSceneTarget();
   void BeginMeshes(const RenderSystem::View& v);
   void SortVisible(const RenderSystem::View& v, const std::vector<const RenderSystem::Item*>& visible,
                    std::vector<Drawable>& opaque, std::vector<Drawable>& blended);
@@ -418,6 +436,84 @@ void GLRenderer::Impl::ClearBatches() {
   batches.clear();
 }
 
+// The scale for this frame: the quality's, or the keeper's within the quality's range.
+void GLRenderer::Impl::ChooseScale() {
+  const RenderQuality& q = RenderQuality::Current();
+  const float highest = RenderQuality::Scale();
+  const float lowest = std::clamp(q.lowestRenderScale, RenderQuality::kLowestRenderScale, highest);
+  const int goal = std::clamp(q.frameRateGoal, 1, 1000);
+  if (highest != keeperHighest || lowest != keeperLowest || goal != keeperGoal) {
+    RenderScaleKeeper::Settings ks;
+    ks.highest = highest;
+    ks.lowest = lowest;
+    ks.goalSeconds = 1.0 / goal;
+    keeper.Reset(ks, highest);
+    keeperHighest = highest;
+    keeperLowest = lowest;
+    keeperGoal = goal;
+  }
+  scale = keeper.scale();
+}
+
+bool GLRenderer::Impl::PrepareSceneTarget(int w, int h) {
+  if (sceneFbo && sceneW == w && sceneH == h) return true;
+  if (!sceneFbo) {
+    glGenFramebuffers(1, &sceneFbo);
+    glGenRenderbuffers(1, &sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error("the scaled 3D view cannot be drawn off screen; it is drawn at full size");
+    ReleaseSceneTarget();
+    return false;
+  }
+  sceneW = w;
+  sceneH = h;
+  return true;
+}
+
+void GLRenderer::Impl::ReleaseSceneTarget() {
+  if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+  GLuint rbs[] = {sceneColor, sceneDepth};
+  if (sceneColor) glDeleteRenderbuffers(2, rbs);
+  sceneFbo = sceneColor = sceneDepth = 0;
+  sceneW = sceneH = 0;
+}
+
+bool GLRenderer::Impl::SceneShaders() {
+  if (meshProg && skyProg) return true;
+  if (sceneShadersFailed) return false;
+  if (!meshProg) meshProg = Link(kMeshVS, kMeshFS, "mesh");
+  if (!skyProg) skyProg = Link(kSkyVS, kSkyFS, "sky");
+  if (!meshProg || !skyProg) {
+    Log::Error("the 3D view is not drawn: its shaders did not build");
+    sceneShadersFailed = true;
+    return false;
+  }
+  auto loc = [&](const char* n) { return glGetUniformLocation(meshProg, n); };
+  u = {loc("uViewProj"), loc("uTex"),      loc("uUseTex"), loc("uUnlit"),     loc("uSunDir"), loc("uSunColor"),
+       loc("uAmbient"),  loc("uCamPos"),   loc("uFogMode"), loc("uFogParams"), loc("uFogColor"),
+       loc("uFade")};
+  skyInv = glGetUniformLocation(skyProg, "uInvViewProj");
+  skySky = glGetUniformLocation(skyProg, "uSky");
+  skyHorizon = glGetUniformLocation(skyProg, "uHorizon");
+  skyGround = glGetUniformLocation(skyProg, "uGround");
+  glUseProgram(meshProg);
+  glUniform1i(u.tex, 0);
+  glUseProgram(0);
+  return true;
+}
+
 void GLRenderer::Impl::DrawStream(GLuint texture, bool additive) {
   if (stream.empty()) return;
   glBindVertexArray(streamVao);
@@ -443,23 +539,14 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
     return;
   }
   OnFrameBegin();
+  I.timing = false;  // making the renderer is no frame
   I.name = window.rendererName();
-  I.meshProg = Link(kMeshVS, kMeshFS, "mesh");
-  I.skyProg = Link(kSkyVS, kSkyFS, "sky");
+  // The 3D shaders wait for the first camera: a first frame of 2D layers only (a splash) is shown
+  // without compiling them.
   I.prog2D = Link(k2DVS, k2DFS, "2D");
-  if (!I.meshProg || !I.skyProg || !I.prog2D) return;
-  auto loc = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
-  I.u = {loc("uViewProj"), loc("uTex"),      loc("uUseTex"), loc("uUnlit"),     loc("uSunDir"), loc("uSunColor"),
-         loc("uAmbient"),  loc("uCamPos"),   loc("uFogMode"), loc("uFogParams"), loc("uFogColor"),
-         loc("uFade")};
-  I.skyInv = glGetUniformLocation(I.skyProg, "uInvViewProj");
-  I.skySky = glGetUniformLocation(I.skyProg, "uSky");
-  I.skyHorizon = glGetUniformLocation(I.skyProg, "uHorizon");
-  I.skyGround = glGetUniformLocation(I.skyProg, "uGround");
+  if (!I.prog2D) return;
   I.u2DScreen = glGetUniformLocation(I.prog2D, "uScreen");
   I.u2DTex = glGetUniformLocation(I.prog2D, "uTex");
-  glUseProgram(I.meshProg);
-  glUniform1i(I.u.tex, 0);
   glUseProgram(I.prog2D);
   glUniform1i(I.u2DTex, 0);
   glUseProgram(0);
@@ -503,8 +590,9 @@ GLRenderer::GLRenderer(Window& window, GLRendererOptions options)
 
 GLRenderer::~GLRenderer() {
   Impl& I = *impl_;
-  if (!window_.isOpen() || !I.meshProg) return;
+  if (!window_.isOpen() || !I.prog2D) return;
   I.ClearBatches();
+  I.ReleaseSceneTarget();
   for (auto& [k, e] : I.meshes) {
     glDeleteVertexArrays(1, &e.vao);
     glDeleteBuffers(1, &e.vbo);
@@ -521,8 +609,8 @@ GLRenderer::~GLRenderer() {
   glDeleteVertexArrays(3, vaos);
   GLuint bufs[] = {I.instanceVbo, I.streamVbo, I.vbo2D};
   glDeleteBuffers(3, bufs);
-  glDeleteProgram(I.meshProg);
-  glDeleteProgram(I.skyProg);
+  if (I.meshProg) glDeleteProgram(I.meshProg);
+  if (I.skyProg) glDeleteProgram(I.skyProg);
   glDeleteProgram(I.prog2D);
 }
 
@@ -531,6 +619,8 @@ const std::string& GLRenderer::rendererName() const { return impl_->name; }
 size_t GLRenderer::staticBatchCount() const { return impl_->batches.size(); }
 
 void GLRenderer::OnFrameBegin() {
+  impl_->frameStart = std::chrono::steady_clock::now();
+  impl_->timing = true;
   if (window_.isOpen()) {
     ContentArea a = window_.contentArea();
     if (a.width > 0 && a.height > 0) {
@@ -600,7 +690,40 @@ void GLRenderer::BeginFrame() {
   glViewport(0, 0, GLsizei(drawable_.x), GLsizei(drawable_.y));  // the letterbox bars too
   glDepthMask(GL_TRUE);
   glClearColor(0.f, 0.f, 0.f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  I.ChooseScale();
+  I.scaled = false;
+  I.resolved = false;
+  const bool bars = origin_.x > 0 || origin_.y > 0 || int(screen_.x) < drawable_.x || int(screen_.y) < drawable_.y;
+  // A scaled view is stretched over every pixel of the content area: only the bars need clearing.
+  const bool cleared = I.scale >= 1.f || bars;
+  if (cleared) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (I.scale < 1.f && screen_.x > 0 && screen_.y > 0) {
+    const int w = std::max(1, int(std::lround(screen_.x * I.scale)));
+    const int h = std::max(1, int(std::lround(screen_.y * I.scale)));
+    if (I.PrepareSceneTarget(w, h)) {
+      I.scaled = true;
+      glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
+      glViewport(0, 0, w, h);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+  }
+  if (!I.scaled && !cleared) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+float GLRenderer::renderScale() const { return impl_->scaled ? impl_->scale : 1.f; }
+
+// The scaled 3D view stretched over the content area, before the 2D layers go on top at full size.
+void GLRenderer::ResolveScene() {
+  Impl& I = *impl_;
+  if (!I.scaled || I.resolved) return;
+  I.resolved = true;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, I.sceneW, I.sceneH, origin_.x, origin_.y, origin_.x + int(screen_.x),
+                    origin_.y + int(screen_.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ++I.drawCalls;
 }
 
 void GLRenderer::PrepareItems(const std::vector<Item>& items) {
@@ -688,10 +811,24 @@ void GLRenderer::PrepareItems(const std::vector<Item>& items) {
 
 // ---------------------------------------------------------------- one camera's pass
 
-void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Vec2 window) {
-  // The view's pixels within the content area, which lies at (ox, oy) in the window.
-  GLint px = GLint(v.pixels.x) + ox, py = GLint(v.pixels.y) + oy;
-  GLsizei pw = GLsizei(v.pixels.width), ph = GLsizei(v.pixels.height);
+void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Vec2 window, float screenHeight) {
+  // The view's pixels within the content area, which lies at (ox, oy) in the window; scaled, in
+  // the scene target, which is the content area at the scale.
+  GLint px, py;
+  GLsizei pw, ph;
+  if (scaled) {
+    const float k = scale;
+    px = GLint(std::lround(v.pixels.x * k));
+    py = GLint(std::lround(v.pixels.y * k));
+    pw = std::max<GLsizei>(1, GLsizei(std::lround(v.pixels.width * k)));
+    ph = std::max<GLsizei>(1, GLsizei(std::lround(v.pixels.height * k)));
+    window = Vec2(float(sceneW), float(sceneH));
+  } else {
+    px = GLint(v.pixels.x) + ox;
+    py = GLint(v.pixels.y) + oy;
+    pw = GLsizei(v.pixels.width);
+    ph = GLsizei(v.pixels.height);
+  }
   glViewport(px, py, pw, ph);
   // Scissored clears are slow on a software rasteriser: only clip when the view is part of the window.
   bool whole = px <= 0 && py <= 0 && pw >= GLsizei(window.x) && ph >= GLsizei(window.y);
@@ -718,6 +855,23 @@ void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Ve
       break;
     case CameraClearFlags::Nothing:
       break;
+  }
+  // Only what a screen effect leaves uncovered is drawn (the clears above stay whole: scissored
+  // ones cost more than they save).
+  const ScissorRect clip = RenderHooks::sceneClip();
+  if (clip.w > 0 && clip.h > 0) {
+    const float k = scaled ? scale : 1.f;
+    const int bx = scaled ? 0 : ox, by = scaled ? 0 : oy;
+    // The clip counts rows from the top, GL from the bottom.
+    int cx0 = bx + int(std::floor(clip.x * k)), cx1 = bx + int(std::ceil((clip.x + clip.w) * k));
+    int cy0 = by + int(std::floor((screenHeight - float(clip.y + clip.h)) * k));
+    int cy1 = by + int(std::ceil((screenHeight - float(clip.y)) * k));
+    cx0 = std::max(cx0, int(px));
+    cy0 = std::max(cy0, int(py));
+    cx1 = std::min(cx1, int(px + pw));
+    cy1 = std::min(cy1, int(py + ph));
+    glScissor(cx0, cy0, std::max(0, cx1 - cx0), std::max(0, cy1 - cy0));
+    glEnable(GL_SCISSOR_TEST);
   }
 }
 
@@ -896,8 +1050,8 @@ void GLRenderer::Impl::DrawParticles(const RenderSystem::View& v, const std::vec
 void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visible,
                             const std::vector<ParticleSystem*>& particles) {
   Impl& I = *impl_;
-  if (!ok()) return;
-  I.ClearView(v, origin_.x, origin_.y, Vec2(float(drawable_.x), float(drawable_.y)));
+  if (!ok() || !I.SceneShaders()) return;
+  I.ClearView(v, origin_.x, origin_.y, Vec2(float(drawable_.x), float(drawable_.y)), screen_.y);
   I.BeginMeshes(v);
   std::vector<Impl::Drawable> opaque, blended;
   I.SortVisible(v, visible, opaque, blended);
@@ -918,6 +1072,7 @@ void GLRenderer::DrawCamera(const View& v, const std::vector<const Item*>& visib
 void GLRenderer::Draw2D(const std::vector<Submission2D>& subs) {
   Impl& I = *impl_;
   if (!ok()) return;
+  ResolveScene();
   GLsizei W = GLsizei(screen_.x), H = GLsizei(screen_.y);
   glViewport(origin_.x, origin_.y, W, H);
   glDisable(GL_SCISSOR_TEST);
@@ -974,7 +1129,17 @@ void GLRenderer::EndFrame() {
     GLenum e = glGetError();
     if (e != GL_NO_ERROR) Log::Error("OpenGL error " + std::to_string(e) + " while drawing");
   }
-  if (options_.swapEachFrame && !suppressSwap_) window_.Swap();
+  ResolveScene();  // when Draw2D did not run
+  if (options_.swapEachFrame && !suppressSwap_) {
+    window_.Swap();
+    // One frame's cost, from its start to the picture shown (a screenshot's second drawing is not one).
+    if (I.timing) {
+      const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - I.frameStart).count();
+      workTimes_.Add(cost);
+      I.keeper.Add(cost);
+      I.timing = false;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- screenshots

@@ -1,5 +1,7 @@
 #include "render/RenderCommands.h"
 
+#include <cmath>
+
 #include "core/ScriptCommands.h"
 #include "core/SystemInfo.h"
 #include "render/GLRenderer.h"
@@ -7,6 +9,13 @@
 #include "render/RenderSystem.h"
 
 namespace eng {
+
+namespace {
+double Ms(double seconds) { return std::round(seconds * 1e5) / 100.0; }  // to a hundredth of a ms
+nlohmann::json Figures(const FrameTimes& t) {
+  return {{"frames", t.count()}, {"last", Ms(t.last())}, {"mean", Ms(t.mean())}, {"p99", Ms(t.percentile99())}};
+}
+}  // namespace
 
 void RegisterRenderCommands() {
   ScriptCommands::Register("screenshot", "screenshot FILE", [](const std::vector<std::string>& args) {
@@ -39,7 +48,14 @@ void RegisterRenderCommands() {
     j["quality"] = {{"level", QualitySettings::GetQualityLevel()},
                     {"drawDistance", RenderQuality::Current().drawDistance},
                     {"detailLevel", RenderQuality::Current().detailLevel},
-                    {"particleBudget", RenderQuality::Current().particleBudget}};
+                    {"particleBudget", RenderQuality::Current().particleBudget},
+                    {"renderScale", RenderQuality::Current().renderScale},
+                    {"lowestRenderScale", RenderQuality::Current().lowestRenderScale},
+                    {"frameRateGoal", RenderQuality::Current().frameRateGoal}};
+    // Milliseconds over the last frames kept: between frames, and (in a window) what each cost.
+    j["frameMs"] = Figures(r->frameTimes());
+    j["workMs"] = Figures(r->workTimes());
+    j["renderScale"] = r->renderScale();
     j["suspended"] = r->suspended();
     return j;
   });

@@ -25,6 +25,7 @@ struct Drawers {
   std::vector<DrawerEntry> pending;
   int nextId = 1;
   bool drawing = false;
+  ScissorRect sceneClip;
 };
 Drawers& TheDrawers() { return Engine::Get().ModuleState<Drawers>(); }
 void InsertSorted(std::vector<DrawerEntry>& list, DrawerEntry e) {
@@ -80,6 +81,17 @@ void RenderHooks::Clear() {
   d.pending.clear();
 }
 
+void RenderHooks::SetSceneClip(ScissorRect visible) {
+  if (visible.w <= 0 || visible.h <= 0) visible = {};
+  TheDrawers().sceneClip = visible;
+}
+
+ScissorRect RenderHooks::sceneClip() {
+  Engine* engine = Engine::Current();
+  Drawers* d = engine ? engine->FindModuleState<Drawers>() : nullptr;
+  return d ? d->sceneClip : ScissorRect{};
+}
+
 void RenderHooks::DrawOverlays(Renderer2D& r) {
   Drawers& d = TheDrawers();
   if (d.drawing) {
@@ -115,7 +127,16 @@ const CameraFrameStats* RenderSystem::StatsFor(const Camera* c) const {
 }
 
 void RenderSystem::OnRender() {
-  if (!suspended_) RenderFrame();
+  if (suspended_) {
+    lastRealTime_ = -1.0;  // the time away is no frame's
+    return;
+  }
+  if (Engine* e = Engine::Current()) {
+    const double now = e->realTime();
+    if (lastRealTime_ >= 0.0) frameTimes_.Add(now - lastRealTime_);
+    lastRealTime_ = now;
+  }
+  RenderFrame();
 }
 
 void RenderSystem::SubmitTriangles(const Vertex2D* vertices, size_t count, TextureHandle tex, ScissorRect clip) {

@@ -28,6 +28,7 @@ struct AppOptions {
   int width = 1280;
   int height = 720;
   int fps = 60;  // the window's frame cap (vsync is off)
+  bool showFps = false;  // the frame figures on screen (F3 toggles them)
   std::optional<LocalTime> date;  // the calendar's start (--date); none: the machine's clock
   std::string screenshotFile;
   double screenshotAfter = -1;

@@ -62,6 +62,10 @@ class AudioSystem : public EngineService {
   // the null backend is returned, so the game runs on machines without sound.
   static std::unique_ptr<AudioBackend> OpenDevice();
 
+  // A backend opened later (the device is opened off the start's critical path): the sounds
+  // playing go on in it from where they are. A null `backend` changes nothing.
+  void AdoptBackend(std::unique_ptr<AudioBackend> backend);
+
   AudioBackend& backend() { return *backend_; }
   const char* backendName() const { return backend_->name(); }
 

@@ -37,6 +37,9 @@ class GLRenderer : public RenderSystem {
   void DestroyTexture(TextureHandle tex) override;
 
   size_t staticBatchCount() const;
+  // The share of the screen's size the 3D view was last drawn at (RenderQuality's render scale,
+  // lowered while frames cost too much when the quality allows it).
+  float renderScale() const override;
 
  protected:
   void BeginFrame() override;
@@ -48,6 +51,7 @@ class GLRenderer : public RenderSystem {
   bool HasTexture(TextureHandle t) const override;
 
  private:
+  void ResolveScene();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Window& window_;

@@ -20,6 +20,15 @@ class RenderQuality {
   // Share of every particle system's emission that is emitted (0..1); a burst or shot of one or
   // more particles still emits at least one.
   float particleBudget = 1.f;
+  // The share of the screen's width and height the 3D view is drawn at, then stretched to the
+  // screen (the 2D layers are always drawn at full size); kLowestRenderScale..1.
+  float renderScale = 1.f;
+  // Below renderScale, the window's renderer lowers the scale as far as this while frames cost
+  // more than frameRateGoal allows, and raises it back towards renderScale when there is room.
+  // At renderScale or above: the scale stays where it is set.
+  float lowestRenderScale = 1.f;
+  int frameRateGoal = 60;
+  static constexpr float kLowestRenderScale = 0.25f;
 
   // The current engine's.
   static RenderQuality& Current() { return Engine::Get().ModuleState<RenderQuality>(); }
@@ -27,6 +36,11 @@ class RenderQuality {
   static void Reset() { Current() = RenderQuality{}; }
   // Where the fade into the fog begins, for a draw distance.
   static float FadeStart(float distance) { return distance * 0.75f; }
+  // The current engine's render scale within kLowestRenderScale..1 (a bad value counts as 1).
+  static float Scale() {
+    const float s = Current().renderScale;
+    return s >= kLowestRenderScale && s <= 1.f ? s : 1.f;
+  }
   // The current engine's budget within 0..1 (a bad value counts as the whole).
   static float Budget() {
     const float b = Current().particleBudget;

@@ -10,6 +10,7 @@
 
 #include "core/Engine.h"
 #include "render/Camera.h"
+#include "render/FrameFigures.h"
 #include "render/MeshRenderer.h"
 #include "render/Renderer2D.h"
 
@@ -35,6 +36,11 @@ class RenderHooks {
   static void Clear();
   // Calls the drawers in order (used by the renderers).
   static void DrawOverlays(Renderer2D& r);
+  // Where the 3D view can be seen, for a screen effect that covers the rest with something opaque
+  // (a mask with an opening): screen pixels from the top left; w or h 0 = everywhere (the start). The
+  // cameras then draw within it only, the rest of their view stays cleared. From the next camera drawn.
+  static void SetSceneClip(ScissorRect visible);
+  static ScissorRect sceneClip();
 };
 
 struct Submission2D {
@@ -83,6 +89,13 @@ class RenderSystem : public EngineService, public Renderer2D {
   bool suspended() const { return suspended_; }
 
   const RenderFrameStats& lastFrame() const { return stats_; }
+  // The time between the last frames drawn, on the engine's real clock (headless: the fixed step).
+  const FrameTimes& frameTimes() const { return frameTimes_; }
+  // What the last frames cost to make, from the start of the renderer's frame to the picture
+  // shown; measured by the window's renderer only (empty headless).
+  const FrameTimes& workTimes() const { return workTimes_; }
+  // The share of the screen's size the 3D view was last drawn at.
+  virtual float renderScale() const { return 1.f; }
   const CameraFrameStats* StatsFor(const Camera* c) const;
 
   // What one camera sees this frame (used by the renderers).
@@ -120,8 +133,11 @@ class RenderSystem : public EngineService, public Renderer2D {
   Vec2 screen_{1280.f, 720.f};
   RenderFrameStats stats_;
   std::vector<Submission2D> submissions_;
+  FrameTimes workTimes_;
 
  private:
+  FrameTimes frameTimes_;
+  double lastRealTime_ = -1.0;
   void Cull(const View& v, std::vector<const Item*>& out) const;
   std::vector<Item> items_;
   bool suspended_ = false;
