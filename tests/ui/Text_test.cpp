@@ -2,7 +2,9 @@
 
 #include "UiFixture.h"
 #include "ui/Font.h"
+#include "render/NullRenderer.h"
 #include "ui/Text.h"
+#include "ui/Texture.h"
 
 namespace uitest {
 namespace {
@@ -129,6 +131,48 @@ TEST_F(TextTest, GlyphsAreBakedForTheCanvasScale) {
   ASSERT_TRUE(m.texture);
   EXPECT_NE(font->Atlas(30), nullptr);
   EXPECT_EQ(font->Atlas(30)->texture, m.texture);
+}
+
+// Atlases are one byte of coverage a pixel, cut to the rows their glyphs reach; every glyph's
+// corners stay inside the picture and over inked pixels, and a renderer without one-channel
+// textures gets white of that opacity.
+TEST_F(TextTest, AtlasesAreCoverageCutToTheirGlyphs) {
+  auto font = Font::Default();
+  ASSERT_TRUE(font);
+  for (int px : {4, 17, 64, Font::kMaxPixelSize}) {
+    SCOPED_TRACE(px);
+    const FontAtlas* atlas = font->Atlas(px);
+    ASSERT_TRUE(atlas && atlas->texture);
+    const Texture2D& tex = *atlas->texture;
+    ASSERT_TRUE(tex.coverage());
+    ASSERT_EQ(tex.pixels().size(), size_t(tex.width()) * tex.height());
+    EXPECT_LT(tex.height(), tex.width()) << "the unused rows are cut";
+    float lowest = 1.f;
+    for (uint32_t c : {uint32_t('A'), uint32_t('g'), uint32_t('|'), 0xFFu, 0x2026u}) {
+      GlyphQuad q;
+      ASSERT_TRUE(atlas->Glyph(c, &q));
+      lowest = std::min(lowest, q.uvMin.y);
+      for (Vec2 uv : {q.uvMin, q.uvMax}) {
+        EXPECT_GE(uv.x, 0.f);
+        EXPECT_LE(uv.x, 1.f);
+        EXPECT_GE(uv.y, 0.f);
+        EXPECT_LE(uv.y, 1.f);
+      }
+      int x0 = int(q.uvMin.x * tex.width()), x1 = int(q.uvMax.x * tex.width());
+      int y0 = int(q.uvMax.y * tex.height()), y1 = int(q.uvMin.y * tex.height());
+      uint8_t ink = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ink = std::max(ink, tex.pixels()[size_t(y) * tex.width() + x]);
+      EXPECT_GT(int(ink), 0) << "glyph " << c;
+    }
+  }
+  NullRenderer r;
+  r.keepPixels = true;
+  auto cov = Texture2D::Coverage(2, 1, {0, 200});
+  TextureHandle h = UploadTexture(r, *cov);
+  ASSERT_TRUE(h);
+  const std::vector<uint8_t> want = {255, 255, 255, 0, 255, 255, 255, 200};
+  EXPECT_EQ(*r.TexturePixels(h), want);
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ struct GLRenderer::Impl {
   std::unordered_map<const Texture*, TexEntry> textures;
   struct Tex2D {
     int width, height;
+    bool coverage = false;
   };
   std::unordered_map<uint32_t, Tex2D> textures2D;
 
@@ -653,6 +654,28 @@ TextureHandle GLRenderer::CreateTexture(const uint8_t* rgba, int width, int heig
   return {id, width, height};
 }
 
+TextureHandle GLRenderer::CreateCoverageTexture(const uint8_t* alpha, int width, int height) {
+  if (!ok()) return {};
+  if (!alpha || width <= 0 || height <= 0) {
+    Log::Error("texture not created: " + std::to_string(width) + "x" + std::to_string(height) +
+               (alpha ? "" : " without pixels"));
+    return {};
+  }
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  impl_->textures2D[id] = {width, height, true};
+  return {id, width, height};
+}
+
 void GLRenderer::UpdateTexture(TextureHandle tex, const uint8_t* rgba) {
   if (!ok()) return;
   auto it = impl_->textures2D.find(tex.id);
@@ -662,7 +685,8 @@ void GLRenderer::UpdateTexture(TextureHandle tex, const uint8_t* rgba) {
   }
   glBindTexture(GL_TEXTURE_2D, tex.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, it->second.width, it->second.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, it->second.width, it->second.height, it->second.coverage ? GL_RED : GL_RGBA,
+                  GL_UNSIGNED_BYTE, rgba);
 }
 
 void GLRenderer::DestroyTexture(TextureHandle tex) {

@@ -27,6 +27,12 @@ TextureHandle NullRenderer::CreateTexture(const uint8_t* rgba, int width, int he
   return {id, width, height};
 }
 
+TextureHandle NullRenderer::CreateCoverageTexture(const uint8_t* alpha, int width, int height) {
+  // Kept pixels are RGBA, as for every other texture.
+  if (keepPixels) return Renderer2D::CreateCoverageTexture(alpha, width, height);
+  return CreateTexture(alpha, width, height);  // only the size is kept
+}
+
 void NullRenderer::UpdateTexture(TextureHandle tex, const uint8_t* rgba) {
   auto it = textures_.find(tex.id);
   if (it == textures_.end() || !rgba) {

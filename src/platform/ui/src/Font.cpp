@@ -210,12 +210,13 @@ const FontAtlas* Font::Atlas(int pixelSize) const {
     Log::Error("font " + name_ + ": glyphs of size " + std::to_string(pixelSize) + " do not fit an atlas");
     atlas->texture = std::make_shared<Texture2D>(1, 1, std::vector<uint8_t>{255, 255, 255, 0});
   } else {
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < bitmap.size(); ++i) {
-      rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-      rgba[i * 4 + 3] = bitmap[i];
-    }
-    atlas->texture = std::make_shared<Texture2D>(w, h, std::move(rgba));
+    // Only the rows the glyphs reach are kept (the packer fills from the top), one byte a pixel.
+    int used = 1;
+    for (const stbtt_packedchar& c : chars) used = std::max(used, static_cast<int>(c.y1) + 1);
+    h = std::min(h, used);
+    bitmap.resize(static_cast<size_t>(w) * h);
+    bitmap.shrink_to_fit();
+    atlas->texture = Texture2D::Coverage(w, h, std::move(bitmap));
     size_t off = 0;
     for (auto& r : kRanges) {
       atlas->ranges_.push_back({r.first, r.count, off});

@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/Utf8.h"
+#include "render/Renderer2D.h"
 
 namespace eng::ui {
 
@@ -105,8 +106,23 @@ Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba)
   pixels_.resize(static_cast<size_t>(width_) * height_ * 4, 255);
 }
 
+std::shared_ptr<Texture2D> Texture2D::Coverage(int width, int height, std::vector<uint8_t> alpha) {
+  auto t = std::make_shared<Texture2D>(0, 0, std::vector<uint8_t>(4, 0));
+  t->width_ = width > 0 ? width : 1;
+  t->height_ = height > 0 ? height : 1;
+  t->coverage_ = true;
+  alpha.resize(static_cast<size_t>(t->width_) * t->height_, 0);
+  t->pixels_ = std::move(alpha);
+  return t;
+}
+
+TextureHandle UploadTexture(Renderer2D& r, const Texture2D& t) {
+  return t.coverage() ? r.CreateCoverageTexture(t.pixels().data(), t.width(), t.height())
+                      : r.CreateTexture(t.pixels().data(), t.width(), t.height());
+}
+
 void Texture2D::SetPixels(std::vector<uint8_t> rgba) {
-  rgba.resize(static_cast<size_t>(width_) * height_ * 4, 255);
+  rgba.resize(static_cast<size_t>(width_) * height_ * (coverage_ ? 1 : 4), coverage_ ? 0 : 255);
   pixels_ = std::move(rgba);
   ++version_;
 }

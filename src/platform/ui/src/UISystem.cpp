@@ -329,11 +329,16 @@ SceneObject* UISystem::PressedObject(int id) const {
 TextureHandle UISystem::Resolve(Renderer2D& r, const std::shared_ptr<Texture2D>& tex) {
   auto it = textures_.find(tex->id());
   if (it == textures_.end()) {
-    TextureHandle h = r.CreateTexture(tex->pixels().data(), tex->width(), tex->height());
+    TextureHandle h = UploadTexture(r, *tex);
     if (!h) Log::Error("UI: the renderer refused a " + std::to_string(tex->width()) + "x" + std::to_string(tex->height()) + " texture");
     it = textures_.emplace(tex->id(), TextureEntry{tex, h, tex->version()}).first;
   } else if (it->second.version != tex->version()) {
-    if (it->second.handle) r.UpdateTexture(it->second.handle, tex->pixels().data());
+    if (tex->coverage()) {
+      if (it->second.handle) r.DestroyTexture(it->second.handle);
+      it->second.handle = UploadTexture(r, *tex);
+    } else if (it->second.handle) {
+      r.UpdateTexture(it->second.handle, tex->pixels().data());
+    }
     it->second.version = tex->version();
   }
   return it->second.handle;

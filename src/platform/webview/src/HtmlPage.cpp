@@ -198,7 +198,7 @@ class HtmlPage::Container : public litehtml::document_container {
     const ui::FontAtlas* atlas = f->font->Atlas(px);
     if (!atlas || !atlas->texture) return;
     TextureHandle& tex = atlases[{f->font.get(), px}];
-    if (!tex) tex = dc->r->CreateTexture(atlas->texture->pixels().data(), atlas->texture->width(), atlas->texture->height());
+    if (!tex) tex = ui::UploadTexture(*dc->r, *atlas->texture);
     const Vec4 colour = Colour(color);
     const std::vector<uint32_t> chars = ui::DecodeUtf8(text);
     const float k = em / atlas->pixelSize;

@@ -310,7 +310,7 @@ class WebViewHost : public EngineService {
     const ui::FontAtlas* atlas = font.Atlas(px);
     if (!atlas || !atlas->texture) return;
     TextureHandle& tex = toastAtlases[px];
-    if (!tex) tex = r.CreateTexture(atlas->texture->pixels().data(), atlas->texture->width(), atlas->texture->height());
+    if (!tex) tex = ui::UploadTexture(r, *atlas->texture);
     const float em = static_cast<float>(px), k = em / atlas->pixelSize;
     std::vector<Vertex2D> v;
     for (size_t i = 0; i < chars.size(); ++i) {

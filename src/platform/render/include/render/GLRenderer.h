@@ -33,6 +33,8 @@ class GLRenderer : public RenderSystem {
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
   TextureHandle CreateTexture(const uint8_t* rgba, int width, int height) override;
+  // One channel, read by the 2D shader as white of that opacity (the texture's swizzle).
+  TextureHandle CreateCoverageTexture(const uint8_t* alpha, int width, int height) override;
   void UpdateTexture(TextureHandle tex, const uint8_t* rgba) override;
   void DestroyTexture(TextureHandle tex) override;
 

@@ -15,6 +15,7 @@ class NullRenderer : public RenderSystem {
   void SetScreenSize(int width, int height);
 
   TextureHandle CreateTexture(const uint8_t* rgba, int width, int height) override;
+  TextureHandle CreateCoverageTexture(const uint8_t* alpha, int width, int height) override;
   void UpdateTexture(TextureHandle tex, const uint8_t* rgba) override;
   void DestroyTexture(TextureHandle tex) override;
   size_t textureCount() const { return textures_.size(); }

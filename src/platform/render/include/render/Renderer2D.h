@@ -4,6 +4,7 @@
 // within a frame. The GL renderer and the headless null renderer both implement it.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/Math.h"
 
@@ -32,6 +33,15 @@ class Renderer2D {
   virtual ~Renderer2D() = default;
   // RGBA8 pixels, rows top to bottom.
   virtual TextureHandle CreateTexture(const uint8_t* rgba, int width, int height) = 0;
+  // One byte of coverage a pixel, drawn as white of that opacity: glyph atlases, in a quarter of
+  // the memory. Not updated in place (make a new one). By default expanded to RGBA.
+  virtual TextureHandle CreateCoverageTexture(const uint8_t* alpha, int width, int height) {
+    if (!alpha || width <= 0 || height <= 0) return CreateTexture(nullptr, width, height);
+    std::vector<uint8_t> rgba(size_t(width) * height * 4, 255);
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i) rgba[i * 4 + 3] = alpha[i];
+    return CreateTexture(rgba.data(), width, height);
+  }
+  // The texture's own kind of pixels (RGBA8 for CreateTexture's).
   virtual void UpdateTexture(TextureHandle tex, const uint8_t* rgba) = 0;
   virtual void DestroyTexture(TextureHandle tex) = 0;
   // A triangle list (count a multiple of 3), drawn this frame.

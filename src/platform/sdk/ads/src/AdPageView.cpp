@@ -53,7 +53,7 @@ void AdPageView::Line(Renderer2D& r, std::string_view text, float px, float cx, 
   const ui::FontAtlas* atlas = font->Atlas(size);
   if (!atlas || !atlas->texture) return;
   TextureHandle& tex = atlases_[size];
-  if (!tex) tex = r.CreateTexture(atlas->texture->pixels().data(), atlas->texture->width(), atlas->texture->height());
+  if (!tex) tex = ui::UploadTexture(r, *atlas->texture);
   const float em = static_cast<float>(size);
   const std::vector<uint32_t> chars = ui::DecodeUtf8(text);
   float x = cx - font->Measure(chars, em) * 0.5f;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/Renderer2D.h"
 #include "ui/LayoutRect.h"
 
 namespace eng::ui {
@@ -24,6 +25,9 @@ class Texture2D {
 
   // Pixels are RGBA8, rows top to bottom; a short or missing buffer is filled with white.
   Texture2D(int width, int height, std::vector<uint8_t> rgba = {});
+  // One byte of coverage a pixel, drawn as white of that opacity (the glyph atlases): a quarter of
+  // the memory of the same picture in RGBA. A short buffer is filled with 0 (clear).
+  static std::shared_ptr<Texture2D> Coverage(int width, int height, std::vector<uint8_t> alpha);
 
   // `source` names the picture in error messages (a file name or a URL).
   static std::shared_ptr<Texture2D> LoadImage(std::span<const uint8_t> bytes, std::string_view source = "image");
@@ -37,8 +41,10 @@ class Texture2D {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // RGBA8, or one byte a pixel when coverage().
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  // Replaces the pixels (same size); the renderer's copy follows at the next draw.
+  bool coverage() const { return coverage_; }
+  // Replaces the pixels (same size and kind); the renderer's copy follows at the next draw.
   void SetPixels(std::vector<uint8_t> rgba);
   uint64_t id() const { return id_; }
   uint64_t version() const { return version_; }
@@ -48,7 +54,11 @@ class Texture2D {
   std::vector<uint8_t> pixels_;
   uint64_t id_;
   uint64_t version_ = 1;
+  bool coverage_ = false;
 };
+
+// The renderer's copy of `t`, made as its kind asks (RGBA or coverage).
+TextureHandle UploadTexture(Renderer2D& r, const Texture2D& t);
 
 // A region of a texture (pixels, origin at the texture's lower-left corner) with a pivot.
 struct Sprite {
