@@ -36,23 +36,28 @@ std::shared_ptr<ui::Sprite> Rounded(int w, int h, int r, bool edged) {
   r = std::clamp(r, 1, std::min(w, h) / 2);
   auto& slot = g_rounded[{w, h, r, edged}];
   if (slot) return slot;
-  std::vector<uint8_t> px(size_t(w) * h * 4, 255);
+  // A plain one is white of some opacity: one byte a pixel is enough.
+  std::vector<uint8_t> px(size_t(w) * h * (edged ? 4 : 1), 255);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const float cx = std::clamp(x + 0.5f, float(r), float(w - r));
       const float cy = std::clamp(y + 0.5f, float(r), float(h - r));
       const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
       const float inside = r - std::sqrt(dx * dx + dy * dy);  // distance to the edge, inwards
-      uint8_t* p = &px[(size_t(y) * w + x) * 4];
-      p[3] = uint8_t(std::clamp(inside, 0.f, 1.f) * 255.f);
-      if (edged) {
+      const uint8_t cover = uint8_t(std::clamp(inside, 0.f, 1.f) * 255.f);
+      if (!edged) {
+        px[size_t(y) * w + x] = cover;
+      } else {
+        uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        p[3] = cover;
         // Rows run from the top: lighter at the top, darker towards the bottom, a light rim.
         const float shade = 1.f - 0.22f * (float(y) / float(h));
         const float rim = inside < 3.f ? 1.f : shade;
         p[0] = p[1] = p[2] = uint8_t(std::clamp(rim, 0.f, 1.f) * 255.f);
       }
     }
-  slot = ui::Sprite::Create(std::make_shared<ui::Texture2D>(w, h, std::move(px)));
+  slot = ui::Sprite::Create(edged ? std::make_shared<ui::Texture2D>(w, h, std::move(px))
+                                  : ui::Texture2D::Coverage(w, h, std::move(px)));
   return slot;
 }
 
