@@ -28,6 +28,7 @@
 #include "input/Input.h"
 #include "scenes/StartUpScenes.h"
 #include "state/StaticVariables.h"
+#include "support/LayoutCheck.h"
 #include "support/LayoutWindows.h"
 #include "scenes/MenuLook.h"
 #include "ui/Button.h"
@@ -439,20 +440,6 @@ TEST_F(RewardsTest, ThePreFailPageReportsOffersContinueAndClosesIntoTheLevelFail
   EXPECT_TRUE(LevelFailSample::instance->isOpen());
 }
 
-bool Overlap(const eng::ui::Rect& a, const eng::ui::Rect& b) {
-  const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
-  const float h = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
-  return w > 0.5f && h > 0.5f;
-}
-
-// What a player reads or presses: buttons, and the texts that are not a button's caption.
-void Collect(eng::SceneObject& go, std::vector<eng::SceneObject*>& out, bool inButton = false) {
-  if (!go.activeInTree()) return;
-  const bool button = go.GetComponent<eng::ui::Button>() != nullptr;
-  if (button || (!inButton && go.GetComponent<eng::ui::Text>())) out.push_back(&go);
-  for (eng::Transform* k : go.transform().children()) Collect(k->sceneObject(), out, inButton || button);
-}
-
 TEST_F(RewardsTest, EveryPopUpIsReadableAndPressableOnEveryWindow) {
   // The configured texts, the longest the pop-ups show.
   ads->RateDesc = "Enjoying City Sniper Strike? Rate us 5 stars and get 500 coins!";
@@ -480,35 +467,8 @@ TEST_F(RewardsTest, EveryPopUpIsReadableAndPressableOnEveryWindow) {
       eng::Screen::SetSize(w.screen.width, w.screen.height);
       ui->SetScreenSize({W, H});
       Frames(1);
-      const float scale = canvas->scaleFactor();
-      std::vector<eng::SceneObject*> items;
-      Collect(*page, items);
-      ASSERT_GE(items.size(), 2u);
-      for (eng::SceneObject* c : items) {
-        const std::string path = eng::ui::PathOf(*c);
-        const eng::ui::Rect r = eng::ui::RectOf(*c).screenRect();
-        EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.max().x <= W + 0.5f && r.max().y <= H + 0.5f)
-            << path << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
-        if (c->GetComponent<eng::ui::Button>()) {
-          EXPECT_GE(r.width / scale, scenes::menu::kMinTouch - 0.5f) << path;
-          EXPECT_GE(r.height / scale, scenes::menu::kMinTouch - 0.5f) << path;
-        }
-        for (auto* t : c->GetComponentsInChildren<eng::ui::Text>(false)) {
-          if (t->text.empty()) continue;
-          EXPECT_GE(t->fontSize, 30) << eng::ui::PathOf(t->sceneObject());
-          const eng::ui::Rect local = eng::ui::LocalRectOf(t->sceneObject());
-          EXPECT_LE(t->preferredHeight(), local.height + 1.f) << eng::ui::PathOf(t->sceneObject()) << " \"" << t->text
-                                                               << "\" does not fit its height";
-          // A caption or a title must fit on one line; a description may wrap.
-          if (t->sceneObject().name != "Desc")
-            EXPECT_LE(t->preferredWidth(), local.width + 1.f) << eng::ui::PathOf(t->sceneObject()) << " \"" << t->text
-                                                               << "\" does not fit its width";
-        }
-      }
-      for (size_t i = 0; i < items.size(); ++i)
-        for (size_t j = i + 1; j < items.size(); ++j)
-          EXPECT_FALSE(Overlap(eng::ui::RectOf(*items[i]).screenRect(), eng::ui::RectOf(*items[j]).screenRect()))
-              << eng::ui::PathOf(*items[i]) << " overlaps " << eng::ui::PathOf(*items[j]);
+      // A caption or a title must fit on one line; a description may wrap.
+      support::CheckReadable({page}, W, H, canvas->scaleFactor(), scenes::menu::kMinTouch, 30, {"Desc"});
     }
     eng::Screen::SetSize(1280, 720);
     ui->SetScreenSize({1280.f, 720.f});

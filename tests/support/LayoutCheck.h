@@ -39,8 +39,9 @@ inline void CollectReadable(eng::SceneObject& go, std::vector<eng::SceneObject*>
 }
 
 // `scale` is the canvas's screen pixels per reference pixel; "Dim" pictures may cover the screen.
+// Texts named in `mayWrap` (descriptions) need only fit their height.
 inline void CheckReadable(const std::vector<eng::SceneObject*>& roots, float width, float height, float scale,
-                          float minTouch, int minFont) {
+                          float minTouch, int minFont, const std::vector<std::string>& mayWrap = {}) {
   std::vector<eng::SceneObject*> items;
   for (eng::SceneObject* r : roots) CollectReadable(*r, items);
   ASSERT_FALSE(items.empty());
@@ -62,7 +63,8 @@ inline void CheckReadable(const std::vector<eng::SceneObject*>& roots, float wid
       const std::string path = eng::ui::PathOf(t->sceneObject());
       EXPECT_GE(t->fontSize, minFont) << path;
       const eng::ui::Rect local = eng::ui::LocalRectOf(t->sceneObject());
-      EXPECT_LE(t->preferredWidth(), local.width + 1.f) << path << " \"" << t->text << "\" does not fit its width";
+      if (std::find(mayWrap.begin(), mayWrap.end(), t->sceneObject().name) == mayWrap.end())
+        EXPECT_LE(t->preferredWidth(), local.width + 1.f) << path << " \"" << t->text << "\" does not fit its width";
       EXPECT_LE(t->preferredHeight(), local.height + 1.f) << path << " \"" << t->text << "\" does not fit its height";
     }
   }

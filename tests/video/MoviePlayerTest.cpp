@@ -139,6 +139,7 @@ TEST_F(MoviePlayerTest, HeadlessTheTaskIsDoneAfterTheLengthOnTheEnginesClock) {
 
 TEST_F(MoviePlayerTest, PicturesAreShownAtTheirTimesFullScreenWithBars) {
   Rig rig(kPictures, 1000, 600);  // wider than 16:9: bars above and below the movie
+  rig.services.nullRenderer->keepPixels = true;
   const size_t drawers = RenderHooks::drawerCount();
   auto task = rig.player->PlayMovie(SplashMovie());
   ASSERT_FALSE(task->isDone()) << task->problem();

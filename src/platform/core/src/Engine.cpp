@@ -108,13 +108,17 @@ void Engine::StartNewComponents() {
   RunStarts();
 }
 
-// Runs `hook` on every started, enabled and active component; those added meanwhile wait.
-void Engine::CallRunningComponents(void (Component::*hook)()) {
-  size_t n = components_.size();
+// Runs `hook` on every started, enabled and active component of `list`; those added meanwhile
+// wait. A component whose class turned out not to have the hook is dropped from the list.
+void Engine::CallRunningComponents(std::vector<Component*>& list, void (Component::*hook)(), uint8_t emptyBit) {
+  size_t n = list.size(), kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
+    if (c->emptyHooks_ & emptyBit) continue;
+    list[kept++] = c;
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInTree_) (c->*hook)();
   }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 // As many fixed steps as the scaled time owes (at most 50; the rest is dropped).
@@ -125,7 +129,7 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= stepTime_;
     ++steps;
     inFixedStep_ = true;
-    CallRunningComponents(&Component::OnPhysicsStep);
+    CallRunningComponents(physicsStepHooks_, &Component::OnPhysicsStep, Component::kNoPhysicsStep);
     for (auto& s : services_) s->OnPhysicsStep(stepTime_);
     inFixedStep_ = false;
   }
@@ -134,13 +138,13 @@ void Engine::RunFixedSteps() {
 
 void Engine::RunFrameHooks() {
   inUpdatePass_ = true;
-  CallRunningComponents(&Component::OnFrame);
+  CallRunningComponents(frameHooks_, &Component::OnFrame, Component::kNoFrame);
   inUpdatePass_ = false;
   for (auto& s : services_) s->OnFrame();
 }
 
 void Engine::RunAfterFrameHooks() {
-  CallRunningComponents(&Component::OnAfterFrame);
+  CallRunningComponents(afterFrameHooks_, &Component::OnAfterFrame, Component::kNoAfterFrame);
   for (auto& s : services_) s->OnAfterFrame();
 }
 
@@ -166,7 +170,12 @@ void Engine::ServicesFrameEnd() {
 void Engine::MergeNewComponents() {
   if (newComponents_.empty()) return;
   for (Component* c : newComponents_)
-    if (!c->destroyed_) components_.push_back(c);
+    if (!c->destroyed_) {
+      components_.push_back(c);
+      frameHooks_.push_back(c);
+      physicsStepHooks_.push_back(c);
+      afterFrameHooks_.push_back(c);
+    }
   newComponents_.clear();
 }
 
@@ -352,6 +361,7 @@ void Engine::DestroyNow(SceneObject* go) {
     auto& s = p->children_;
     s.erase(std::remove(s.begin(), s.end(), &go->transform_), s.end());
     go->transform_.parent_ = nullptr;
+    go->transform_.MarkMoved();
   }
   // Disable the whole tree first, then destroy it, as a scene teardown does.
   auto kids = go->transform_.children_;
@@ -389,6 +399,8 @@ void Engine::FlushDestroyed() {
   }
   auto dead = [](Component* c) { return c->destroyed_; };
   components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+  for (auto* list : {&frameHooks_, &physicsStepHooks_, &afterFrameHooks_})
+    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   newComponents_.erase(std::remove_if(newComponents_.begin(), newComponents_.end(), dead), newComponents_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
   pendingCreate_.erase(std::remove_if(pendingCreate_.begin(), pendingCreate_.end(), dead), pendingCreate_.end());

@@ -10,7 +10,10 @@ SceneObject::SceneObject(std::string n) : name(std::move(n)) {}
 
 SceneObject::~SceneObject() {
   // Children are owned by the world, not by their parent; unhook them so no pointer dangles.
-  for (Transform* c : transform_.children_) c->parent_ = nullptr;
+  for (Transform* c : transform_.children_) {
+    c->parent_ = nullptr;
+    c->MarkMoved();
+  }
   if (transform_.parent_) {
     auto& s = transform_.parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), &transform_), s.end());

@@ -23,11 +23,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkMoved();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.f);
     localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    MarkMoved();
   }
   if (Engine* e = Engine::Current()) e->ParentChanged(owner_);
 }
@@ -90,13 +92,52 @@ void Transform::SetSiblingIndex(int index) {
   s.insert(s.begin() + index, this);
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+void Transform::MarkTreeMoved() {
+  stale_ = true;
+  for (Transform* c : children_) c->MarkMoved();
+}
 
-void Transform::SetPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::Refresh() const {
+  // Translation * rotation * scale, written out: the products with the identity's zeros and ones
+  // are exact, so this is what composing the three matrices gives.
+  Mat4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vec4(localPosition_, 1.f);
+  if (parent_) {
+    const Mat4& pm = parent_->localToWorldMatrix();
+    world_ = pm * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  ++stamp_;
+  stale_ = false;
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1.f)) : localPosition_;
+}
+Quat Transform::rotation() const {
+  if (stale_) Refresh();
+  return worldRotation_;
+}
+Vec3 Transform::lossyScale() const {
+  if (stale_) Refresh();
+  return worldScale_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkMoved();
+}
 void Transform::SetRotation(const Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  MarkMoved();
 }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   SetPosition(p);
@@ -107,10 +148,6 @@ Vec3 Transform::forward() const { return rotation() * vec3::forward; }
 Vec3 Transform::right() const { return rotation() * vec3::right; }
 Vec3 Transform::up() const { return rotation() * vec3::up; }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
-}
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.f)); }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.f)); }

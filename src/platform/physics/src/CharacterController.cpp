@@ -101,7 +101,7 @@ Vec3 WorldImpl::ControllerCenter(const ColliderState& s) const {
 void WorldImpl::PlaceController(ColliderState& s, const Vec3& capsuleCenter) {
   Transform& t = s.collider->transform();
   t.SetPosition(capsuleCenter - s.pose.scale * s.collider->center);
-  UpdatePose(t, s.pose, s.chain);
+  UpdatePose(t, s.pose, s.source);
   if (s.object) {
     s.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsuleCenter)));
     if (s.added) world.updateSingleAabb(s.object.get());

@@ -61,6 +61,31 @@ Collider::Shape CapsuleCollider::DescribeShape() const {
   return s;
 }
 
+// Each compares every field DescribeShape sets, against the defaults for the others.
+bool BoxCollider::ShapeMatches(const Shape& b) const {
+  const Shape d;
+  return b.kind == Shape::Kind::Box && b.size == size && b.radius == d.radius && b.height == d.height &&
+         b.axis == d.axis && !b.mesh;
+}
+
+bool SphereCollider::ShapeMatches(const Shape& b) const {
+  const Shape d;
+  return b.kind == Shape::Kind::Sphere && b.radius == radius && b.size == d.size && b.height == d.height &&
+         b.axis == d.axis && !b.mesh;
+}
+
+bool CapsuleCollider::ShapeMatches(const Shape& b) const {
+  const Shape d;
+  return b.kind == Shape::Kind::Capsule && b.radius == radius && b.height == height && b.axis == direction &&
+         b.size == d.size && !b.mesh;
+}
+
+bool MeshCollider::ShapeMatches(const Shape& b) const {
+  const Shape d;
+  return b.kind == Shape::Kind::Mesh && b.mesh == sharedMesh && b.size == d.size && b.radius == d.radius &&
+         b.height == d.height && b.axis == d.axis;
+}
+
 bool MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices) {
   auto m = CollisionMesh::Create(std::move(vertices), std::move(indices), sceneObject().name);
   if (!m) return false;

@@ -43,19 +43,17 @@ struct Pose {
   }
 };
 
-// A transform and its parents with the local poses last seen, to tell cheaply whether anything
-// along the way changed.
-struct ChainLink {
-  const Transform* t;
-  Vec3 position;
-  Quat rotation;
-  Vec3 scale;
-};
 enum class PoseChange { None, Moved, Reparented };
 
-// Brings `pose` up to date with the world pose of `t`, recomputing only when a local pose along
-// its chain changed.
-PoseChange UpdatePose(const Transform& t, Pose& pose, std::vector<ChainLink>& chain);
+// What a pose was last read from: the transform's world stamp, the transform and its parents.
+struct PoseSource {
+  uint64_t stamp = 0;  // Transform::worldStamp() when read; 0: never
+  std::vector<const Transform*> chain;
+};
+
+// Brings `pose` up to date with the world pose of `t`. Costs one stamp comparison while neither
+// the transform nor any of its parents moved.
+PoseChange UpdatePose(const Transform& t, Pose& pose, PoseSource& source);
 
 // What a Bullet collision object's user pointer points at.
 struct Owner {
@@ -88,7 +86,7 @@ struct ColliderState : Owner {
   bool added = false;
 
   Pose pose;
-  std::vector<ChainLink> chain;
+  PoseSource source;
   btTransform local = btTransform::getIdentity();  // pose in the body frame (parts)
 
   // Fast triggers riding on bodies are swept between steps.
@@ -113,7 +111,7 @@ struct BodyState : Owner {
   bool added = false;
 
   Pose pose;
-  std::vector<ChainLink> chain;
+  PoseSource source;
   Vec3 com{0.f};  // centre of mass in the body's local (unscaled) frame
 
   // Settings the body was built with.

@@ -316,7 +316,7 @@ void WorldImpl::SyncBody(BodyState& b) {
     if (rb->hasMoveRotation_) t.SetRotation(rb->moveRotation_);
     rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
   }
-  bool moved = UpdatePose(*b.tf, b.pose, b.chain) != PoseChange::None;
+  bool moved = UpdatePose(*b.tf, b.pose, b.source) != PoseChange::None;
   if (rb->isKinematic != b.kinematic || rb->mass != b.mass || rb->freezeRotation != b.freezeRotation) b.needsBuild = true;
   if (b.body && !b.needsBuild) {
     ApplyBodySettings(b);
@@ -361,9 +361,13 @@ void WorldImpl::ApplyBodySettings(BodyState& b) {
 
 void WorldImpl::SyncCollider(ColliderState& s) {
   Collider* c = s.collider;
-  PoseChange change = UpdatePose(*s.tf, s.pose, s.chain);
+  PoseChange change = UpdatePose(*s.tf, s.pose, s.source);
   if (change == PoseChange::Reparented) s.needsAttach = true;
   bool trig = !s.controller && c->isTrigger;
+  // Most colliders stand still with the fields they were built from: nothing to do.
+  if (change == PoseChange::None && !s.needsAttach && !s.needsBuild && trig == s.trigger && c->center == s.builtCenter &&
+      s.pose.scale == s.builtScale && c->ShapeMatches(s.shapeDesc))
+    return;
   Collider::Shape d = c->DescribeShape();
   if (trig != s.trigger || (d.kind == Collider::Shape::Kind::Mesh) != (s.shapeDesc.kind == Collider::Shape::Kind::Mesh)) {
     // Part or rider depends on these.
@@ -655,7 +659,7 @@ void WorldImpl::WriteBack(BodyState& b) {
   Quat rot = ToQuat(t.getRotation());
   Vec3 pos = ToVec(t.getOrigin()) - rot * b.com;
   b.tf->SetPositionAndRotation(pos, rot);
-  UpdatePose(*b.tf, b.pose, b.chain);
+  UpdatePose(*b.tf, b.pose, b.source);
 }
 
 void WorldImpl::Step(float dt) {
@@ -753,7 +757,7 @@ void WorldImpl::SweepRiders(std::map<PairKey, PairData>& out) {
     for (ColliderState* r : b->riders) {
       if (!r->trigger || !r->object || !r->shape || !r->shape->isConvex()) continue;
       // Follow the body to its new pose now, then sweep the way it came.
-      UpdatePose(*r->tf, r->pose, r->chain);
+      UpdatePose(*r->tf, r->pose, r->source);
       btTransform now = r->WorldTransform(r->pose);
       r->object->setWorldTransform(now);
       if (r->added) world.updateSingleAabb(r->object.get());

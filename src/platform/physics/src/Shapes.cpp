@@ -103,35 +103,25 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider::Shape& d, const Vec
   return nullptr;
 }
 
-PoseChange UpdatePose(const Transform& t, Pose& pose, std::vector<ChainLink>& chain) {
-  bool reparented = false, moved = false;
+PoseChange UpdatePose(const Transform& t, Pose& pose, PoseSource& source) {
+  uint64_t stamp = t.worldStamp();
+  if (stamp == source.stamp) return PoseChange::None;
+  source.stamp = stamp;
+  // The chain only tells a new parent (the body may have changed) from a move.
+  std::vector<const Transform*>& chain = source.chain;
+  bool reparented = false;
   size_t depth = 0;
-  for (const Transform* c = &t; c; c = c->parent(), ++depth) {
-    if (depth >= chain.size() || chain[depth].t != c) {
+  for (const Transform* c = &t; c; c = c->parent(), ++depth)
+    if (depth >= chain.size() || chain[depth] != c) {
       reparented = true;
       break;
     }
-    const ChainLink& l = chain[depth];
-    if (!moved && (c->localPosition() != l.position || c->localRotation() != l.rotation || c->localScale() != l.scale))
-      moved = true;
+  if (reparented || depth != chain.size()) {
+    reparented = true;
+    chain.clear();
+    for (const Transform* c = &t; c; c = c->parent()) chain.push_back(c);
   }
-  if (!reparented && depth != chain.size()) reparented = true;
-  if (!reparented && !moved) return PoseChange::None;
-
-  chain.clear();
-  Vec3 pos = t.localPosition();
-  Quat rot = t.localRotation();
-  Vec3 scale = t.localScale();
-  chain.push_back({&t, pos, rot, scale});
-  for (const Transform* p = t.parent(); p; p = p->parent()) {
-    // Same composition as the transform's own matrices: parent rotation-scale, then offset.
-    const Vec3& s = p->localScale();
-    pos = glm::mat3_cast(p->localRotation()) * (s * pos) + p->localPosition();
-    rot = p->localRotation() * rot;
-    scale = s * scale;
-    chain.push_back({p, p->localPosition(), p->localRotation(), s});
-  }
-  Pose next{pos, rot, scale};
+  Pose next{t.position(), t.rotation(), t.lossyScale()};
   if (!reparented && next == pose) return PoseChange::None;
   pose = next;
   return reparented ? PoseChange::Reparented : PoseChange::Moved;

@@ -22,7 +22,8 @@ TextureHandle NullRenderer::CreateTexture(const uint8_t* rgba, int width, int he
     return {};
   }
   uint32_t id = nextTexture_++;
-  textures_[id] = Tex{width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4)};
+  Tex& t = textures_[id] = Tex{width, height, {}};
+  if (keepPixels) t.pixels.assign(rgba, rgba + size_t(width) * height * 4);
   return {id, width, height};
 }
 
@@ -32,7 +33,7 @@ void NullRenderer::UpdateTexture(TextureHandle tex, const uint8_t* rgba) {
     Log::Error("texture " + std::to_string(tex.id) + " not updated: " + (rgba ? "it does not exist" : "no pixels"));
     return;
   }
-  it->second.pixels.assign(rgba, rgba + it->second.pixels.size());
+  if (keepPixels) it->second.pixels.assign(rgba, rgba + size_t(it->second.width) * it->second.height * 4);
 }
 
 void NullRenderer::DestroyTexture(TextureHandle tex) {

@@ -220,10 +220,16 @@ void RenderSystem::RenderFrame() {
   for (MeshRenderer* r : reg.renderers) {
     if (!r->mesh || !r->enabledAndActive()) continue;
     if (r->mesh->bounds().empty()) continue;
-    Mat4 m = r->transform().localToWorldMatrix();
+    const Transform& t = r->transform();
+    const Mat4& m = t.localToWorldMatrix();
+    MeshRenderer::WorldBounds& wb = r->worldBounds;
+    const Aabb& local = r->mesh->bounds();
+    uint64_t stamp = t.worldStamp();
+    if (wb.stamp != stamp || wb.mesh != r->mesh.get() || wb.local.min != local.min || wb.local.max != local.max) {
+      wb = {stamp, r->mesh.get(), local, local.Transformed(m)};
+    }
     int layer = r->sceneObject().layer;
-    items_.push_back({r, m, r->mesh->bounds().Transformed(m), layer, r->detail,
-                      static_cast<int>(r->mesh->indices.size() / 3)});
+    items_.push_back({r, m, wb.world, layer, r->detail, static_cast<int>(r->mesh->indices.size() / 3)});
   }
   PrepareItems(items_);
 

@@ -56,9 +56,10 @@ class Component : public Object {
   virtual void OnCreated() {}
   virtual void OnEnabled() {}
   virtual void OnFirstFrame() {}
-  virtual void OnFrame() {}
-  virtual void OnPhysicsStep() {}
-  virtual void OnAfterFrame() {}
+  // The empty hooks note that the class has none, so the engine stops calling them.
+  virtual void OnFrame() { emptyHooks_ |= kNoFrame; }
+  virtual void OnPhysicsStep() { emptyHooks_ |= kNoPhysicsStep; }
+  virtual void OnAfterFrame() { emptyHooks_ |= kNoAfterFrame; }
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
   virtual void OnTriggerEntered(Collider& other) {}
@@ -101,6 +102,8 @@ class Component : public Object {
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnabled ran without a matching OnDisabled
   bool startQueued_ = false;
+  enum : uint8_t { kNoFrame = 1, kNoPhysicsStep = 2, kNoAfterFrame = 4 };
+  uint8_t emptyHooks_ = 0;  // per-frame hooks the class does not have (found on their first call)
   std::unordered_map<std::string, Operation, StringHash, std::equal_to<>> operations_;
 };
 

@@ -275,7 +275,7 @@ class Engine {
   void ChangeScene();
   void ServicesFrameEnd();
 
-  void CallRunningComponents(void (Component::*hook)());
+  void CallRunningComponents(std::vector<Component*>& list, void (Component::*hook)(), uint8_t emptyBit);
   void RunStarts();
   void DestroyNow(SceneObject* go);
   void DestroyComponentNow(Component* c);
@@ -294,6 +294,9 @@ class Engine {
   std::vector<std::shared_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;     // updated every frame
   std::vector<Component*> newComponents_;  // joined at the next frame
+  // For each per-frame hook, the components that may have it, in the order of components_: one
+  // found to lack it (its class keeps the empty hook) leaves that list.
+  std::vector<Component*> frameHooks_, physicsStepHooks_, afterFrameHooks_;
   std::vector<Component*> pendingCreate_;   // created inside a batch
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> destroyQueue_;

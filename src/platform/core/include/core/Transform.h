@@ -1,5 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent, with world conversions.
+//
+// The world pose is cached: a change of a local pose, a parent or an ancestor marks this transform
+// and everything below it stale, and the next read recomputes up the stale part of the chain only.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,11 +42,23 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkMoved();
+  }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkMoved();
+  }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkMoved();
+  }
   Vec3 localEulerAngles() const { return ToEuler(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+  void SetLocalEulerAngles(const Vec3& e) {
+    localRotation_ = Euler(e);
+    MarkMoved();
+  }
 
   // World pose
   Vec3 position() const;
@@ -58,7 +74,10 @@ class Transform {
   Vec3 right() const;
   Vec3 up() const;
 
-  Mat4 localToWorldMatrix() const;
+  const Mat4& localToWorldMatrix() const {
+    if (stale_) Refresh();
+    return world_;
+  }
   Mat4 worldToLocalMatrix() const;
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -76,15 +95,36 @@ class Transform {
   void LookAt(const Vec3& target, const Vec3& worldUp = vec3::up);
   void LookAt(const Transform& target, const Vec3& worldUp = vec3::up) { LookAt(target.position(), worldUp); }
 
+  // A number that changes whenever the world pose may have changed since it was last read (a move
+  // of this transform or of an ancestor, a new parent). Caches of what follows a transform keep
+  // the stamp they were made at and redo their work only when it differs.
+  uint64_t worldStamp() const {
+    if (stale_) Refresh();
+    return stamp_;
+  }
+
  private:
   friend class SceneObject;
   friend class Engine;
+  // Marks this transform and its descendants stale. A stale transform's descendants are all stale
+  // (a read refreshes the parent first), so the walk stops at the first stale one.
+  void MarkMoved() {
+    if (!stale_) MarkTreeMoved();
+  }
+  void MarkTreeMoved();
+  void Refresh() const;
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0.f};
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localScale_{1.f};
+  // The world pose as the hierarchy composes it, valid while !stale_.
+  mutable Mat4 world_{1.f};
+  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable Vec3 worldScale_{1.f};
+  mutable uint64_t stamp_ = 0;  // bumped by every refresh
+  mutable bool stale_ = true;
 };
 
 }  // namespace eng

@@ -80,6 +80,8 @@ class Collider : public Component {
     }
   };
   virtual Shape DescribeShape() const = 0;
+  // Whether DescribeShape() would equal `built`, without making one (each sync asks every collider).
+  virtual bool ShapeMatches(const Shape& built) const { return DescribeShape() == built; }
 
  private:
   friend struct detail::WorldImpl;
@@ -91,12 +93,14 @@ class BoxCollider : public Collider {
  public:
   Vec3 size{1.f};
   Shape DescribeShape() const override;
+  bool ShapeMatches(const Shape& built) const override;
 };
 
 class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
   Shape DescribeShape() const override;
+  bool ShapeMatches(const Shape& built) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -105,6 +109,7 @@ class CapsuleCollider : public Collider {
   float height = 2.f;  // end to end, caps included
   int direction = 1;   // axis of the height: 0 = X, 1 = Y, 2 = Z
   Shape DescribeShape() const override;
+  bool ShapeMatches(const Shape& built) const override;
 };
 
 // A static triangle mesh. On a non-kinematic rigidBody it still rides along and is hit by rays,
@@ -115,6 +120,7 @@ class MeshCollider : public Collider {
   // Builds a new mesh from the arrays; false (and an error) when the data is bad.
   bool SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices);
   Shape DescribeShape() const override;
+  bool ShapeMatches(const Shape& built) const override;
 };
 
 }  // namespace eng

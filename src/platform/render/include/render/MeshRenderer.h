@@ -43,6 +43,14 @@ class MeshRenderer : public Component {
     bool moved = false;  // excluded from batching for good
   };
   StaticSlot staticSlot;
+  // World bounds as last computed, redone when the transform, the mesh or its bounds change.
+  struct WorldBounds {
+    uint64_t stamp = 0;  // the transform's world stamp; 0: never computed
+    const Mesh* mesh = nullptr;
+    Aabb local;
+    Aabb world;
+  };
+  WorldBounds worldBounds;
   size_t registryIndex = static_cast<size_t>(-1);
 };
 

@@ -18,7 +18,10 @@ class NullRenderer : public RenderSystem {
   void UpdateTexture(TextureHandle tex, const uint8_t* rgba) override;
   void DestroyTexture(TextureHandle tex) override;
   size_t textureCount() const { return textures_.size(); }
-  // The pixels last given for a texture, or null.
+  // Whether textures keep a copy of their pixels for TexturePixels. Off by default: a headless run
+  // would hold a second copy of every picture the UI shows. Set it before the textures are made.
+  bool keepPixels = false;
+  // The pixels last given for a texture (empty unless keepPixels was set when they were), or null.
   const std::vector<uint8_t>* TexturePixels(TextureHandle tex) const;
 
   // The 2D submissions of the last frame, in order.
