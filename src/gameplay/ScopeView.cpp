@@ -17,7 +17,7 @@ const Vec4 kMask{0.f, 0.f, 0.f, 1.f};
 const Vec4 kLines{0.f, 0.f, 0.f, 0.9f};
 constexpr float kLineWidth = 1.5f;  // pixels
 constexpr float kPostWidth = 5.f;   // the thick outer part of each line
-constexpr int kSegments = 96;
+constexpr int kSegments = 96;  // a multiple of 8
 const Vec4 kAimDot{1.f, 0.1f, 0.1f, 1.f};
 constexpr float kAimDotSize = 6.f;  // pixels across
 
@@ -55,14 +55,22 @@ void ScopeView::Draw(eng::Renderer2D& r, bool withAimIndicator) {
   if (s.x <= 0 || s.y <= 0) return;
   Vec2 c = s * 0.5f;
   float radius = std::max(4.f, kOpeningRadius * s.y);
-  float far = std::sqrt(s.x * s.x + s.y * s.y);  // beyond every corner
   Tris t;
   Vec4 clear = kMask;
   clear.w = 0.f;
-  // Soft inner edge, then solid black out past the corners.
+  // Soft inner edge, then solid black out to a square just past the scene clip: beyond the clip
+  // the renderer leaves the picture black, and blending black over the whole screen is most of
+  // a scoped frame's cost on a software rasteriser.
   float edge = radius * 0.06f;
   t.Ring(c, radius - edge, radius, clear, kMask, kSegments);
-  t.Ring(c, radius, far, kMask, kMask, kSegments);
+  const float half = radius + 2.f;
+  for (int i = 0; i < kSegments; ++i) {
+    // kSegments is a multiple of 8, so each segment's outer edge lies on one side of the square.
+    float a0 = 2.f * eng::kPi * i / kSegments, a1 = 2.f * eng::kPi * (i + 1) / kSegments;
+    Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+    auto toSquare = [&](Vec2 d) { return c + d * (half / std::max(std::abs(d.x), std::abs(d.y))); };
+    t.Quad(c + d0 * radius, c + d1 * radius, toSquare(d1), toSquare(d0), kMask, kMask, kMask, kMask);
+  }
 
   float lw = kLineWidth * 0.5f, pw = kPostWidth * 0.5f;
   float gap = radius * 0.5f;

@@ -102,9 +102,15 @@ TEST_F(ScopeViewTest, MaskCoversTheCornersAndLeavesTheMiddleOpen) {
     }
     return false;
   };
-  EXPECT_TRUE(covered({2, 2}));
-  EXPECT_TRUE(covered({1278, 718}));
-  EXPECT_TRUE(covered({100, 360}));
+  // Beyond the scene clip the renderer leaves the picture black; within it, all but the opening
+  // is masked, to the clip's corners.
+  const eng::ScissorRect clip{308, 28, 664, 664};  // the scope's clip at this size (above)
+  const float x0 = float(clip.x), y0 = float(clip.y), x1 = float(clip.x + clip.w), y1 = float(clip.y + clip.h);
+  for (Vec2 p : {Vec2{x0 + 0.5f, y0 + 0.5f}, Vec2{x1 - 0.5f, y0 + 0.5f}, Vec2{x0 + 0.5f, y1 - 0.5f},
+                 Vec2{x1 - 0.5f, y1 - 0.5f}, Vec2{x0 + 0.5f, 360.f}, Vec2{640.f, y1 - 0.5f}}) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_TRUE(covered(p));
+  }
   EXPECT_FALSE(covered({640 + 150, 360 + 150}));  // inside the opening, off the lines
 }
 

@@ -271,16 +271,22 @@ TEST_F(WindowFixture, AScaledThreeDViewFillsTheWindowUnderAFullSizeTwoDLayer) {
   Frames(1);
   EXPECT_EQ(gl->renderScale(), 1.f);
   EXPECT_GT(Pixel(w / 2, h / 2)[0], 200);
-  // A scene clip on the left half, at both sizes: the right half of the view stays black.
+  // A scene clip on the left half, at both sizes: the right half of the window stays black, even
+  // when the camera clears to a colour (a screen effect covers only what lies within the clip).
   RenderHooks::SetSceneClip({0, 0, w / 2, h});
-  for (float scale : {1.f, 0.5f}) {
-    SCOPED_TRACE(scale);
-    RenderQuality::Current().renderScale = scale;
-    Frames(1);
-    EXPECT_GT(Pixel(w / 4, h / 4)[2], 200);
-    auto right = Pixel(3 * w / 4, h / 4);
-    EXPECT_LT(right[2], 5);
-    EXPECT_LT(right[0], 5);
+  for (CameraClearFlags flags : {CameraClearFlags::Skybox, CameraClearFlags::SolidColor}) {
+    main->clearFlags = flags;
+    main->backgroundColor = Vec4(0, 1, 0, 1);
+    for (float scale : {1.f, 0.5f}) {
+      SCOPED_TRACE(std::to_string(int(flags)) + " at " + std::to_string(scale));
+      RenderQuality::Current().renderScale = scale;
+      Frames(1);
+      EXPECT_GT(Pixel(w / 4, h / 4)[2], 200);
+      auto right = Pixel(3 * w / 4, h / 4);
+      EXPECT_LT(right[2], 5);
+      EXPECT_LT(right[1], 5);
+      EXPECT_LT(right[0], 5);
+    }
   }
   RenderHooks::SetSceneClip({});
 }

@@ -718,8 +718,10 @@ void GLRenderer::BeginFrame() {
   I.scaled = false;
   I.resolved = false;
   const bool bars = origin_.x > 0 || origin_.y > 0 || int(screen_.x) < drawable_.x || int(screen_.y) < drawable_.y;
-  // A scaled view is stretched over every pixel of the content area: only the bars need clearing.
-  const bool cleared = I.scale >= 1.f || bars;
+  // A scaled view is stretched over every pixel of the content area: only the bars need clearing,
+  // or, under a scene clip, what lies outside it (only the clip is stretched).
+  const ScissorRect clip = RenderHooks::sceneClip();
+  const bool cleared = I.scale >= 1.f || bars || (clip.w > 0 && clip.h > 0);
   if (cleared) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (I.scale < 1.f && screen_.x > 0 && screen_.y > 0) {
     const int w = std::max(1, int(std::lround(screen_.x * I.scale)));
@@ -742,10 +744,19 @@ void GLRenderer::ResolveScene() {
   if (!I.scaled || I.resolved) return;
   I.resolved = true;
   glDisable(GL_SCISSOR_TEST);
+  // Under a scene clip only its pixels are stretched (the rest was cleared in BeginFrame): on a
+  // software rasteriser the filtered stretch costs per pixel.
+  const ScissorRect clip = RenderHooks::sceneClip();
+  if (clip.w > 0 && clip.h > 0) {
+    const int top = int(screen_.y) - (clip.y + clip.h);
+    glScissor(origin_.x + clip.x, origin_.y + top, clip.w, clip.h);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, I.sceneW, I.sceneH, origin_.x, origin_.y, origin_.x + int(screen_.x),
                     origin_.y + int(screen_.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   ++I.drawCalls;
 }
@@ -864,6 +875,9 @@ void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Ve
   }
   glDepthMask(GL_TRUE);
   const Camera& cam = *v.camera;
+  const ScissorRect clip = RenderHooks::sceneClip();
+  const bool clipped = clip.w > 0 && clip.h > 0;
+  bool colourInClip = false;  // outside a scene clip the window stays black
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:  // the sky is drawn after the opaque geometry
       glClear(GL_DEPTH_BUFFER_BIT);
@@ -871,7 +885,9 @@ void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Ve
     case CameraClearFlags::SolidColor: {
       const Vec4& c = cam.backgroundColor;
       glClearColor(c.x, c.y, c.z, c.w);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      // Scaled, only the clip is stretched into the window anyway.
+      colourInClip = clipped && !scaled;
+      glClear(colourInClip ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
     case CameraClearFlags::Depth:
@@ -882,8 +898,7 @@ void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Ve
   }
   // Only what a screen effect leaves uncovered is drawn (the clears above stay whole: scissored
   // ones cost more than they save).
-  const ScissorRect clip = RenderHooks::sceneClip();
-  if (clip.w > 0 && clip.h > 0) {
+  if (clipped) {
     const float k = scaled ? scale : 1.f;
     const int bx = scaled ? 0 : ox, by = scaled ? 0 : oy;
     // The clip counts rows from the top, GL from the bottom.
@@ -896,6 +911,7 @@ void GLRenderer::Impl::ClearView(const RenderSystem::View& v, int ox, int oy, Ve
     cy1 = std::min(cy1, int(py + ph));
     glScissor(cx0, cy0, std::max(0, cx1 - cx0), std::max(0, cy1 - cy0));
     glEnable(GL_SCISSOR_TEST);
+    if (colourInClip) glClear(GL_COLOR_BUFFER_BIT);
   }
 }
 
