@@ -70,4 +70,11 @@ std::string EscapeInvalidUtf8(std::string_view text) {
 
 std::string PrintableText(std::string_view text) { return Escape(text, true); }
 
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 }  // namespace eng

@@ -89,12 +89,6 @@ int Spawn(const std::vector<std::string>& words, int* pid) {
   return rc;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 bool Links::Check(std::string_view url, std::string* reason) {
@@ -107,7 +101,7 @@ bool Links::Check(std::string_view url, std::string* reason) {
   for (char c : url)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return fail("has a space or a control character");
   const size_t colon = url.find(':');
-  const std::string scheme = colon == std::string_view::npos ? "" : Lower(url.substr(0, colon));
+  const std::string scheme = colon == std::string_view::npos ? "" : AsciiLower(url.substr(0, colon));
   if (scheme != "http" && scheme != "https" && scheme != "market")
     return fail("not an http, https or store link");
   if (url.compare(colon, 3, "://") != 0) return fail("no // after " + scheme + ":");

@@ -16,12 +16,6 @@ namespace eng::web {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Why `url` is not fetched at all; empty when the workers may try it.
 std::string Refusal(const std::string& url, bool offline) {
   if (url.empty()) return "no URL";
@@ -32,7 +26,7 @@ std::string Refusal(const std::string& url, bool offline) {
     schemeWord = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
   }
   if (!schemeWord || url.compare(colon, 3, "://") != 0) return "not a URL";
-  const std::string scheme = Lower(std::string_view(url).substr(0, colon));
+  const std::string scheme = AsciiLower(std::string_view(url).substr(0, colon));
   if (scheme != "http" && scheme != "https" && scheme != "file")
     return "protocol not allowed: " + PrintableText(scheme) + " (http, https and file only)";
   if (offline && scheme != "file") return "offline: the network is turned off (--offline)";

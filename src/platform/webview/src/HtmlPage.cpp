@@ -1,4 +1,5 @@
 #include "webview/HtmlPage.h"
+#include "core/Utf8.h"
 
 #include <litehtml.h>
 
@@ -18,17 +19,11 @@ namespace eng::webview {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // "http", "https", "file", ... of an absolute address; empty for a relative one.
 std::string SchemeOf(std::string_view url) {
   for (size_t i = 0; i < url.size(); ++i) {
     const char c = url[i];
-    if (c == ':') return i > 0 ? Lower(url.substr(0, i)) : std::string();
+    if (c == ':') return i > 0 ? AsciiLower(url.substr(0, i)) : std::string();
     if (!(std::isalnum(static_cast<unsigned char>(c)) || ((c == '+' || c == '-' || c == '.') && i > 0))) break;
   }
   return {};
@@ -450,7 +445,7 @@ std::vector<HtmlPage::Anchor> HtmlPage::Anchors() const {
     stack.pop_back();
     if (!el) continue;
     const char* tag = el->get_tagName();
-    if (tag && Lower(tag) == "a") {
+    if (tag && AsciiLower(tag) == "a") {
       if (const char* href = el->get_attr("href")) {
         Anchor a;
         a.href = href;
@@ -515,7 +510,7 @@ size_t EstimateNesting(std::string_view html) {
     if (closing) tag.remove_prefix(1);
     size_t n = 0;
     while (n < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[n])) || tag[n] == '!' || tag[n] == '-')) ++n;
-    const std::string name = Lower(tag.substr(0, n));
+    const std::string name = AsciiLower(tag.substr(0, n));
     if (name.empty()) continue;
     if (closing) {
       for (size_t k = open.size(); k-- > 0;)
@@ -529,7 +524,7 @@ size_t EstimateNesting(std::string_view html) {
     if (ClosesItself(name) && !open.empty() && open.back() == name) open.pop_back();
     if (name == "script" || name == "style") {
       // Their text is not markup.
-      const size_t close = Lower(html.substr(i)).find("</" + name);
+      const size_t close = AsciiLower(html.substr(i)).find("</" + name);
       if (close == std::string::npos) break;
       i += close;
       continue;

@@ -1,4 +1,5 @@
 #include "webview/PageLinks.h"
+#include "core/Utf8.h"
 
 #include <cctype>
 
@@ -8,12 +9,6 @@
 namespace eng::webview {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -66,8 +61,8 @@ PageLink ClassifyLink(std::string_view written, const std::string& base, std::st
   for (char c : href)
     if (kShellCharacters.find(c) != std::string_view::npos)
       return Refuse(std::string("the shell character '") + c + "'");
-  const std::string own = Lower(scheme) + "://";
-  if (Lower(href.substr(0, own.size())) == own) {
+  const std::string own = AsciiLower(scheme) + "://";
+  if (AsciiLower(href.substr(0, own.size())) == own) {
     const std::string_view call = href.substr(own.size());
     if (call == "exit" || call == "exit/") return {LinkAction::Exit, {}, {}};
     if (call == "close" || call == "close/") return {LinkAction::Close, {}, {}};
@@ -81,7 +76,7 @@ PageLink ClassifyLink(std::string_view written, const std::string& base, std::st
   }
   const std::string url = ResolveUrl(base, std::string(href));
   const size_t colon = url.find(':');
-  const std::string urlScheme = colon == std::string::npos ? "" : Lower(url.substr(0, colon));
+  const std::string urlScheme = colon == std::string::npos ? "" : AsciiLower(url.substr(0, colon));
   if (urlScheme != "http" && urlScheme != "https")
     return Refuse(urlScheme.empty() ? "no scheme" : "the " + urlScheme + ": scheme is not opened");
   std::string why;

@@ -17,4 +17,8 @@ std::string EscapeInvalidUtf8(std::string_view text);
 // message that must stay one readable line.
 std::string PrintableText(std::string_view text);
 
+// The text with the ASCII letters in lower case; every other byte kept (for schemes, hosts and
+// tag names, which compare without case).
+std::string AsciiLower(std::string_view text);
+
 }  // namespace eng
