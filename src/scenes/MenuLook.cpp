@@ -43,7 +43,9 @@ std::shared_ptr<ui::Sprite> Rounded(int w, int h, int r, bool edged) {
       const float cx = std::clamp(x + 0.5f, float(r), float(w - r));
       const float cy = std::clamp(y + 0.5f, float(r), float(h - r));
       const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-      const float inside = r - std::sqrt(dx * dx + dy * dy);  // distance to the edge, inwards
+      // Distance to the edge, inwards; off the corners one of dx, dy is 0 and the root is exact.
+      const float inside = (dx == 0.f || dy == 0.f) ? r - std::fabs(dx) - std::fabs(dy)
+                                                    : r - std::sqrt(dx * dx + dy * dy);
       const uint8_t cover = uint8_t(std::clamp(inside, 0.f, 1.f) * 255.f);
       if (!edged) {
         px[size_t(y) * w + x] = cover;
