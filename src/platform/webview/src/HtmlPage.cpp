@@ -143,6 +143,8 @@ class HtmlPage::Container : public litehtml::document_container {
   std::string title;
   std::vector<FontEntry> fonts;
   std::map<std::string, Picture> pictures;
+  // A picture may arrive after its page has gone: its handler holds only this token's weak half.
+  std::shared_ptr<int> lifetime = std::make_shared<int>(0);
   std::map<std::pair<const ui::Font*, int>, TextureHandle> atlases;
   std::string clicked;
   bool picturesChanged = false;
@@ -243,7 +245,8 @@ class HtmlPage::Container : public litehtml::document_container {
     if (url.empty() || pictures.count(url)) return;
     Picture& p = pictures[url];
     p.transfer = web::FetchPicture(url);
-    p.transfer->WhenDone([this, url](const web::Transfer& t) {
+    p.transfer->WhenDone([this, url, alive = std::weak_ptr<int>(lifetime)](const web::Transfer& t) {
+      if (alive.expired()) return;
       auto it = pictures.find(url);
       if (it == pictures.end()) return;
       if (t.ok())
