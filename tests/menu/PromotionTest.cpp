@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -462,16 +463,21 @@ TEST_F(SocialPanelTest, TileBeforeTheFeedHoldsTheSceneLinkEverywhere) {
 // --- Follow operations and their buttons
 
 TEST_F(SocialPanelTest, FollowOperationsOpenStoreAndPayOnlyWhenAsked) {
-  const struct {
+  struct Op {
     const char* name;
-    void (AdManager::*op)(int);
-    std::string AdManager::*url;
+    std::function<void(AdManager&, int)> op;
+    std::function<std::string&(AdManager&)> url;
     const char* key;
-  } ops[] = {
-      {"FBLike", &AdManager::FBLike, &AdManager::FacebookPageUrl, AdManager::kFacebookUsedKey},
-      {"YoutubeSubscribe", &AdManager::YoutubeSubscribe, &AdManager::YoutubeChannelUrl, AdManager::kYoutubeUsedKey},
-      {"TwitterFollow", &AdManager::TwitterFollow, &AdManager::TwitterPageUrl, AdManager::kTwitterUsedKey},
-      {"InstagramFollow", &AdManager::InstagramFollow, &AdManager::InstagramPageUrl, AdManager::kInstagramUsedKey},
+  };
+  const Op ops[] = {
+      {"FBLike", [](AdManager& a, int c) { a.FBLike(c); }, [](AdManager& a) -> std::string& { return a.FacebookPageUrl; },
+       AdManager::kFacebookUsedKey},
+      {"YoutubeSubscribe", [](AdManager& a, int c) { a.YoutubeSubscribe(c); },
+       [](AdManager& a) -> std::string& { return a.YoutubeChannelUrl; }, AdManager::kYoutubeUsedKey},
+      {"TwitterFollow", [](AdManager& a, int c) { a.TwitterFollow(c); },
+       [](AdManager& a) -> std::string& { return a.TwitterPageUrl; }, AdManager::kTwitterUsedKey},
+      {"InstagramFollow", [](AdManager& a, int c) { a.InstagramFollow(c); },
+       [](AdManager& a) -> std::string& { return a.InstagramPageUrl; }, AdManager::kInstagramUsedKey},
   };
   for (const auto& o : ops) {
     for (int coins : {0, 250}) {
@@ -479,26 +485,26 @@ TEST_F(SocialPanelTest, FollowOperationsOpenStoreAndPayOnlyWhenAsked) {
       Preferences::DeleteKey(o.key);
       opened.clear();
       SV::iTotalCoins(10);
-      (ads->*o.op)(coins);
-      EXPECT_EQ(opened, std::vector<std::string>{ads->*o.url});
+      o.op(*ads, coins);
+      EXPECT_EQ(opened, std::vector<std::string>{o.url(*ads)});
       EXPECT_EQ(Preferences::GetString(o.key), "true");
       Seconds(2.1);
       EXPECT_EQ(SV::iTotalCoins(), 10 + coins);
     }
     // A page that cannot be opened is neither marked nor paid.
     SCOPED_TRACE(std::string(o.name) + " bad link");
-    const std::string good = ads->*o.url;
+    const std::string good = o.url(*ads);
     for (const std::string& bad : {std::string(), std::string("https://example.com/a;b")}) {
       Preferences::DeleteKey(o.key);
       opened.clear();
-      ads->*o.url = bad;
-      (ads->*o.op)(250);
+      o.url(*ads) = bad;
+      o.op(*ads, 250);
       Seconds(2.1);
       EXPECT_TRUE(opened.empty());
       EXPECT_FALSE(Preferences::HasKey(o.key));
       EXPECT_EQ(SV::iTotalCoins(), 260);
     }
-    ads->*o.url = good;
+    o.url(*ads) = good;
     SV::iTotalCoins(0);
   }
 }
