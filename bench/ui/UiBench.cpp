@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "../support/CountingRenderer.h"
 #include "core/Engine.h"
 #include "core/SceneObject.h"
 #include "core/Random.h"
@@ -23,18 +24,7 @@ namespace {
 using namespace eng;
 using namespace eng::ui;
 
-class CountingRenderer : public Renderer2D {
- public:
-  size_t vertices = 0;
-  TextureHandle CreateTexture(const uint8_t*, int w, int h) override { return {++next_, w, h}; }
-  void UpdateTexture(TextureHandle, const uint8_t*) override {}
-  void DestroyTexture(TextureHandle) override {}
-  void SubmitTriangles(const Vertex2D*, size_t n, TextureHandle, ScissorRect) override { vertices += n; }
-  Vec2 screenSize() const override { return {1920, 1080}; }
-
- private:
-  uint32_t next_ = 0;
-};
+using bench::CountingRenderer;
 
 // A menu: `pages` pages of 15 images, 5 labels and 4 buttons each, one page in three shown.
 struct Menu {
@@ -85,7 +75,7 @@ struct Menu {
 
 void BM_LayoutAndDraw(benchmark::State& state) {
   Menu menu(static_cast<int>(state.range(0)));
-  CountingRenderer r;
+  CountingRenderer r({1920, 1080});
   menu.ui->Draw(r);
   for (auto _ : state) {
     r.vertices = 0;
@@ -120,7 +110,7 @@ BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
 // A count-up: one label's text changes every frame, the others are reused.
 void BM_DrawWithCountingText(benchmark::State& state) {
   Menu menu(15);
-  CountingRenderer r;
+  CountingRenderer r({1920, 1080});
   menu.ui->Draw(r);
   int n = 0;
   for (auto _ : state) {

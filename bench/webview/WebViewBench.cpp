@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/CountingRenderer.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "runtime/StandardServices.h"
@@ -20,18 +21,7 @@ namespace {
 
 using namespace eng;
 
-class CountingRenderer : public Renderer2D {
- public:
-  size_t vertices = 0;
-  TextureHandle CreateTexture(const uint8_t*, int w, int h) override { return {++next_, w, h}; }
-  void UpdateTexture(TextureHandle, const uint8_t*) override {}
-  void DestroyTexture(TextureHandle) override {}
-  void SubmitTriangles(const Vertex2D*, size_t n, TextureHandle, ScissorRect) override { vertices += n; }
-  Vec2 screenSize() const override { return {1280, 720}; }
-
- private:
-  uint32_t next_ = 0;
-};
+using bench::CountingRenderer;
 
 const std::string kPagePath = std::string(SNIPER_DATA_DIR) + "/remote/ads2018/pages/exit.html";
 
@@ -51,7 +41,7 @@ void BM_ExitPageToFirstFrame(benchmark::State& state) {
   AddStandardServices(engine);
   const std::string html = ReadPage();
   const std::string url = "file://" + kPagePath;
-  CountingRenderer r;
+  CountingRenderer r({1280, 720});
   // The first showing of a run also bakes the glyph atlases of the page's text sizes and loads
   // the bold face: timed once, as a counter.
   const auto coldStart = std::chrono::steady_clock::now();
@@ -88,7 +78,7 @@ void BM_FrameWithExitPageUp(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   page.Layout(kCssWidth);
-  CountingRenderer r;
+  CountingRenderer r({1280, 720});
   page.Draw(r, kScale, 0);
   for (auto _ : state) {
     r.vertices = 0;
